@@ -1,0 +1,39 @@
+// common/files.h — reading files and writing documents safely: a temporary file beside the target,
+// then a rename over it, so a reader never sees half a document.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace morlo {
+
+// The whole file as bytes, or absent when it cannot be opened.
+std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// Writes bytes to a uniquely named temporary file in the target's folder, flushes it and renames it
+// over the target (creating the folder first). Throws std::runtime_error with the reason on failure;
+// the target is then unchanged.
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// dump_json (finite numbers only) followed by write_file_atomic; indent < 0 writes compact JSON.
+void write_json_atomic(const std::filesystem::path& path, const Json& value, int indent = 2);
+
+// Reads and parses a JSON file. `exists` is false when there is no file; `ok` is false when a file
+// exists but does not parse (then `error` says why).
+struct JsonFileRead {
+  bool exists = false;
+  bool ok = false;
+  Json value;
+  std::string error;
+};
+JsonFileRead read_json_file(const std::filesystem::path& path);
+
+// Moves a damaged file aside as "<name>.corrupt-<YYYYMMDD-HHMMSS>" (with a counter when taken) and
+// returns the new path; absent when there was nothing to move or the rename failed.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path);
+
+}  // namespace morlo

@@ -55,3 +55,13 @@ function(morlo_test_binary target labels sources deps)
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
+
+# Compile definitions that a library and its users see, whether or not it has sources yet.
+function(morlo_public_definitions target)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_compile_definitions(${target} INTERFACE ${ARGN})
+  else()
+    target_compile_definitions(${target} PUBLIC ${ARGN})
+  endif()
+endfunction()

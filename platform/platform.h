@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,32 +41,42 @@ ProcessId current_process_id();
 bool process_alive(ProcessId pid);
 
 struct SpawnOptions {
-  std::filesystem::path program;
-  std::vector<std::string> args;            // arguments after the program, passed as they are (no shell)
-  std::filesystem::path working_dir;        // empty: the caller's
-  std::map<std::string, std::string> env;   // the child's whole environment; empty: the caller's
+  std::filesystem::path program{};
+  std::vector<std::string> args{};          // arguments after the program, passed as they are (no shell)
+  std::filesystem::path working_dir{};      // empty: the caller's
+  std::map<std::string, std::string> env{}; // the child's whole environment; empty: the caller's
   bool new_process_group = true;            // detached from the caller's console and signals
 };
 
 struct SpawnResult {
   bool ok = false;
   ProcessId pid = 0;
-  std::string error;
+  std::string error{};
 };
 
-// Starts a program detached, never through a shell.
+// Starts a program detached, never through a shell. A program path with a folder part that is
+// relative is taken from the caller's working folder (not the child's); a bare name is looked up
+// on the caller's PATH. The child's standard input is the null device; it inherits standard output
+// and error but no other handle, so it never keeps this process's file locks alive. Its end is
+// collected in the background, so process_alive turns false when it finishes.
 SpawnResult spawn_detached(const SpawnOptions& options);
-// Waits up to `timeout` for a process this program started to end; its exit code, or absent.
+// Waits up to `timeout` for a process this program started with spawn_detached to end; its exit
+// code (128 + the signal number when a signal ended it on Linux), or absent on time-out and, at
+// once, for a process this program did not start (use process_alive for those).
 std::optional<int> wait_for_exit(ProcessId pid, std::chrono::milliseconds timeout);
 
 // Opens an address in the system browser (xdg-open with an argument list on Linux, the shell's
-// open on Windows). False when it could not be started.
+// open on Windows). False when it could not be started, and for an empty address or one that
+// begins with "-" (which the opener would read as an option). Callers decide which schemes they
+// allow.
 bool open_url(const std::string& url);
 
 // ---- Files shared between processes ---------------------------------------------------------
 
 // An exclusive lock on "<path>.lock", held for the object's life; several windows of the client
-// change the same files under it. Blocks until the lock is had.
+// change the same files under it. Blocks until the lock is had. Two objects on one path exclude each
+// other within one process too. The lock file's folder is made when missing; held() is false when
+// the lock file cannot be opened at all (callers then go on unlocked or give up, as they choose).
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& path);
@@ -83,13 +94,32 @@ class FileLock {
 
 // Shows a modal error message (a message box on Windows; on Linux the message goes to standard
 // error and, when a display is there, to a small dialog when one of the usual tools is installed).
+// On Linux the dialog is modal too: the call returns when it is closed.
 void show_error_box(const std::string& title, const std::string& text);
+
+// Replaces what show_error_box does (tests install a recorder so that no dialog blocks them); an
+// empty handler restores the system's box.
+using ErrorBoxHandler = std::function<void(const std::string& title, const std::string& text)>;
+void set_error_box_handler(ErrorBoxHandler handler);
 
 // The keyboard's auto-repeat: delay before the first repeat and the interval between repeats.
 struct KeyRepeat {
   int delay_ms = 500;
   int interval_ms = 33;
 };
+// Read once per process: X11's auto-repeat rate on Linux (the defaults without a display), the
+// system parameters on Windows.
 KeyRepeat keyboard_repeat();
+
+// The Windows keyboard settings as timings: the delay setting 0..3 is 250 ms steps from 250 ms,
+// the speed setting 0..31 runs from 2.5 to 30 repeats a second. Values outside are clamped.
+inline KeyRepeat key_repeat_from_windows_settings(int delay_setting, unsigned speed_setting) {
+  int delay = delay_setting < 0 ? 0 : (delay_setting > 3 ? 3 : delay_setting);
+  unsigned speed = speed_setting > 31 ? 31 : speed_setting;
+  double rate = 2.5 + static_cast<double>(speed) / 31.0 * 27.5;
+  if (rate < 2.5) rate = 2.5;
+  return KeyRepeat{.delay_ms = 250 + 250 * delay,
+                   .interval_ms = static_cast<int>(1000.0 / rate + 0.5)};
+}
 
 }  // namespace morlo::platform

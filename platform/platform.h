@@ -65,10 +65,44 @@ SpawnResult spawn_detached(const SpawnOptions& options);
 // once, for a process this program did not start (use process_alive for those).
 std::optional<int> wait_for_exit(ProcessId pid, std::chrono::milliseconds timeout);
 
+// The command line that hands `argv` (argv[0] the program) to a Windows program unchanged, quoted
+// as the C runtime and CommandLineToArgvW split it: spaces, tabs and quotes inside an argument
+// and backslashes before a quote survive. The program is quoted whole, as it may hold no quote.
+inline std::string windows_command_line(const std::vector<std::string>& argv) {
+  std::string line;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (i > 0) line += ' ';
+    if (i == 0) {
+      line += '"' + arg + '"';
+      continue;
+    }
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      // Backslashes double only where a quote follows them.
+      line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, '\\');
+    line += '"';
+  }
+  return line;
+}
+
 // Opens an address in the system browser (xdg-open with an argument list on Linux, the shell's
-// open on Windows). False when it could not be started, and for an empty address or one that
-// begins with "-" (which the opener would read as an option). Callers decide which schemes they
-// allow.
+// open on Windows). Only "http://" and "https://" addresses are opened: the shell's open of any
+// other text can start a program. False when refused or when the opener could not be started.
+// Callers narrow this further (the checkout opens only https pages).
 bool open_url(const std::string& url);
 
 // ---- Files shared between processes ---------------------------------------------------------
@@ -107,8 +141,8 @@ struct KeyRepeat {
   int delay_ms = 500;
   int interval_ms = 33;
 };
-// Read once per process: X11's auto-repeat rate on Linux (the defaults without a display), the
-// system parameters on Windows.
+// X11's auto-repeat rate on Linux, read once per process as it needs a display connection (the
+// defaults without a display); the system parameters on Windows, read at each call.
 KeyRepeat keyboard_repeat();
 
 // The Windows keyboard settings as timings: the delay setting 0..3 is 250 ms steps from 250 ms,

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -157,6 +158,20 @@ std::pair<pid_t, int> launch(const Launch& what) {
   return {pid, 0};
 }
 
+// "http://" or "https://" in any letter case, then something.
+bool is_web_address(const std::string& url) {
+  auto starts = [&](std::string_view prefix) {
+    if (url.size() <= prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts("http://") || starts("https://");
+}
+
 }  // namespace
 
 ProcessId current_process_id() { return static_cast<ProcessId>(::getpid()); }
@@ -227,8 +242,8 @@ std::optional<int> wait_for_exit(ProcessId pid, std::chrono::milliseconds timeou
 }
 
 bool open_url(const std::string& url) {
-  if (url.empty() || url.front() == '-') {
-    log_line("platform", "refused to open an address that is empty or starts with \"-\"");
+  if (!is_web_address(url)) {
+    log_line("platform", "refused to open an address that is not http or https");
     return false;
   }
   Launch what{.program = "xdg-open",

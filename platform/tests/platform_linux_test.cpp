@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -374,9 +375,16 @@ TEST_F(OpenUrlTest, AddressArrivesAsOneArgumentUnexpanded) {
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
 }
 
-TEST_F(OpenUrlTest, RefusesAddressesTheOpenerWouldReadAsOptions) {
-  EXPECT_FALSE(open_url(""));
-  EXPECT_FALSE(open_url("--help"));
+TEST_F(OpenUrlTest, SchemeLetterCaseDoesNotMatter) {
+  ASSERT_TRUE(open_url("HTTP://127.0.0.1:8080/checkout"));
+  EXPECT_EQ(wait_for_file(record()), "1\n[HTTP://127.0.0.1:8080/checkout]\n");
+}
+
+TEST_F(OpenUrlTest, RefusesWhatIsNotAWebAddress) {
+  for (const char* url : {"", "--help", "-x https://a.example/", "file:///etc/passwd", "/usr/bin/xterm",
+                          "javascript:alert(1)", "https://", "ftp://files.example/"}) {
+    EXPECT_FALSE(open_url(url)) << url;
+  }
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(fs::exists(record()));
 }
@@ -451,6 +459,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsKeyRepeatTest,
                                            WindowsRepeatCase{"out_of_range_clamped", -4, 900, 250, 33},
                                            WindowsRepeatCase{"delay_above_range", 9, 0, 1000, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace morlo::platform
+
+namespace morlo::platform {
+namespace {
+
+// Splits a command line the way CommandLineToArgvW and the C runtime do (after the program, which
+// is quoted whole): 2n backslashes and a quote give n backslashes and toggle quoting, 2n+1 give n
+// and a literal quote, other backslashes are literal. Written from those documented rules so the
+// quoting is checked against them, not against itself.
+std::vector<std::string> split_windows_command_line(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  if (line.empty() || line[0] != '"') return out;
+  auto close = line.find('"', 1);
+  out.push_back(line.substr(1, close - 1));
+  i = close + 1;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      std::size_t backslashes = 0;
+      while (i < line.size() && line[i] == '\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < line.size() && line[i] == '"') {
+        arg.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          arg += '"';
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';  // "" inside quotes is a literal quote (the C runtime's rule)
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(backslashes, '\\');
+        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
+      }
+    }
+    out.push_back(arg);
+  }
+  return out;
+}
+
+struct QuoteCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string expected_line;
+};
+
+class WindowsCommandLineTest : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(WindowsCommandLineTest, QuotesSoTheChildSeesTheSameArguments) {
+  std::vector<std::string> argv = {"C:\\Program Files\\Morlo\\game.exe"};
+  argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+  std::string line = windows_command_line(argv);
+  EXPECT_EQ(line, GetParam().expected_line);
+  EXPECT_EQ(split_windows_command_line(line), argv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsCommandLineTest,
+    ::testing::Values(
+        QuoteCase{"plain", {"--profile", "alice"}, R"("C:\Program Files\Morlo\game.exe" --profile alice)"},
+        QuoteCase{"space", {"two words"}, R"("C:\Program Files\Morlo\game.exe" "two words")"},
+        QuoteCase{"empty", {""}, R"("C:\Program Files\Morlo\game.exe" "")"},
+        QuoteCase{"inner_quote", {"say \"hi\""}, R"("C:\Program Files\Morlo\game.exe" "say \"hi\"")"},
+        QuoteCase{"trailing_backslash_folder", {"C:\\Games\\My Game\\"},
+                  R"("C:\Program Files\Morlo\game.exe" "C:\Games\My Game\\")"},
+        QuoteCase{"backslash_without_space_stays", {"C:\\Games\\x"}, R"("C:\Program Files\Morlo\game.exe" C:\Games\x)"},
+        QuoteCase{"backslashes_before_quote", {"a\\\\\"b c"}, R"("C:\Program Files\Morlo\game.exe" "a\\\\\"b c")"},
+        QuoteCase{"shell_characters_untouched", {"a&b|c>d^e%PATH%"},
+                  R"("C:\Program Files\Morlo\game.exe" a&b|c>d^e%PATH%)"},
+        QuoteCase{"tab", {"a\tb"}, "\"C:\\Program Files\\Morlo\\game.exe\" \"a\tb\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morlo::platform

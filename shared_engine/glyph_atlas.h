@@ -1,0 +1,95 @@
+// shared_engine/glyph_atlas.h — CPU glyph atlases: the 96 atlas characters of one font rasterised
+// once at 64 px into an RGBA8 image, with the metrics text layout and caret placement need. Every
+// text size is drawn from that one atlas by scaling; inset atlases erode the ink for inner shells.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morlo::engine {
+
+// Printable ASCII 32..126, then the degree sign.
+inline constexpr std::u32string_view ATLAS_CHARS =
+    U" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\u00B0";
+inline constexpr int ATLAS_CHAR_COUNT = 96;
+inline constexpr int DEFAULT_PIXEL_SIZE = 64;
+inline constexpr int DEFAULT_ATLAS_PADDING = 2;
+inline constexpr int ATLAS_COLUMNS = 16;
+
+// One glyph, in atlas pixels. With the pen at (pen_x, baseline) and a scale s the ink spans x from
+// pen_x + bearing_x·s to that plus width·s, and vertically from top·s above the baseline to bottom·s
+// below it. top + bottom == height: a glyph whose ink ends above the baseline ("-", quotes, "=")
+// has a negative bottom, one that starts below it a negative top, so no glyph is stretched.
+struct GlyphInfo {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // ink rectangle as fractions of the atlas; v = 0 is the first row
+  float width = 0, height = 0;
+  float bearing_x = 0;
+  float top = 0;
+  float bottom = 0;
+  float advance = 0;
+};
+
+struct FontAtlasData {
+  std::string font_type;  // as requested, not normalised
+  bool bold = false;
+  int pixel_size = DEFAULT_PIXEL_SIZE;
+  int width = 1, height = 1;
+  std::vector<std::uint8_t> rgba;  // width * height * 4, rows top to bottom, white ink with coverage alpha
+  int padding = DEFAULT_ATLAS_PADDING;
+  GlyphInfo glyphs[ATLAS_CHAR_COUNT];  // indexed like ATLAS_CHARS; every atlas character has one
+  float ascent = 0, descent = 0;  // both positive
+  float line_height = 0;          // ascent + descent + padding
+  std::string source_file;        // the font file rasterised; empty for the built-in fallback
+
+  // The glyph of a character, or null when the atlas has none for it.
+  const GlyphInfo* glyph(char32_t c) const;
+  // The character's own glyph, else that of "?", else null.
+  const GlyphInfo* glyph_or_fallback(char32_t c) const;
+};
+
+using AtlasPtr = std::shared_ptr<const FontAtlasData>;
+
+// The atlas index of a character, or -1.
+int atlas_char_index(char32_t c);
+
+// The cached atlas for (normalised id, bold, pixel size, padding), built on first request. A font
+// file that cannot be loaded is reported on the console and the next candidate file is tried;
+// with no loadable file at all the atlas falls back to plain box glyphs.
+AtlasPtr build_font_atlas(std::string_view font_type = "arial", bool bold = false,
+                          int pixel_size = DEFAULT_PIXEL_SIZE, int padding = DEFAULT_ATLAS_PADDING);
+
+// The base atlas for inset_px <= 0, else its ink eroded by inset_px (truncated) pixels.
+AtlasPtr build_font_atlas_inset(std::string_view font_type = "arial", bool bold = false,
+                                int pixel_size = DEFAULT_PIXEL_SIZE, double inset_px = 0,
+                                int padding = DEFAULT_ATLAS_PADDING);
+
+// The base atlas itself for an inset that truncates to 0 or less; else a cached copy whose glyph
+// ink is eroded by a square minimum filter of radius inset, with identical layout metrics.
+AtlasPtr erode_font_atlas(const AtlasPtr& base, double inset_px);
+
+// Empties both atlas caches; atlases already handed out stay valid.
+void clear_font_atlas_cache();
+
+namespace detail {
+
+// One rasterised glyph before packing: coverage rows top to bottom, the ink's left edge relative to
+// the pen and its top edge above the baseline (both in pixels).
+struct RasterGlyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  float advance = 0;
+  std::vector<std::uint8_t> coverage;  // width * rows
+};
+
+// Packs 96 rasterised glyphs (ATLAS_CHARS order) into the 16 x 6 cell grid and fills in the metrics.
+FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float ascent, float descent,
+                               int pixel_size, int padding);
+
+}  // namespace detail
+
+}  // namespace morlo::engine

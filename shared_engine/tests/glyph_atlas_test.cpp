@@ -1,0 +1,327 @@
+// shared_engine/tests/glyph_atlas_test.cpp — glyph atlases of real fonts (Liberation Sans stands in
+// for Arial), their metrics against FreeType's own numbers, the cell grid, bold and inset atlases.
+#include "shared_engine/glyph_atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "shared_engine/font_registry.h"
+#include "tests/support/temp_dir.h"
+
+namespace morlo::engine {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path LIBERATION = "/usr/share/fonts/truetype/liberation2";
+
+// Reads advances straight from the font's tables, in font units, to check the atlas independently.
+class FontUnits {
+ public:
+  explicit FontUnits(const fs::path& file) {
+    FT_Init_FreeType(&lib_);
+    if (FT_New_Face(lib_, file.c_str(), 0, &face_) != 0) face_ = nullptr;
+  }
+  ~FontUnits() {
+    if (face_) FT_Done_Face(face_);
+    FT_Done_FreeType(lib_);
+  }
+  bool ok() const { return face_ != nullptr; }
+  // The advance at the given em size in pixels, unhinted.
+  double advance_px(char32_t c, int pixel_size) const {
+    FT_Fixed advance = 0;
+    FT_Get_Advance(face_, FT_Get_Char_Index(face_, c), FT_LOAD_NO_SCALE, &advance);
+    return static_cast<double>(advance) * pixel_size / face_->units_per_EM;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+class GlyphAtlasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_font_folders();
+    clear_font_atlas_cache();
+  }
+  void TearDown() override {
+    reset_font_folders();
+    clear_font_atlas_cache();
+  }
+};
+
+float alpha_at(const FontAtlasData& a, int x, int y) { return a.rgba[(static_cast<size_t>(y) * a.width + x) * 4 + 3]; }
+
+TEST_F(GlyphAtlasTest, ArialIsLiberationSansWithItsAdvancesAt64Px) {
+  AtlasPtr atlas = build_font_atlas("arial");
+  ASSERT_EQ(fs::path(atlas->source_file), LIBERATION / "LiberationSans-Regular.ttf");
+  FontUnits units(LIBERATION / "LiberationSans-Regular.ttf");
+  ASSERT_TRUE(units.ok());
+  for (char32_t c : std::u32string_view(U"Hello, World! 0123 \u00B0")) {
+    EXPECT_NEAR(atlas->glyph(c)->advance, units.advance_px(c, 64), 1e-3) << static_cast<unsigned>(c);
+  }
+  // Hand-checked: "H" is 1479 of 2048 units, so 46.22 px at 64 px.
+  EXPECT_NEAR(atlas->glyph(U'H')->advance, 46.219, 1e-3);
+}
+
+struct MetricsCase {
+  int pixel_size;
+  float ascent;
+  float descent;
+};
+
+class AtlasMetricsTest : public GlyphAtlasTest, public ::testing::WithParamInterface<MetricsCase> {};
+
+// Liberation Sans: ascender 1854, descender -434 of 2048 units; FreeType rounds the line metrics
+// outward to whole pixels (57.94 -> 58, 13.56 -> 14 at 64 px; 28.97 -> 29, 6.78 -> 7 at 32 px).
+TEST_P(AtlasMetricsTest, AscentDescentAndLineHeight) {
+  AtlasPtr atlas = build_font_atlas("arial", false, GetParam().pixel_size);
+  EXPECT_EQ(atlas->pixel_size, GetParam().pixel_size);
+  EXPECT_FLOAT_EQ(atlas->ascent, GetParam().ascent);
+  EXPECT_FLOAT_EQ(atlas->descent, GetParam().descent);
+  EXPECT_FLOAT_EQ(atlas->line_height, GetParam().ascent + GetParam().descent + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AtlasMetricsTest,
+                         ::testing::Values(MetricsCase{64, 58, 14}, MetricsCase{32, 29, 7}, MetricsCase{16, 15, 4}));
+
+TEST_F(GlyphAtlasTest, BoldAtlasUsesTheBoldFaceAndItsAdvances) {
+  AtlasPtr regular = build_font_atlas("arial", false);
+  AtlasPtr bold = build_font_atlas("arial", true);
+  EXPECT_NE(regular, bold);
+  EXPECT_TRUE(bold->bold);
+  ASSERT_EQ(fs::path(bold->source_file), LIBERATION / "LiberationSans-Bold.ttf");
+  FontUnits units(LIBERATION / "LiberationSans-Bold.ttf");
+  for (char32_t c : std::u32string_view(U"itr")) {
+    EXPECT_NEAR(bold->glyph(c)->advance, units.advance_px(c, 64), 1e-3);
+    EXPECT_GT(bold->glyph(c)->advance, regular->glyph(c)->advance);
+  }
+}
+
+TEST_F(GlyphAtlasTest, GridIsSixteenBySixCellsAndEveryGlyphSitsInItsCell) {
+  AtlasPtr atlas = build_font_atlas("arial");
+  float max_w = 0, max_h = 0;
+  for (const GlyphInfo& g : atlas->glyphs) {
+    max_w = std::max(max_w, g.width);
+    max_h = std::max(max_h, g.height);
+  }
+  const int cell_w = static_cast<int>(max_w) + 4, cell_h = static_cast<int>(max_h) + 4;
+  ASSERT_EQ(atlas->width, 16 * cell_w);
+  ASSERT_EQ(atlas->height, 6 * cell_h);
+  ASSERT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width) * atlas->height * 4);
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    const GlyphInfo& g = atlas->glyphs[i];
+    EXPECT_FLOAT_EQ(g.u0 * atlas->width, (i % 16) * cell_w + 2) << i;
+    EXPECT_FLOAT_EQ(g.v0 * atlas->height, (i / 16) * cell_h + 2) << i;
+    EXPECT_NEAR((g.u1 - g.u0) * atlas->width, g.width, 1e-3) << i;
+    EXPECT_NEAR((g.v1 - g.v0) * atlas->height, g.height, 1e-3) << i;
+  }
+}
+
+TEST_F(GlyphAtlasTest, InkIsWhiteWithCoverageAlphaOnlyInsideGlyphRectangles) {
+  AtlasPtr atlas = build_font_atlas("arial");
+  std::vector<bool> inside(static_cast<size_t>(atlas->width) * atlas->height, false);
+  for (const GlyphInfo& g : atlas->glyphs) {
+    for (int y = static_cast<int>(std::lround(g.v0 * atlas->height)); y < std::lround(g.v1 * atlas->height); ++y) {
+      for (int x = static_cast<int>(std::lround(g.u0 * atlas->width)); x < std::lround(g.u1 * atlas->width); ++x) {
+        inside[static_cast<size_t>(y) * atlas->width + x] = true;
+      }
+    }
+  }
+  size_t inked = 0;
+  for (size_t i = 0; i < inside.size(); ++i) {
+    const std::uint8_t* p = &atlas->rgba[i * 4];
+    if (p[3] == 0) {
+      EXPECT_EQ(p[0] + p[1] + p[2], 0);
+      continue;
+    }
+    ++inked;
+    EXPECT_TRUE(inside[i]);
+    EXPECT_EQ(p[0], 255);
+  }
+  EXPECT_GT(inked, 1000u);
+  // The "H" rectangle: its left and right stems reach the rectangle's edges (no stray padding).
+  const GlyphInfo& h = *atlas->glyph(U'H');
+  int x0 = static_cast<int>(std::lround(h.u0 * atlas->width)), y0 = static_cast<int>(std::lround(h.v0 * atlas->height));
+  int mid = y0 + static_cast<int>(h.height) / 2;
+  EXPECT_GT(alpha_at(*atlas, x0, mid), 128);
+  EXPECT_GT(alpha_at(*atlas, x0 + static_cast<int>(h.width) - 1, mid), 128);
+}
+
+TEST_F(GlyphAtlasTest, CapitalsSitOnTheBaselineAndDescendersReachBelowIt) {
+  AtlasPtr atlas = build_font_atlas("arial");
+  const GlyphInfo& H = *atlas->glyph(U'H');
+  EXPECT_NEAR(H.bottom, 0, 0.5);
+  EXPECT_NEAR(H.top, 1409.0 * 64 / 2048, 1.0);  // cap height 1409 units
+  const GlyphInfo& p = *atlas->glyph(U'p');
+  EXPECT_GT(p.bottom, 10);
+  EXPECT_FLOAT_EQ(p.top + p.bottom, p.height);
+}
+
+// A hyphen, a quote, "=" and "°" lie wholly above the baseline; their quads keep the ink's own
+// height rather than being stretched down to the baseline.
+TEST_F(GlyphAtlasTest, GlyphsAboveTheBaselineKeepTheirOwnHeight) {
+  AtlasPtr atlas = build_font_atlas("arial");
+  for (char32_t c : std::u32string_view(U"-'\"=\u00B0^")) {
+    const GlyphInfo& g = *atlas->glyph(c);
+    EXPECT_LT(g.bottom, 0) << static_cast<unsigned>(c);
+    EXPECT_FLOAT_EQ(g.top + g.bottom, g.height) << static_cast<unsigned>(c);
+  }
+}
+
+TEST_F(GlyphAtlasTest, IdIsCachedByItsNormalFormAndKeptAsRequested) {
+  AtlasPtr first = build_font_atlas(" ARIAL ");
+  EXPECT_EQ(first->font_type, " ARIAL ");
+  EXPECT_EQ(build_font_atlas("arial"), first);
+  EXPECT_EQ(build_font_atlas(""), first);
+  EXPECT_NE(build_font_atlas("arial", false, 64, 3), first);
+  clear_font_atlas_cache();
+  AtlasPtr again = build_font_atlas("arial");
+  EXPECT_NE(again, first);
+  EXPECT_EQ(first->glyph(U'H')->advance, again->glyph(U'H')->advance);  // the old one stays valid
+}
+
+TEST_F(GlyphAtlasTest, OtherCharactersHaveNoGlyphButFallBackToQuestionMark) {
+  AtlasPtr atlas = build_font_atlas("arial");
+  EXPECT_EQ(atlas->glyph(U'\u00E9'), nullptr);
+  EXPECT_EQ(atlas->glyph_or_fallback(U'\u00E9'), atlas->glyph(U'?'));
+  EXPECT_EQ(atlas_char_index(U'\u00B0'), 95);
+  EXPECT_EQ(atlas_char_index(U'~'), 94);
+  EXPECT_EQ(atlas_char_index(U'\n'), -1);
+}
+
+TEST_F(GlyphAtlasTest, DamagedFontFileFallsBackToTheNextFontWithAConsoleLine) {
+  morlo::testing::TempDir tmp;
+  morlo::testing::write_text(tmp / "shared_engine" / "assets" / "fonts" / "arial.ttf", "not a font at all");
+  set_font_folders({.engine_dir = tmp / "shared_engine", .system_dirs = {LIBERATION}});
+  ::testing::internal::CaptureStdout();
+  AtlasPtr atlas = build_font_atlas("arial");
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fs::path(atlas->source_file), LIBERATION / "LiberationSans-Regular.ttf");
+  EXPECT_NE(out.find("[font] cannot load font file"), std::string::npos) << out;
+  EXPECT_NE(out.find("arial.ttf"), std::string::npos) << out;
+  EXPECT_FLOAT_EQ(atlas->ascent, 58);
+}
+
+TEST_F(GlyphAtlasTest, NoFontFileAtAllGivesTheBuiltInBoxFont) {
+  morlo::testing::TempDir tmp;
+  set_font_folders({.engine_dir = tmp / "shared_engine", .system_dirs = {}});
+  AtlasPtr atlas = build_font_atlas("arial");
+  EXPECT_TRUE(atlas->source_file.empty());
+  EXPECT_FLOAT_EQ(atlas->ascent, 10);
+  EXPECT_FLOAT_EQ(atlas->descent, 2);
+  EXPECT_FLOAT_EQ(atlas->glyph(U'A')->advance, 6);
+  EXPECT_FLOAT_EQ(atlas->glyph(U'A')->top, 8);
+}
+
+TEST_F(GlyphAtlasTest, LilitaOneFromTheEngineFolderRasterises) {
+  AtlasPtr atlas = build_font_atlas("lilitaone");
+  EXPECT_EQ(fs::path(atlas->source_file).filename(), "LilitaOne-Regular.ttf");
+  EXPECT_GT(atlas->ascent, 40);
+}
+
+// ---- Packing and erosion on small hand-made glyphs -----------------------------------------
+
+std::vector<detail::RasterGlyph> blank_glyphs() {
+  std::vector<detail::RasterGlyph> glyphs(ATLAS_CHAR_COUNT);
+  for (auto& g : glyphs) g.advance = 10;
+  return glyphs;
+}
+
+detail::RasterGlyph solid(int w, int h, int top) {
+  return detail::RasterGlyph{.left = 1, .top = top, .width = w, .rows = h, .advance = 12,
+                             .coverage = std::vector<std::uint8_t>(static_cast<size_t>(w) * h, 255)};
+}
+
+TEST(AtlasPackTest, ZeroAdvanceSpaceGetsAThirdOfTheEm) {
+  auto glyphs = blank_glyphs();
+  glyphs[0].advance = 0;
+  FontAtlasData atlas = detail::pack_glyph_atlas(glyphs, 50, 10, 64, 2);
+  EXPECT_FLOAT_EQ(atlas.glyphs[0].advance, 22.4f);
+  EXPECT_FLOAT_EQ(atlas.glyphs[0].width, 0);
+  EXPECT_FLOAT_EQ(atlas.glyphs[0].u1, 0);
+}
+
+TEST(AtlasPackTest, SizeFollowsOnlyTheLargestGlyphBox) {
+  auto glyphs = blank_glyphs();
+  glyphs[atlas_char_index(U'A')] = solid(7, 9, 9);
+  glyphs[atlas_char_index(U'g')] = solid(3, 12, 4);
+  FontAtlasData atlas = detail::pack_glyph_atlas(glyphs, 50, 10, 64, 2);
+  EXPECT_EQ(atlas.width, 16 * (7 + 4));
+  EXPECT_EQ(atlas.height, 6 * (12 + 4));
+  const GlyphInfo& g = *atlas.glyph(U'g');
+  EXPECT_FLOAT_EQ(g.top, 4);
+  EXPECT_FLOAT_EQ(g.bottom, 8);
+  EXPECT_FLOAT_EQ(g.bearing_x, 1);
+  EXPECT_FLOAT_EQ(atlas.line_height, 62);
+}
+
+std::shared_ptr<FontAtlasData> square_atlas(int side) {
+  auto glyphs = blank_glyphs();
+  glyphs[atlas_char_index(U'A')] = solid(side, side, side);
+  return std::make_shared<FontAtlasData>(detail::pack_glyph_atlas(glyphs, 50, 10, 64, 2));
+}
+
+int inked_pixels(const FontAtlasData& a) {
+  int n = 0;
+  for (size_t i = 3; i < a.rgba.size(); i += 4) n += a.rgba[i] > 0;
+  return n;
+}
+
+struct ErodeCase {
+  double inset;
+  int remaining_side;  // of a 7 x 7 solid square
+};
+
+class ErodeTest : public ::testing::TestWithParam<ErodeCase> {};
+
+// Inset 1 is a 3 x 3 minimum window, inset 2 a 5 x 5 one; ink at the rectangle's edge erodes too.
+TEST_P(ErodeTest, SolidSquareShrinksByTheInsetOnEverySide) {
+  AtlasPtr base = square_atlas(7);
+  AtlasPtr eroded = erode_font_atlas(base, GetParam().inset);
+  EXPECT_EQ(inked_pixels(*eroded), GetParam().remaining_side * GetParam().remaining_side);
+  EXPECT_EQ(eroded->width, base->width);
+  EXPECT_EQ(eroded->glyph(U'A')->u0, base->glyph(U'A')->u0);
+  EXPECT_EQ(eroded->ascent, base->ascent);
+  // The eroded pixels lose their colour too; the kept ones are still white.
+  for (size_t i = 0; i < eroded->rgba.size(); i += 4) {
+    if (eroded->rgba[i + 3] == 0) EXPECT_EQ(eroded->rgba[i], 0);
+    else EXPECT_EQ(eroded->rgba[i], 255);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Insets, ErodeTest,
+                         ::testing::Values(ErodeCase{1, 5}, ErodeCase{2, 3}, ErodeCase{2.7, 3}, ErodeCase{3, 1},
+                                           ErodeCase{4, 0}));
+
+TEST(ErodeSameTest, InsetThatTruncatesToZeroReturnsTheBaseItself) {
+  AtlasPtr base = square_atlas(5);
+  EXPECT_EQ(erode_font_atlas(base, 0), base);
+  EXPECT_EQ(erode_font_atlas(base, 0.9), base);
+  EXPECT_EQ(erode_font_atlas(base, -3), base);
+  EXPECT_EQ(erode_font_atlas(base, 1), erode_font_atlas(base, 1.5));
+}
+
+TEST_F(GlyphAtlasTest, InsetAtlasOfARealFontKeepsLayoutAndShrinksInk) {
+  AtlasPtr base = build_font_atlas("arial");
+  EXPECT_EQ(build_font_atlas_inset("arial", false, 64, 0.5), base);
+  AtlasPtr inset = build_font_atlas_inset("arial", false, 64, 2);
+  EXPECT_NE(inset, base);
+  EXPECT_EQ(build_font_atlas_inset(" Arial", false, 64, 2), inset);
+  EXPECT_LT(inked_pixels(*inset), inked_pixels(*base) * 3 / 4);
+  EXPECT_GT(inked_pixels(*inset), 0);
+  EXPECT_EQ(inset->line_height, base->line_height);
+  EXPECT_EQ(inset->glyph(U'W')->advance, base->glyph(U'W')->advance);
+  // A different padding is a different base, so it never shares the eroded copy.
+  EXPECT_NE(build_font_atlas_inset("arial", false, 64, 2, 3)->width, inset->width);
+}
+
+}  // namespace
+}  // namespace morlo::engine

@@ -1,0 +1,219 @@
+// shell/services/api_client.cpp — base address lookup and the request/result rules of the
+// platform API.
+#include "shell/services/api_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "common/files.h"
+#include "shell/services/text_rules.h"
+
+namespace morlo::services {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string strip_base(std::string_view raw) {
+  std::string base = trim(raw);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+struct UrlParts {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+std::optional<UrlParts> split_url(std::string_view url) {
+  size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos || scheme_end == 0) return std::nullopt;
+  UrlParts parts;
+  parts.scheme = ascii_lower(url.substr(0, scheme_end));
+  std::string_view rest = url.substr(scheme_end + 3);
+  size_t authority_end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, authority_end);
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (authority.starts_with("[")) {
+    size_t close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    parts.host = ascii_lower(authority.substr(1, close - 1));
+    std::string_view after = authority.substr(close + 1);
+    if (after.starts_with(":")) parts.port = std::string(after.substr(1));
+  } else {
+    size_t colon = authority.rfind(':');
+    parts.host = ascii_lower(authority.substr(0, colon));
+    if (colon != std::string_view::npos) parts.port = std::string(authority.substr(colon + 1));
+  }
+  if (parts.host.empty()) return std::nullopt;
+  return parts;
+}
+
+ApiResult failure(int status, std::string error) {
+  ApiResult result;
+  result.status = status;
+  result.body = Json{{"error", std::move(error)}};
+  return result;
+}
+
+// An answer body as the API reads it: empty is {}, a JSON object as it is, other JSON under "data".
+std::optional<Json> decode_body(const std::string& body) {
+  if (body.empty()) return Json::object();
+  JsonParse parsed = parse_json(body);
+  if (!parsed.ok) return std::nullopt;
+  if (parsed.value.is_object()) return std::move(parsed.value);
+  return Json{{"data", std::move(parsed.value)}};
+}
+
+}  // namespace
+
+ApiClient::ApiClient(Context& context, LocalStateStore& store) : context_(context), store_(store) {}
+
+std::string ApiClient::api_url() {
+  if (auto from_env = context_.env->get("MORLO_API_URL")) {
+    if (!trim(*from_env).empty()) return strip_base(*from_env);
+  }
+  std::vector<fs::path> candidates;
+  if (auto named = context_.env->get("MORLO_API_CONFIG"); named && !trim(*named).empty()) {
+    candidates.emplace_back(trim(*named));
+  }
+  candidates.push_back(context_.paths.shell_dir / "api_config.json");
+  if (context_.paths.installed) {
+    candidates.push_back(context_.paths.install_dir / "_internal" / "api_config.json");
+    candidates.push_back(context_.paths.install_dir / "api_config.json");
+  }
+  std::vector<std::string> seen;
+  for (const fs::path& candidate : candidates) {
+    std::string key = candidate.string();
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    std::optional<std::string> text = context_.files->read(candidate);
+    if (!text) continue;
+    JsonParse parsed = parse_json(*text);
+    if (!parsed.ok || !parsed.value.is_object()) continue;
+    auto found = parsed.value.find("api_url");
+    if (found == parsed.value.end() || !found->is_string()) continue;
+    std::string base = strip_base(found->get<std::string>());
+    if (!base.empty()) return base;
+  }
+  return {};
+}
+
+bool ApiClient::configured() { return !api_url().empty(); }
+
+std::string ApiClient::token() {
+  std::string token;
+  store_.read([&](const Json& state) {
+    auto session = state.find("session");
+    if (session == state.end() || !session->is_object()) return;
+    auto value = session->find("api_token");
+    if (value != session->end() && value->is_string()) token = trim(value->get<std::string>());
+  });
+  return token;
+}
+
+ApiResult ApiClient::request(std::string_view method, std::string_view path, const RequestOptions& options) {
+  try {
+    std::string base = api_url();
+    if (base.empty()) return failure(0, "offline");
+
+    HttpRequest http;
+    http.method = ascii_upper(method);
+    http.url = base;
+    if (!path.starts_with("/")) http.url += "/";
+    http.url += path;
+    http.timeout_seconds = options.timeout_seconds;
+    http.headers.emplace_back("User-Agent", "MorloClient/1.0");
+    http.headers.emplace_back("Accept", "application/json");
+    if (options.body) {
+      if (!json_all_finite(*options.body)) return failure(0, "request body holds a number that is not finite");
+      http.body = options.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+      http.headers.emplace_back("Content-Type", "application/json");
+    }
+    if (options.auth) {
+      std::string bearer = token();
+      if (!bearer.empty()) {
+        // A bearer token over plain http could be read on the way; only loopback is exempt.
+        auto parts = split_url(base);
+        if (parts && parts->scheme == "http" && !is_loopback_url(base)) {
+          log_services("not sending the API token over plain http to " + url_origin(base));
+        } else {
+          http.headers.emplace_back("Authorization", "Bearer " + bearer);
+        }
+      }
+    }
+
+    HttpResponse response = context_.http->send(http);
+    if (!response.transport_ok) {
+      return failure(0, response.error.empty() ? std::string("request failed") : response.error);
+    }
+    int status = response.status;
+    if (status >= 200 && status < 300) {
+      std::optional<Json> body = decode_body(response.body);
+      if (!body) return failure(0, "the server's answer is not valid JSON");
+      return ApiResult{.status = status, .body = std::move(*body)};
+    }
+    if (status >= 400 && status < 600) {
+      if (response.body.empty()) return ApiResult{.status = status, .body = Json::object()};
+      JsonParse parsed = parse_json(response.body);
+      if (parsed.ok && parsed.value.is_object()) return ApiResult{.status = status, .body = std::move(parsed.value)};
+      std::string reason = response.reason.empty() ? standard_reason(status) : response.reason;
+      return failure(status, "HTTP Error " + std::to_string(status) + ": " + reason);
+    }
+    return failure(0, "unexpected HTTP status " + std::to_string(status));
+  } catch (const std::exception& error) {
+    return failure(0, error.what());
+  }
+}
+
+std::string percent_encode(std::string_view text, std::string_view keep) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '_' || c == '.' || c == '-' || c == '~' ||
+        keep.find(static_cast<char>(c)) != std::string_view::npos) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string encode_path_segment(std::string_view text) { return percent_encode(text); }
+std::string encode_query_value(std::string_view text) { return percent_encode(text, "/"); }
+
+std::string url_origin(std::string_view url) {
+  auto parts = split_url(url);
+  if (!parts) return {};
+  std::string host = parts->host.find(':') != std::string::npos ? "[" + parts->host + "]" : parts->host;
+  return parts->scheme + "://" + host + (parts->port.empty() ? "" : ":" + parts->port);
+}
+
+bool is_loopback_url(std::string_view url) {
+  auto parts = split_url(url);
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return false;
+  if (parts->host == "localhost" || parts->host == "::1") return true;
+  const std::string& host = parts->host;
+  return host.starts_with("127.") &&
+         std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace morlo::services

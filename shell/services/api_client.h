@@ -1,0 +1,61 @@
+// shell/services/api_client.h — the client's one door to the platform server: JSON over HTTP or
+// HTTPS with the session's bearer token. The base address is a setting (environment, then
+// configuration files); with none configured the client runs wholly offline. Every request comes
+// back as an ApiResult, never as an exception; status 0 means offline or failed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "shell/services/context.h"
+#include "shell/services/local_state.h"
+
+namespace morlo::services {
+
+struct RequestOptions {
+  std::optional<Json> body;        // sent as JSON when present (an empty object counts)
+  bool auth = false;               // send the session's bearer token when there is one
+  double timeout_seconds = 20;     // for connecting and for each wait for data
+};
+
+class ApiClient {
+ public:
+  ApiClient(Context& context, LocalStateStore& store);
+
+  // The base address without trailing "/", or empty when none is configured; looked up afresh on
+  // every call, so an edited api_config.json takes effect at once.
+  std::string api_url();
+  bool configured();
+  // The signed-in session's bearer token, trimmed; empty when signed out or signed in locally.
+  std::string token();
+
+  // `path` is the path and query below the base address, built by the caller with its values
+  // percent-encoded (see encode_path_segment and encode_query_value).
+  ApiResult request(std::string_view method, std::string_view path, const RequestOptions& options = {});
+
+  Context& context() { return context_; }
+  LocalStateStore& store() { return store_; }
+
+ private:
+  Context& context_;
+  LocalStateStore& store_;
+};
+
+// Percent-encodes every byte except ASCII letters, digits, "_", ".", "-", "~" and the characters
+// in `keep`.
+std::string percent_encode(std::string_view text, std::string_view keep = {});
+// A value inserted as one path segment ("/" is encoded too).
+std::string encode_path_segment(std::string_view text);
+// A value inserted into a query ("/" stays as it is).
+std::string encode_query_value(std::string_view text);
+
+// The scheme, host and port of an address in lower case ("http://127.0.0.1:8080"); empty when it
+// cannot be read.
+std::string url_origin(std::string_view url);
+// True for an http(s) address whose host is 127.0.0.1 (or 127.x.y.z), ::1 or localhost.
+bool is_loopback_url(std::string_view url);
+
+}  // namespace morlo::services

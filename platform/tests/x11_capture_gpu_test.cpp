@@ -38,7 +38,7 @@ unsigned long pixel_of(Display* display, Rgba c) {
 class X11Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
+    display_ = open_x_display();
     ASSERT_NE(display_, nullptr) << "these tests need an X server on DISPLAY";
     ASSERT_EQ(DefaultDepth(display_, DefaultScreen(display_)), 24);
   }

@@ -30,7 +30,7 @@ int record_x_error(Display*, XErrorEvent* event) {
 class XSession {
  public:
   explicit XSession(const char* display_name)
-      : lock_(x_error_mutex()), display_(XOpenDisplay(display_name)) {
+      : lock_(x_error_mutex()), display_(open_x_display(display_name)) {
     last_x_error = 0;
     previous_ = XSetErrorHandler(record_x_error);
   }
@@ -109,6 +109,15 @@ void convert(XImage* image, int depth, CapturedImage& out) {
 }
 
 }  // namespace
+
+Display* open_x_display(const char* display_name, std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (Display* display = XOpenDisplay(display_name)) return display;
+    if (std::chrono::steady_clock::now() >= until) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 CaptureResult capture_x11_window(XWindowId window, CaptureSource source, const char* display_name) {
   CaptureResult result;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display
+
 namespace morlo::testing {
 
 // An X window id (Xlib's Window), kept as a plain integer so this header needs no Xlib macros.
@@ -46,5 +48,11 @@ CaptureResult capture_x11_window(XWindowId window, CaptureSource source = Captur
 // False when it did not become viewable in time or does not exist.
 bool wait_until_mapped(XWindowId window, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000),
                        const char* display_name = nullptr);
+
+// XOpenDisplay, retried for up to `timeout`: an X server started without -noreset resets when
+// its last client leaves and refuses connections for a moment meanwhile. Null when it never
+// answered. Close it with XCloseDisplay.
+_XDisplay* open_x_display(const char* display_name = nullptr,
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
 }  // namespace morlo::testing

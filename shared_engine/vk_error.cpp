@@ -1,0 +1,53 @@
+// shared_engine/vk_error.cpp — names of Vulkan results for the engine's error messages.
+#include "shared_engine/vk_error.h"
+
+#include <fmt/format.h>
+
+namespace morlo::engine {
+
+std::string vk_result_name(VkResult result) {
+  switch (result) {
+#define MORLO_VK_RESULT(name) \
+  case name:                  \
+    return #name;
+    MORLO_VK_RESULT(VK_SUCCESS)
+    MORLO_VK_RESULT(VK_NOT_READY)
+    MORLO_VK_RESULT(VK_TIMEOUT)
+    MORLO_VK_RESULT(VK_EVENT_SET)
+    MORLO_VK_RESULT(VK_EVENT_RESET)
+    MORLO_VK_RESULT(VK_INCOMPLETE)
+    MORLO_VK_RESULT(VK_ERROR_OUT_OF_HOST_MEMORY)
+    MORLO_VK_RESULT(VK_ERROR_OUT_OF_DEVICE_MEMORY)
+    MORLO_VK_RESULT(VK_ERROR_INITIALIZATION_FAILED)
+    MORLO_VK_RESULT(VK_ERROR_DEVICE_LOST)
+    MORLO_VK_RESULT(VK_ERROR_MEMORY_MAP_FAILED)
+    MORLO_VK_RESULT(VK_ERROR_LAYER_NOT_PRESENT)
+    MORLO_VK_RESULT(VK_ERROR_EXTENSION_NOT_PRESENT)
+    MORLO_VK_RESULT(VK_ERROR_FEATURE_NOT_PRESENT)
+    MORLO_VK_RESULT(VK_ERROR_INCOMPATIBLE_DRIVER)
+    MORLO_VK_RESULT(VK_ERROR_TOO_MANY_OBJECTS)
+    MORLO_VK_RESULT(VK_ERROR_FORMAT_NOT_SUPPORTED)
+    MORLO_VK_RESULT(VK_ERROR_FRAGMENTED_POOL)
+    MORLO_VK_RESULT(VK_ERROR_UNKNOWN)
+    MORLO_VK_RESULT(VK_ERROR_OUT_OF_POOL_MEMORY)
+    MORLO_VK_RESULT(VK_ERROR_INVALID_EXTERNAL_HANDLE)
+    MORLO_VK_RESULT(VK_ERROR_FRAGMENTATION)
+    MORLO_VK_RESULT(VK_ERROR_INVALID_OPAQUE_CAPTURE_ADDRESS)
+    MORLO_VK_RESULT(VK_ERROR_SURFACE_LOST_KHR)
+    MORLO_VK_RESULT(VK_ERROR_NATIVE_WINDOW_IN_USE_KHR)
+    MORLO_VK_RESULT(VK_SUBOPTIMAL_KHR)
+    MORLO_VK_RESULT(VK_ERROR_OUT_OF_DATE_KHR)
+    MORLO_VK_RESULT(VK_ERROR_INCOMPATIBLE_DISPLAY_KHR)
+    MORLO_VK_RESULT(VK_ERROR_VALIDATION_FAILED_EXT)
+    MORLO_VK_RESULT(VK_ERROR_INVALID_SHADER_NV)
+#undef MORLO_VK_RESULT
+    default:
+      return fmt::format("VkResult {}", static_cast<int>(result));
+  }
+}
+
+std::string vk_failure_text(std::string_view what, VkResult result) {
+  return fmt::format("{} failed: {} ({})", what, vk_result_name(result), static_cast<int>(result));
+}
+
+}  // namespace morlo::engine

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #if __has_include(<X11/XKBlib.h>)
@@ -65,15 +66,18 @@ bool has_display() {
 
 // xmessage parses its message words as toolkit options, so the text goes through a file instead.
 bool show_with_xmessage(const fs::path& program, const std::string& title, const std::string& text) {
-  char name[] = "/tmp/morlo-message-XXXXXX";
-  int fd = ::mkstemp(name);
+  std::error_code ec;
+  fs::path folder = fs::temp_directory_path(ec);
+  if (ec) folder = "/tmp";
+  std::string name = (folder / "morlo-message-XXXXXX").string();
+  int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
   std::string body = title + "\n\n" + text + "\n";
   bool written = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
   ::close(fd);
   bool shown = written && detail::run_and_wait(program.string(), {"-center", "-title", title, "-buttons", "OK:0",
                                                                  "-default", "OK", "-file", name});
-  ::unlink(name);
+  ::unlink(name.c_str());
   return shown;
 }
 

@@ -31,10 +31,12 @@ namespace {
 // is never destroyed: collector threads may still run while the program exits.
 struct ChildRegistry {
   struct Child {
+    std::uint64_t serial = 0;  // tells a reused id's new child from the collector of the old one
     bool finished = false;
-    std::optional<int> exit_code;
+    std::optional<int> exit_code{};
   };
   std::mutex mutex;
+  std::uint64_t next_serial = 1;
   std::condition_variable changed;
   std::unordered_map<pid_t, Child> children;
 };
@@ -45,11 +47,13 @@ ChildRegistry& registry() {
 }
 
 void collect_in_background(pid_t pid) {
+  std::uint64_t serial = 0;
   {
     std::lock_guard lock(registry().mutex);
-    registry().children[pid] = {};
+    serial = registry().next_serial++;
+    registry().children[pid] = {.serial = serial};
   }
-  std::thread([pid] {
+  std::thread([pid, serial] {
     int status = 0;
     pid_t got;
     do {
@@ -63,6 +67,7 @@ void collect_in_background(pid_t pid) {
     // got < 0 (ECHILD): someone else collected it, so it is gone all the same; its code is lost.
     std::lock_guard lock(registry().mutex);
     auto& child = registry().children[pid];
+    if (child.serial != serial) return;
     child.finished = true;
     child.exit_code = code;
     registry().changed.notify_all();

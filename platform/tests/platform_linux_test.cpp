@@ -415,6 +415,40 @@ TEST(ErrorBoxTest, WithoutDisplayGoesToStandardError) {
   EXPECT_EQ(err, "Morlo failed to start: Update your graphics driver, then try again.\n");
 }
 
+// Stand-ins for the dialog tools: each records what it was given, after a pause that shows
+// whether the caller waited for it.
+class ErrorDialogTest : public ::testing::Test {
+ protected:
+  fs::path record() const { return dir_ / "dialog.txt"; }
+  void add_tool(const std::string& name, const std::string& body) {
+    make_executable(dir_ / "bin" / name, "#!/bin/sh\n/bin/sleep 0.3\n" + body);
+  }
+
+  TempDir dir_;
+  ScopedEnv display_{"DISPLAY", ":77"};
+  // Only the stand-ins, so an installed dialog tool is never picked instead.
+  ScopedEnv path_{"PATH", (dir_ / "bin").string()};
+  ScopedEnv record_{"MORLO_DIALOG_RECORD", (dir_ / "dialog.txt").string()};
+};
+
+TEST_F(ErrorDialogTest, ZenityGetsTheTextAsOneLiteralArgumentAndIsWaitedFor) {
+  add_tool("zenity", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$MORLO_DIALOG_RECORD\"\n");
+  ::testing::internal::CaptureStderr();
+  show_error_box("Morlo failed to start", "<b>$(id)</b> & \"x\"");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_text(record()),
+            "[--error]\n[--no-markup]\n[--title=Morlo failed to start]\n[--text=<b>$(id)</b> & \"x\"]\n");
+}
+
+TEST_F(ErrorDialogTest, XmessageReadsTheMessageFromAFileWhenThereIsNoZenity) {
+  add_tool("xmessage",
+           "while [ $# -gt 0 ]; do if [ \"$1\" = -file ]; then /bin/cat \"$2\" > \"$MORLO_DIALOG_RECORD\"; fi; shift; done\n");
+  ::testing::internal::CaptureStderr();
+  show_error_box("Morlo failed to start", "-geometry 1x1 -bg red");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_text(record()), "Morlo failed to start\n\n-geometry 1x1 -bg red\n");
+}
+
 TEST(KeyboardRepeatTest, DefaultsWithoutADisplay) {
   // In a fresh process, as the answer is kept for the life of the process.
   int fds[2];

@@ -105,6 +105,11 @@ inline std::string windows_command_line(const std::vector<std::string>& argv) {
 // Callers narrow this further (the checkout opens only https pages).
 bool open_url(const std::string& url);
 
+// Replaces what open_url starts once an address has passed its check (tests install a recorder
+// so that no browser opens); an empty opener restores the system's. Its answer is open_url's.
+using UrlOpener = std::function<bool(const std::string& url)>;
+void set_url_opener(UrlOpener opener);
+
 // ---- Files shared between processes ---------------------------------------------------------
 
 // An exclusive lock on "<path>.lock", held for the object's life; several windows of the client

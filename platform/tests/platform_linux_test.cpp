@@ -389,6 +389,23 @@ TEST_F(OpenUrlTest, RefusesWhatIsNotAWebAddress) {
   EXPECT_FALSE(fs::exists(record()));
 }
 
+TEST_F(OpenUrlTest, InstalledOpenerReplacesTheBrowserAfterTheCheck) {
+  std::vector<std::string> opened;
+  set_url_opener([&](const std::string& url) {
+    opened.push_back(url);
+    return false;
+  });
+  EXPECT_FALSE(open_url("https://pay.example/session/1"));
+  EXPECT_FALSE(open_url("file:///etc/passwd"));
+  set_url_opener({});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://pay.example/session/1"});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(fs::exists(record()));
+  // With the opener taken away again, the system's runs.
+  ASSERT_TRUE(open_url("https://pay.example/session/2"));
+  EXPECT_EQ(wait_for_file(record()), "1\n[https://pay.example/session/2]\n");
+}
+
 TEST_F(OpenUrlTest, MissingOpenerIsFalse) {
   ScopedEnv empty_path("PATH", (dir_ / "nothing-here").string());
   EXPECT_FALSE(open_url("https://shop.example/"));

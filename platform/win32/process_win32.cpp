@@ -114,7 +114,34 @@ bool is_web_address(const std::string& url) {
   return starts("http://") || starts("https://");
 }
 
+// The opener tests install in place of the browser.
+std::mutex& opener_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+UrlOpener& opener() {
+  static auto* installed = new UrlOpener;
+  return *installed;
+}
+
+// Calls the installed opener when there is one; absent when the system's should run.
+std::optional<bool> open_with_installed_opener(const std::string& url) {
+  UrlOpener current;
+  {
+    std::lock_guard lock(opener_mutex());
+    current = opener();
+  }
+  if (!current) return std::nullopt;
+  return current(url);
+}
+
 }  // namespace
+
+void set_url_opener(UrlOpener replacement) {
+  std::lock_guard lock(opener_mutex());
+  opener() = std::move(replacement);
+}
 
 ProcessId current_process_id() { return static_cast<ProcessId>(GetCurrentProcessId()); }
 
@@ -234,6 +261,7 @@ bool open_url(const std::string& url) {
     log_line("platform", "refused to open an address that is not http or https");
     return false;
   }
+  if (auto answer = open_with_installed_opener(url)) return *answer;
   std::wstring wide = detail::to_wide(url);
   auto code = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (code <= 32) {

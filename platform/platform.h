@@ -56,13 +56,16 @@ struct SpawnResult {
 
 // Starts a program detached, never through a shell. A program path with a folder part that is
 // relative is taken from the caller's working folder (not the child's); a bare name is looked up
-// on the caller's PATH. The child's standard input is the null device; it inherits standard output
-// and error but no other handle, so it never keeps this process's file locks alive. Its end is
-// collected in the background, so process_alive turns false when it finishes.
+// on the caller's PATH. On Linux the child's standard input is the null device and it shares
+// standard output and error; on Windows a detached child has no console. No other handle crosses
+// over, so a child never keeps this process's file locks alive. Windows batch files (".bat",
+// ".cmd") are refused: the command interpreter re-reads their arguments past any quoting. A
+// child's end is collected in the background, so process_alive turns false when it finishes.
 SpawnResult spawn_detached(const SpawnOptions& options);
-// Waits up to `timeout` for a process this program started with spawn_detached to end; its exit
-// code (128 + the signal number when a signal ended it on Linux), or absent on time-out and, at
-// once, for a process this program did not start (use process_alive for those).
+// Waits up to `timeout` for a process this program started with spawn_detached to end. Its exit
+// code (128 + the signal number when a signal ended it on Linux; Windows codes such as 0xC0000005
+// come out negative), or absent on time-out and, at once, for a process this program did not
+// start (use process_alive for those).
 std::optional<int> wait_for_exit(ProcessId pid, std::chrono::milliseconds timeout);
 
 // The command line that hands `argv` (argv[0] the program) to a Windows program unchanged, quoted

@@ -16,7 +16,7 @@
 namespace morlo::services {
 
 struct RequestOptions {
-  std::optional<Json> body;        // sent as JSON when present (an empty object counts)
+  std::optional<Json> body = {};        // sent as JSON when present (an empty object counts)
   bool auth = false;               // send the session's bearer token when there is one
   double timeout_seconds = 20;     // for connecting and for each wait for data
 };

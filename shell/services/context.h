@@ -101,11 +101,11 @@ class MapEnvironment : public Environment {
 struct Paths {
   // The client's shell folder: the shared simulation files, api_config.json, invite codes,
   // referral partners. In an installed build this is the installation folder.
-  std::filesystem::path shell_dir;
+  std::filesystem::path shell_dir = {};
   // The per-user "Morlo" folder (state folder parent, key file, logs, games).
-  std::filesystem::path user_root;
+  std::filesystem::path user_root = {};
   // The folder of the client's executable; only meaningful in an installed build.
-  std::filesystem::path install_dir;
+  std::filesystem::path install_dir = {};
   bool installed = false;
 
   // The folder every profile's state file lives in.
@@ -122,23 +122,23 @@ Paths source_run_paths(const std::filesystem::path& shell_dir);
 
 struct HttpRequest {
   std::string method = "GET";  // sent in capitals
-  std::string url;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<std::string> body;  // present (even empty) means a request body is sent
+  std::string url = {};
+  std::vector<std::pair<std::string, std::string>> headers = {};
+  std::optional<std::string> body = {};  // present (even empty) means a request body is sent
   double timeout_seconds = 20;      // for connecting and for each wait for data
   bool follow_redirects = true;
   // When set, the response body goes here piece by piece instead of into `body`; returning false
   // stops the transfer (the response then counts as a transport failure).
-  std::function<bool(std::string_view chunk)> on_body_chunk;
+  std::function<bool(std::string_view chunk)> on_body_chunk = {};
 };
 
 struct HttpResponse {
   bool transport_ok = false;  // false: no HTTP answer (connection, name, TLS, time-out, cut off)
   int status = 0;
-  std::string reason;         // the status line's reason phrase, or the standard one
-  std::string body;
-  std::string error;          // short description when transport_ok is false
-  std::map<std::string, std::string> headers;  // names in lower case; the last value wins
+  std::string reason = {};         // the status line's reason phrase, or the standard one
+  std::string body = {};
+  std::string error = {};          // short description when transport_ok is false
+  std::map<std::string, std::string> headers = {};  // names in lower case; the last value wins
 };
 
 class HttpClient {

@@ -24,13 +24,13 @@ namespace morlo::testing {
 
 // One request as the server saw it.
 struct FakeRequest {
-  std::string method;                               // in capitals
-  std::string path;                                 // without the query
-  std::string query;                                // the raw query text after "?" (still encoded)
-  std::multimap<std::string, std::string> params;   // decoded query values
-  std::map<std::string, std::string> headers;       // names in lower case
-  std::string body;
-  std::vector<std::string> captures;                // the route pattern's groups
+  std::string method = {};                               // in capitals
+  std::string path = {};                                 // without the query
+  std::string query = {};                                // the raw query text after "?" (still encoded)
+  std::multimap<std::string, std::string> params = {};   // decoded query values
+  std::map<std::string, std::string> headers = {};       // names in lower case
+  std::string body = {};
+  std::vector<std::string> captures = {};                // the route pattern's groups
   // The parsed body when it was a JSON object, else an empty object.
   Json json() const;
   // The bearer token of the Authorization header, or empty.
@@ -41,9 +41,9 @@ struct FakeRequest {
 
 struct FakeResponse {
   int status = 200;
-  std::string body;                              // sent as it is
+  std::string body = {};                              // sent as it is
   std::string content_type = "application/json";
-  std::map<std::string, std::string> headers;
+  std::map<std::string, std::string> headers = {};
 
   static FakeResponse json(const Json& value, int status = 200);
   static FakeResponse error(int status, const std::string& message);  // {"error": message}
@@ -58,26 +58,26 @@ struct Fault {
   enum class Kind { Status, InvalidJson, Delay, Close };
   Kind kind = Kind::Status;
   int status = 500;                    // Status: the status to answer with
-  std::string body;                    // Status: the body ("" keeps the route from running)
+  std::string body = {};                    // Status: the body ("" keeps the route from running)
   std::string content_type = "application/json";
   std::chrono::milliseconds delay{0};  // Delay: waits, then answers normally
   std::string path_pattern = ".*";     // a regular expression over the path
-  std::string method;                  // empty: any method
+  std::string method = {};                  // empty: any method
   int times = -1;                      // how many requests it applies to; -1 for all
 };
 
 // An account of the fake server.
 struct FakeAccount {
-  std::string username;
-  std::string email;
-  std::string password;
-  std::string display_name;
-  std::string user_id;
-  std::string friend_code;
-  std::string referral_code;
-  std::string referred_by;
+  std::string username = {};
+  std::string email = {};
+  std::string password = {};
+  std::string display_name = {};
+  std::string user_id = {};
+  std::string friend_code = {};
+  std::string referral_code = {};
+  std::string referred_by = {};
   long long referral_earned_cents = 0;
-  std::string token;
+  std::string token = {};
   Json extra = Json::object();  // for other areas (owned games, friends, ...)
 };
 

@@ -1,0 +1,374 @@
+// shared_engine/text_batch.cpp — laying textboxes out into glyph quads, their boxes and underlines,
+// and measuring the box a text is drawn in.
+#include "shared_engine/text_batch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "common/numbers.h"
+#include "shared_engine/font_registry.h"
+
+namespace morlo::engine {
+
+namespace {
+
+// Streams the code points of UTF-8 text without a decoded copy, by the same rule as
+// common/utf8.h (a malformed sequence is U+FFFD for one byte), so caret indexes, which count code
+// points, meet the glyphs drawn here. U+FFFD then draws as "?" like any character outside the atlas.
+class CodePoints {
+ public:
+  explicit CodePoints(std::string_view s) : s_(s) {}
+  bool next(char32_t& out) {
+    if (i_ >= s_.size()) return false;
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s_[k]); };
+    const unsigned char b0 = byte(i_);
+    if (b0 < 0x80) {
+      ++i_;
+      out = b0;
+      return true;
+    }
+    int extra = 0;
+    char32_t cp = 0, min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+      extra = 1, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      extra = 2, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      extra = 3, cp = b0 & 0x07, min = 0x10000;
+    } else {
+      return bad(out);
+    }
+    for (int k = 1; k <= extra; ++k) {
+      if (i_ + k >= s_.size() || (byte(i_ + k) & 0xC0) != 0x80) return bad(out);
+      cp = (cp << 6) | (byte(i_ + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad(out);
+    i_ += static_cast<std::size_t>(extra) + 1;
+    out = cp;
+    return true;
+  }
+
+ private:
+  bool bad(char32_t& out) {
+    ++i_;
+    out = 0xFFFD;
+    return true;
+  }
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
+bool is_top_left(std::string_view anchor) {
+  constexpr std::string_view want = "top_left";
+  if (anchor.size() != want.size()) return false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    char c = anchor[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != want[i]) return false;
+  }
+  return true;
+}
+
+void require_rgb(const DrawColor& c) {
+  if (c.size < 3) throw std::invalid_argument("color must be rgb or rgba");
+}
+
+// (r, g, b, transparency) for three components, (r, g, b, a x transparency) for four.
+std::array<float, 4> vertex_rgba(const DrawColor& c, double transparency) {
+  require_rgb(c);
+  const double a = c.size >= 4 ? c.c[3] * transparency : transparency;
+  return {static_cast<float>(c.c[0]), static_cast<float>(c.c[1]), static_cast<float>(c.c[2]), static_cast<float>(a)};
+}
+
+BoxPads pads_of(const TextboxInstance& box) {
+  return {.top = box.pad_top.value_or(box.padding),
+          .bottom = box.pad_bottom.value_or(box.padding),
+          .left = box.pad_left.value_or(box.padding),
+          .right = box.pad_right.value_or(box.padding)};
+}
+
+void append_underline(const TextboxInstance& box, const InkBounds& ink, std::vector<TextRectangle>& out) {
+  const double thickness = std::max(0.5, box.underline_width != 0 ? box.underline_width : 2.0);
+  const double offset = box.underline_offset;
+  const double ink_h = ink.height();
+  const double gap = ink_h > 1e-6 ? std::max(0.5, 0.08 * ink_h) : 1.0;
+  const double lx = 0.5 * (ink.min_x + ink.max_x);
+  const double ly = box.y_down ? ink.max_y + gap + thickness / 2 + offset : ink.min_y - gap - thickness / 2 - offset;
+  const double cs = std::cos(box.rotation_z), sn = std::sin(box.rotation_z);
+  const std::array<double, 3> centre{box.position[0] + lx * cs - ly * sn, box.position[1] + lx * sn + ly * cs,
+                                     box.position[2]};
+
+  const bool own_shells = box.underline_layer_colors && !box.underline_layer_colors->empty();
+  const std::size_t shells = own_shells ? box.underline_layer_colors->size() : 1;
+  double inset = 0;
+  for (std::size_t i = 0; i < shells; ++i) {
+    if (i > 0 && box.underline_layer_gaps && i - 1 < box.underline_layer_gaps->size()) {
+      const double g = (*box.underline_layer_gaps)[i - 1];
+      if (std::isfinite(g)) inset += std::max(0.0, g);
+    }
+    const double bar_len = std::max(1.0, ink.width() - 2 * inset);
+    const double bar_th = std::max(0.5, thickness - 2 * inset);
+    double radius = std::min(std::max(0.0, box.underline_corner_radius), bar_th / 2);
+    if (bar_th < 1.5) radius = 0;
+    DrawColor colour = DrawColor::rgb(box.color.c[0], box.color.c[1], box.color.c[2]);
+    if (own_shells) {
+      const auto& entry = (*box.underline_layer_colors)[std::min(i, shells - 1)];
+      if (entry.size() >= 3) colour = DrawColor::rgb(entry[0], entry[1], entry[2]);
+    }
+    out.push_back(TextRectangle{.color = colour,
+                                .fill = true,
+                                .transparency = box.transparency,
+                                .center = centre,
+                                .rotation_z = box.rotation_z,
+                                .lengths = {bar_len, bar_th},
+                                .corner_radius = radius});
+  }
+}
+
+}  // namespace
+
+void layout_text(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
+                 std::string_view anchor, TextLayout& out) {
+  out.quads.clear();
+  const double scale = font_size / std::max(static_cast<double>(atlas.ascent), 1.0);
+  const double lh = atlas.line_height * scale;
+  out.scale = scale;
+  out.line_height = lh;
+
+  int line = 0;
+  double pen = 0, widest = 0;
+  CodePoints cps(text);
+  char32_t c = 0;
+  while (cps.next(c)) {
+    if (c == U'\n') {
+      widest = std::max(widest, pen);
+      ++line;
+      pen = 0;
+      continue;
+    }
+    const GlyphInfo* g = atlas.glyph_or_fallback(c);
+    if (!g) continue;
+    if (c == U' ') {
+      pen += g->advance * scale;
+      continue;
+    }
+    const double baseline = y_down ? line * lh : -line * lh;
+    GlyphQuad q;
+    q.x0 = pen + g->bearing_x * scale;
+    q.x1 = q.x0 + g->width * scale;
+    if (y_down) {
+      q.top = baseline - g->top * scale;
+      q.bottom = baseline + g->bottom * scale;
+    } else {
+      q.top = baseline + g->top * scale;
+      q.bottom = baseline - g->bottom * scale;
+    }
+    q.glyph = g;
+    out.quads.push_back(q);
+    pen += g->advance * scale;
+  }
+  widest = std::max(widest, pen);
+
+  if (out.quads.empty()) {
+    out.bounds = {0, 0, widest, lh * (line + 1)};
+    return;
+  }
+  InkBounds b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const GlyphQuad& q : out.quads) {
+    b.min_x = std::min({b.min_x, q.x0, q.x1});
+    b.max_x = std::max({b.max_x, q.x0, q.x1});
+    b.min_y = std::min({b.min_y, q.top, q.bottom});
+    b.max_y = std::max({b.max_y, q.top, q.bottom});
+  }
+  double ox, oy;
+  if (is_top_left(anchor)) {
+    ox = b.min_x;
+    oy = y_down ? b.min_y : b.max_y;
+  } else {
+    ox = 0.5 * (b.min_x + b.max_x);
+    oy = 0.5 * (b.min_y + b.max_y);
+  }
+  for (GlyphQuad& q : out.quads) {
+    q.x0 -= ox;
+    q.x1 -= ox;
+    q.top -= oy;
+    q.bottom -= oy;
+  }
+  out.bounds = {b.min_x - ox, b.min_y - oy, b.max_x - ox, b.max_y - oy};
+}
+
+BorderBox box_around_ink(const InkBounds& ink, BoxPads& pads, double box_width, double box_height, bool y_down) {
+  double width = std::max(1.0, ink.width() + pads.left + pads.right);
+  double height = std::max(1.0, ink.height() + pads.top + pads.bottom);
+  if (box_width > width) {
+    const double extra = box_width - width;
+    pads.left += extra / 2;
+    pads.right += extra / 2;
+    width = box_width;
+  }
+  if (box_height > height) {
+    const double extra = box_height - height;
+    pads.top += extra / 2;
+    pads.bottom += extra / 2;
+    height = box_height;
+  }
+  return {.center_x = 0.5 * (pads.right - pads.left),
+          .center_y = y_down ? 0.5 * (pads.bottom - pads.top) : 0.5 * (pads.top - pads.bottom),
+          .width = width,
+          .height = height};
+}
+
+BorderBox measure_textbox_border_box(std::string_view text, const MeasureOptions& o) {
+  // One process-wide measuring batch: it never gets vertex memory, only atlases.
+  static TextBatch measure_batch;
+  static TextLayout layout;
+  AtlasPtr atlas = measure_batch.ensure_atlas(o.font_type.empty() ? "arial" : o.font_type, o.bold, 0);
+  layout_text(*atlas, text, o.font_size, o.y_down, o.anchor.empty() ? "center" : o.anchor, layout);
+  BoxPads pads{.top = o.pad_top, .bottom = o.pad_bottom, .left = o.pad_left, .right = o.pad_right};
+  BorderBox box = box_around_ink(layout.bounds, pads, o.box_width, o.box_height, o.y_down);
+  box.center_x += o.position[0];
+  box.center_y += o.position[1];
+  return box;
+}
+
+void TextBatch::clear() {
+  boxes.clear();
+  vertex_count = 0;
+}
+
+void TextBatch::add(TextboxInstance box) { boxes.push_back(std::move(box)); }
+
+AtlasPtr TextBatch::ensure_atlas(std::string_view font_type, bool bold, double inset_atlas_px) {
+  int inset = 0;
+  if (std::isfinite(inset_atlas_px) && inset_atlas_px > 0) {
+    inset = static_cast<int>(std::min(inset_atlas_px, 1e6));
+  }
+  for (const MemoEntry& e : memo_) {
+    if (e.bold == bold && e.inset == inset && e.font_type == font_type) return e.atlas;
+  }
+  AtlasPtr atlas = build_font_atlas_inset(font_type, bold, DEFAULT_PIXEL_SIZE, inset, DEFAULT_ATLAS_PADDING);
+  memo_.push_back(MemoEntry{std::string(font_type), bold, inset, atlas});
+  return atlas;
+}
+
+int TextBatch::atlas_inset_for(const TextboxInstance& box) {
+  const double scene_inset = std::isfinite(box.glyph_inset_px) ? std::max(0.0, box.glyph_inset_px) : 0.0;
+  if (scene_inset == 0) return 0;
+  AtlasPtr base = ensure_atlas(box.font_type, box.bold, 0);
+  const double scale = box.font_size / std::max(static_cast<double>(base->ascent), 1.0);
+  const double px = std::min(scene_inset / std::max(scale, 1e-6), 1e6);
+  return static_cast<int>(std::max(0.0, round_half_even(px)));
+}
+
+const std::vector<TextGroup>& TextBatch::group_by_atlas() {
+  for (TextGroup& g : groups_) g.boxes.clear();
+  std::size_t used = 0;
+  for (const TextboxInstance& box : boxes) {
+    const int inset = atlas_inset_for(box);
+    AtlasPtr atlas = ensure_atlas(box.font_type, box.bold, inset);
+    TextGroup* group = nullptr;
+    for (std::size_t i = 0; i < used; ++i) {
+      if (groups_[i].atlas == atlas && groups_[i].key.bold == box.bold && groups_[i].key.inset == inset) {
+        group = &groups_[i];
+        break;
+      }
+    }
+    if (!group) {
+      if (used == groups_.size()) groups_.emplace_back();
+      group = &groups_[used++];
+      group->key = AtlasKey{normalize_font_id(box.font_type), box.bold, inset};
+      group->atlas = atlas;
+    }
+    group->boxes.push_back(&box);
+  }
+  groups_.resize(used);
+  return groups_;
+}
+
+void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out) {
+  AtlasPtr atlas = ensure_atlas(key.font_id, key.bold, key.inset);
+  const std::size_t first_vertex = out.vertices.size();
+  std::size_t glyphs = 0;
+  for (const TextboxInstance* rec : records) {
+    const TextboxInstance& box = *rec;
+    const std::array<float, 4> rgba = vertex_rgba(box.color, box.transparency);
+    layout_text(*atlas, box.text, box.font_size, box.y_down, box.anchor, layout_);
+    const InkBounds& ink = layout_.bounds;
+
+    BoxPads pads = pads_of(box);
+    const BorderBox bb = box_around_ink(ink, pads, std::max(0.0, box.box_width), std::max(0.0, box.box_height), box.y_down);
+    const std::array<double, 3> centre{box.position[0] + bb.center_x, box.position[1] + bb.center_y, box.position[2]};
+    if (box.background_color) {
+      require_rgb(*box.background_color);
+      out.rectangles.push_back(TextRectangle{.color = *box.background_color,
+                                             .fill = true,
+                                             .transparency = box.transparency,
+                                             .center = centre,
+                                             .rotation_z = box.rotation_z,
+                                             .lengths = {bb.width, bb.height},
+                                             .corner_radius = box.corner_radius});
+    }
+    if (box.border) {
+      const DrawColor c = box.border_color.value_or(box.color);
+      require_rgb(c);
+      out.rectangles.push_back(TextRectangle{.color = c,
+                                             .fill = false,
+                                             .width = std::max(0.5, box.border_width != 0 ? box.border_width : 1.0),
+                                             .transparency = box.transparency,
+                                             .center = centre,
+                                             .rotation_z = box.rotation_z,
+                                             .lengths = {bb.width, bb.height},
+                                             .border_color = c,
+                                             .corner_radius = box.corner_radius});
+    }
+    if (box.underlined && ink.width() > 0) append_underline(box, ink, out.rectangles);
+
+    glyphs += layout_.quads.size();
+    if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
+    const bool rotate = std::abs(box.rotation_z) >= 1e-12;
+    const double cs = std::cos(box.rotation_z), sn = std::sin(box.rotation_z);
+    auto place = [&](double x, double y, float u, float v) {
+      double wx = x, wy = y;
+      if (rotate) {
+        wx = x * cs - y * sn;
+        wy = x * sn + y * cs;
+      }
+      return TextVertex{static_cast<float>(wx + box.position[0]), static_cast<float>(wy + box.position[1]),
+                        static_cast<float>(box.position[2]), u, v, rgba[0], rgba[1], rgba[2], rgba[3]};
+    };
+    for (const GlyphQuad& q : layout_.quads) {
+      const GlyphInfo& g = *q.glyph;
+      const TextVertex c1 = place(q.x0, q.bottom, g.u0, g.v1);
+      const TextVertex c2 = place(q.x1, q.bottom, g.u1, g.v1);
+      const TextVertex c3 = place(q.x1, q.top, g.u1, g.v0);
+      const TextVertex c4 = place(q.x0, q.top, g.u0, g.v0);
+      out.vertices.insert(out.vertices.end(), {c1, c2, c3, c1, c3, c4});
+    }
+  }
+  vertex_count = out.vertices.size() - first_vertex;
+}
+
+TextBuild TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records) {
+  TextBuild out;
+  build_for_atlas(key, records, out);
+  return out;
+}
+
+void TextBatch::attach_vertex_memory(void* mapped, std::size_t capacity_bytes) {
+  mapped_ = mapped;
+  capacity_ = mapped ? capacity_bytes : 0;
+}
+
+void TextBatch::upload_vertices(std::span<const TextVertex> vertices) {
+  if (!mapped_) throw std::runtime_error("TextBatch.create_buffer() was not called");
+  vertex_count = vertices.size();
+  if (vertices.empty()) return;
+  if (vertices.size_bytes() > capacity_) throw std::runtime_error("Text vertex data exceeds buffer capacity");
+  std::memcpy(mapped_, vertices.data(), vertices.size_bytes());
+}
+
+}  // namespace morlo::engine

@@ -1,0 +1,199 @@
+// shared_engine/text_batch.h — text layout from glyph atlases: textbox draw records become textured
+// glyph quads plus the rectangles of their backgrounds, borders and underlines. The same layout
+// measures the box drawn around a text, so hit boxes, borders and drawn glyphs always agree.
+//
+// The batch is the CPU half of text drawing. The frame code owns the Vulkan vertex buffer: it maps
+// it once, hands the mapping to attach_vertex_memory, uploads the frame's glyph vertices through
+// upload_vertices and binds the buffer itself (one texture and one draw per atlas group).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "shared_engine/glyph_atlas.h"
+#include "shared_engine/vertex_layouts.h"
+
+namespace morlo::engine {
+
+// A draw colour of three or four components, 0..1; fewer than three is refused where it is used.
+struct DrawColor {
+  std::array<double, 4> c{1, 1, 1, 1};
+  std::size_t size = 3;
+
+  static DrawColor rgb(double r, double g, double b) { return {{r, g, b, 1}, 3}; }
+  static DrawColor rgba(double r, double g, double b, double a) { return {{r, g, b, a}, 4}; }
+  bool operator==(const DrawColor&) const = default;
+};
+
+// One textbox draw. Positions are 3D (a 2D caller leaves z at 0).
+struct TextboxInstance {
+  std::string text{};
+  std::string font_type = "arial";
+  double font_size = 0.08;  // the font's ascent is drawn this tall
+  std::array<double, 3> position{0, 0, 0};
+  double rotation_z = 0;  // radians about the anchor point; +x turns toward +y
+  DrawColor color{};
+  bool bold = false;
+  bool underlined = false;
+  double underline_width = 2.0;
+  double underline_offset = 0.0;
+  double underline_corner_radius = 0.0;
+  std::optional<std::vector<std::vector<double>>> underline_layer_colors{};  // outer shell first
+  std::optional<std::vector<double>> underline_layer_gaps{};
+  std::optional<DrawColor> background_color{};
+  bool border = false;
+  std::optional<DrawColor> border_color{};
+  double border_width = 1.0;
+  double corner_radius = 0.0;
+  double transparency = 1.0;
+  double padding = 0.02;
+  std::optional<double> pad_top{}, pad_bottom{}, pad_left{}, pad_right{};
+  double box_width = 0, box_height = 0;  // minimum box size
+  bool y_down = false;
+  std::string anchor = "center";  // "top_left", anything else the ink centre
+  double glyph_inset_px = 0.0;    // erode the ink inward by this many output units
+};
+
+// A filled or outlined rectangle in centre form, for the frame's rectangle batch: a textbox
+// background, border or underline bar. The frame code turns each into a RectangleInstance.
+struct TextRectangle {
+  DrawColor color{};
+  bool fill = true;
+  double width = 1.0;  // outline stroke
+  double transparency = 1.0;
+  std::array<double, 3> center{0, 0, 0};
+  double rotation_z = 0;
+  std::array<double, 2> lengths{0, 0};
+  std::optional<DrawColor> border_color{};
+  double corner_radius = 0;
+};
+
+// One laid-out glyph, in the record's frame (anchor origin, before rotation and position).
+struct GlyphQuad {
+  double x0 = 0, x1 = 0;
+  double top = 0, bottom = 0;  // y of the edge nearer the top / bottom of the screen
+  const GlyphInfo* glyph = nullptr;
+};
+
+struct InkBounds {
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  double width() const { return max_x - min_x > 0 ? max_x - min_x : 0; }
+  double height() const { return max_y - min_y > 0 ? max_y - min_y : 0; }
+};
+
+struct TextLayout {
+  std::vector<GlyphQuad> quads;
+  InkBounds bounds;
+  double scale = 1;
+  double line_height = 0;  // in output units
+};
+
+// Lays the text (all its lines) out against an atlas, relative to the anchor point. Reuses the
+// storage of `out`.
+void layout_text(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
+                 std::string_view anchor, TextLayout& out);
+
+// The box around laid-out ink, with per-side pads and a minimum size.
+struct BoxPads {
+  double top = 0, bottom = 0, left = 0, right = 0;
+};
+struct BorderBox {
+  double center_x = 0, center_y = 0, width = 0, height = 0;
+};
+// Grows pads for a minimum size and returns the box's centre offset from the anchor point and size.
+BorderBox box_around_ink(const InkBounds& ink, BoxPads& pads, double box_width, double box_height, bool y_down);
+
+struct MeasureOptions {
+  std::string_view font_type = "arial";
+  double font_size = 28.0;
+  bool bold = false;
+  std::array<double, 3> position{0, 0, 0};
+  double pad_top = 4.0, pad_bottom = 4.0, pad_left = 4.0, pad_right = 4.0;
+  double box_width = 0.0, box_height = 0.0;
+  bool y_down = true;
+  std::string_view anchor = "center";
+};
+
+// The background/border box that drawing gives the same text; rotation is not applied (the
+// caller turns the box about its centre).
+BorderBox measure_textbox_border_box(std::string_view text, const MeasureOptions& options = {});
+
+// (font id lower-cased and trimmed, bold, atlas inset in pixels): one atlas texture per key.
+struct AtlasKey {
+  std::string font_id;
+  bool bold = false;
+  int inset = 0;
+  auto operator<=>(const AtlasKey&) const = default;
+};
+
+// The vertices and rectangles of one atlas group. Lines stay empty: every text stroke is a
+// rectangle, but the frame code keeps a place for them.
+struct TextBuild {
+  std::vector<TextVertex> vertices;
+  std::vector<TextRectangle> rectangles;
+  std::vector<std::array<double, 6>> lines;  // (x0, y0, z0, x1, y1, z1); none today
+};
+
+struct TextGroup {
+  AtlasKey key;
+  AtlasPtr atlas;
+  std::vector<const TextboxInstance*> boxes;
+};
+
+class TextBatch {
+ public:
+  static constexpr std::size_t FLOATS_PER_VERTEX = TEXT_FLOATS_PER_VERTEX;
+  static constexpr std::size_t MAX_GLYPHS = 16384;
+  static constexpr std::size_t MAX_VERTICES = 6 * MAX_GLYPHS;
+  static constexpr std::size_t CAPACITY_BYTES = MAX_VERTICES * FLOATS_PER_VERTEX * sizeof(float);
+
+  // The queued records in queue order; the frame code swaps this out to group its overlay
+  // records separately, then puts it back.
+  std::vector<TextboxInstance> boxes;
+  std::size_t vertex_count = 0;
+
+  void clear();
+  void add(TextboxInstance box);
+
+  // Memoised per batch under (font id lower-cased, bold, inset); 64 px, padding 2.
+  AtlasPtr ensure_atlas(std::string_view font_type, bool bold, double inset_atlas_px = 0);
+  // The atlas inset, in atlas pixels, that a record's glyph inset asks for.
+  int atlas_inset_for(const TextboxInstance& box);
+
+  // Groups in the order of their first record, records in queue order; atlases built here.
+  const std::vector<TextGroup>& group_by_atlas();
+  // Glyph vertices and rectangles of one group, appended to `out`; sets vertex_count to this
+  // group's vertices. Throws "Too many glyphs in one frame" past MAX_GLYPHS quads.
+  void build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out);
+  TextBuild build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records);
+
+  // The frame code's mapped vertex buffer (host-visible, coherent, at least CAPACITY_BYTES);
+  // null detaches it.
+  void attach_vertex_memory(void* mapped, std::size_t capacity_bytes);
+  bool has_vertex_memory() const { return mapped_ != nullptr; }
+  // Copies the frame's vertices to the start of the mapped memory; vertex_count = their number.
+  void upload_vertices(std::span<const TextVertex> vertices);
+
+ private:
+  struct MemoEntry {
+    std::string font_type;  // as asked, so repeated asks compare without allocating
+    bool bold = false;
+    int inset = 0;
+    AtlasPtr atlas;
+  };
+  std::vector<MemoEntry> memo_;
+  std::vector<TextGroup> groups_;
+  TextLayout layout_;
+  void* mapped_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace morlo::engine

@@ -219,6 +219,13 @@ class EditorModel {
   std::unique_ptr<EditorState> forest_shell_ = std::make_unique<EditorState>();
 };
 
+// Value controls as a project stores them, cleaned by the same rule both ways: entries that are not
+// maps, whose value cannot be read as a whole number (missing reads as 0) or is 1, or that keep no
+// hitbox name are dropped; the mode is "hover" unless it is "click" (any case); hitbox names are
+// taken as text, trimmed, without empty names and repeats.
+std::vector<ValueControl> value_controls_from_json(const Json& stored);
+Json value_controls_to_json(std::span<const ValueControl> controls);
+
 // The object's condition tags, trimmed, without empty entries and repeats, in order.
 std::vector<std::string> owning_condition_tags(const EditorObject* object);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/loose.h"
 #include "designer/model/editor_model.h"
 #include "designer/model/model_log.h"
 #include "designer/model/text_rules.h"
@@ -87,6 +88,38 @@ std::vector<ValueControl>& EditorModel::normalize_value_controls(EditorVariable&
   }
   variable.value_controls = std::move(cleaned);
   return variable.value_controls;
+}
+
+std::vector<ValueControl> value_controls_from_json(const Json& stored) {
+  EditorVariable scratch;
+  if (stored.is_array()) {
+    for (const Json& entry : stored) {
+      if (!entry.is_object()) continue;
+      const auto value = entry.find("value");
+      const std::optional<long long> whole = value == entry.end() ? std::optional<long long>(0) : to_whole(*value);
+      if (!whole) continue;
+      ValueControl control{.value = *whole, .mode = {}, .hitboxes = {}};
+      if (const auto mode = entry.find("mode"); mode != entry.end() && mode->is_string()) {
+        control.mode = mode->get<std::string>();
+      }
+      if (const auto names = entry.find("hitboxes"); names != entry.end() && names->is_array()) {
+        for (const Json& name : *names) {
+          if (!name.is_null()) control.hitboxes.push_back(to_text(name));
+        }
+      }
+      scratch.value_controls.push_back(std::move(control));
+    }
+  }
+  return std::move(EditorModel::normalize_value_controls(scratch));
+}
+
+Json value_controls_to_json(std::span<const ValueControl> controls) {
+  EditorVariable scratch{.name = {}, .value_controls = {controls.begin(), controls.end()}};
+  Json stored = Json::array();
+  for (const ValueControl& control : EditorModel::normalize_value_controls(scratch)) {
+    stored.push_back(Json{{"value", control.value}, {"mode", control.mode}, {"hitboxes", control.hitboxes}});
+  }
+  return stored;
 }
 
 // ---- changing values ------------------------------------------------------------------------------
@@ -348,6 +381,7 @@ ActiveNames EditorModel::active_names_view() {
   ActiveNames active;
   EditorState& state = current();
   if (at_forest_root()) return active;
+  active.reserve(state.conditions.size());
   for (const EditorCondition& condition : state.conditions) {
     if (condition.active) active.push_back(condition.name);
   }

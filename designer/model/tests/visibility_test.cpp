@@ -402,5 +402,27 @@ TEST(ValueControlTest, CleaningDropsUselessEntries) {
   EXPECT_EQ(cleaned[1], (ValueControl{.value = 5, .mode = "hover", .hitboxes = {"C"}}));
 }
 
+TEST(ValueControlTest, StoredControlsCleanTheSameWayBothWays) {
+  const Json stored = Json::parse(R"([
+    {"value": 3, "mode": "CLICK", "hitboxes": [" A ", "A", "", null, 7]},
+    {"value": 1, "mode": "hover", "hitboxes": ["B"]},
+    {"value": "x", "hitboxes": ["C"]},
+    {"hitboxes": ["D"], "extra": true},
+    {"value": 4, "mode": "hover", "hitboxes": ["  "]},
+    "not a map"
+  ])");
+  const std::vector<ValueControl> read = value_controls_from_json(stored);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0], (ValueControl{.value = 3, .mode = "click", .hitboxes = {"A", "7"}}));
+  EXPECT_EQ(read[1], (ValueControl{.value = 0, .mode = "hover", .hitboxes = {"D"}}));
+  EXPECT_EQ(value_controls_to_json(read),
+            Json::parse(R"([{"value": 3, "mode": "click", "hitboxes": ["A", "7"]},
+                            {"value": 0, "mode": "hover", "hitboxes": ["D"]}])"));
+  const std::vector<ValueControl> raw = {{.value = 1, .mode = "click", .hitboxes = {"A"}},
+                                         {.value = 2, .mode = "Hover", .hitboxes = {" B "}}};
+  EXPECT_EQ(value_controls_to_json(raw), Json::parse(R"([{"value": 2, "mode": "hover", "hitboxes": ["B"]}])"));
+  EXPECT_TRUE(value_controls_from_json(Json()).empty());
+}
+
 }  // namespace
 }  // namespace morlo::model

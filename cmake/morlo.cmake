@@ -50,10 +50,12 @@ function(morlo_test_binary target labels sources deps)
     MORLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MORLO_BINARY_DIR="${PROJECT_BINARY_DIR}"
     MORLO_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test_output")
+  # The discovered cases' properties travel as a flat list, so several labels go comma-joined.
+  string(REPLACE ";" "," joined_labels "${labels}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${joined_labels}" TIMEOUT 300)
 endfunction()
 
 # Compile definitions that a library and its users see, whether or not it has sources yet.

@@ -220,11 +220,10 @@ TEST(ConditionTest, ModeSwitchesByExactThenLooseName) {
 
 TEST(ConditionTest, ExactNameWinsOverLooseName) {
   EditorModel model;
-  EditorCondition& loose = add_named_condition(model, "Pause Menu");
-  EditorCondition& exact = add_named_condition(model, "pause_menu");
+  add_named_condition(model, "Pause Menu");
+  add_named_condition(model, "pause_menu");
   model.set_condition_mode("pause_menu", "on");
-  EXPECT_TRUE(exact.active);
-  EXPECT_FALSE(loose.active);
+  EXPECT_THAT(model.active_condition_names(), ElementsAre("pause_menu"));
 }
 
 TEST(ConditionTest, ForestRootHasNoConditions) {

@@ -1,0 +1,101 @@
+// shared_engine/tests/vk_gpu_context.h — a real Vulkan set-up for the display tests: a GLFW window,
+// instance with the validation layer, device and queues, command pool, set layouts, and one
+// swapchain generation with its frames, pipelines and slots; plus frame read-back, both from the
+// swapchain image and from the X server.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+#include "shared_engine/vk_pipelines.h"
+#include "shared_engine/vk_resources.h"
+#include "shared_engine/vk_swapchain.h"
+
+struct GLFWwindow;
+
+namespace morlo::engine::testing {
+
+// Validation errors reported while a context lives; a test fails when any remain.
+struct ValidationLog {
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+};
+
+class GpuContext {
+ public:
+  // Reports go to `log`, which must outlive the context (errors at teardown count too).
+  explicit GpuContext(ValidationLog& log, int width = 320, int height = 240);
+  ~GpuContext();
+  GpuContext(const GpuContext&) = delete;
+  GpuContext& operator=(const GpuContext&) = delete;
+
+  GLFWwindow* window = nullptr;
+  VkInstance instance = VK_NULL_HANDLE;
+  VkDebugReportCallbackEXT messenger = VK_NULL_HANDLE;
+  VkSurfaceKHR surface = VK_NULL_HANDLE;
+  VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+  VkDevice device = VK_NULL_HANDLE;
+  VkQueue graphicsQueue = VK_NULL_HANDLE;
+  VkQueue presentQueue = VK_NULL_HANDLE;
+  VkCommandPool commandPool = VK_NULL_HANDLE;
+  VkCommandBuffer mainCommandbuffer = VK_NULL_HANDLE;
+  VkDescriptorSetLayout frameDescriptorSetLayout = VK_NULL_HANDLE;
+  VkDescriptorSetLayout materialDescriptorSetLayout = VK_NULL_HANDLE;
+  VkDescriptorPool materialDescriptorPool = VK_NULL_HANDLE;
+
+  // The window's drawable size in pixels.
+  std::pair<uint32_t, uint32_t> framebuffer_size() const;
+
+ private:
+  void release();
+};
+
+// RGBA8 pixels, rows top-down.
+struct Picture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba{};
+  std::array<int, 4> at(uint32_t x, uint32_t y) const;
+};
+
+// One swapchain generation built the way the engine builds it: swapchain (with transfer-source
+// usage added so the tests can copy its images), frame resources, pipelines, framebuffers, slots.
+class SwapchainGeneration {
+ public:
+  SwapchainGeneration(GpuContext& context, uint32_t width, uint32_t height);
+  ~SwapchainGeneration();
+  SwapchainGeneration(const SwapchainGeneration&) = delete;
+  SwapchainGeneration& operator=(const SwapchainGeneration&) = delete;
+  void release();
+
+  using DrawFn = std::function<void(VkCommandBuffer, const SwapChainFrame&, const OuputBundle&)>;
+  // One frame: wait for slot 0, acquire, write a pixel camera (origin top-left, y down, in
+  // swapchain pixels), clear to the colour, run `draw`, copy the image back, present. Returns
+  // the copied image.
+  Picture present_frame(std::array<float, 3> clear, const DrawFn& draw = {});
+
+  GpuContext& context;
+  SwapChainBundle bundle{};
+  VkDescriptorPool framePool = VK_NULL_HANDLE;
+  OuputBundle pipelines{};
+  std::vector<FrameSlot> slots{};
+};
+
+// A host-visible vertex buffer filled with the given floats (for test draws).
+Buffer make_vertex_buffer(GpuContext& context, const std::vector<float>& floats);
+
+// What the X server shows of the window: XGetImage of the GLFW window, waiting (up to two
+// seconds) until `ready` holds, since presentation reaches the server a little after the present.
+Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height,
+                    const std::function<bool(const Picture&)>& ready);
+
+// The path of a built shader.
+std::string shader_path(const char* name);
+
+}  // namespace morlo::engine::testing

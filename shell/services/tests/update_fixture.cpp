@@ -23,6 +23,10 @@ void write_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
       zip_source_t* source = zip_source_buffer(z, entry.content.data(), entry.content.size(), 0);
       index = zip_file_add(z, entry.name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
       if (index < 0) zip_source_free(source);
+      // Programs are stored as they are: compressing megabytes would only slow the tests down.
+      if (index >= 0 && entry.content.size() > 64 * 1024) {
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+      }
     }
     if (index < 0) throw std::runtime_error(std::string("cannot add to zip: ") + zip_strerror(z));
     if (entry.mode != 0) {

@@ -232,6 +232,40 @@ TEST_F(ApiClientTest, RedirectIsFollowed) {
   EXPECT_EQ(result.body, Json({{"here", 1}}));
 }
 
+TEST_F(ApiClientTest, BearerTokenDoesNotFollowRedirectToAnotherOrigin) {
+  point_at_server();
+  FakeServer other;
+  server.handle("GET", "/v1/library", [&](const FakeRequest&) {
+    FakeResponse moved = FakeResponse::text("", 302);
+    moved.headers["Location"] = other.base_url() + "/v1/library";
+    return moved;
+  });
+  other.handle("GET", "/v1/library", [](const FakeRequest&) { return FakeResponse::json({{"owned", Json::array()}}); });
+  store.update([](Json& state) { state["session"]["api_token"] = "tok-secret"; });
+  ApiResult result = api.request("GET", "/v1/library", {.auth = true});
+  EXPECT_EQ(result.status, 200);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer tok-secret");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(other.requests()[0].header("Authorization"), "");
+}
+
+TEST_F(ApiClientTest, TokenNeverReachesConsole) {
+  store.update([](Json& state) { state["session"]["api_token"] = "tok-console-check"; });
+  ::testing::internal::CaptureStdout();
+  std::shared_ptr<HttpClient> real = context.http;
+  context.http = std::make_shared<RecordingHttp>();
+  world.env->set("MORLO_API_URL", "http://platform.example");
+  api.request("GET", "/v1/friends", {.auth = true});
+  context.http = real;
+  point_at_server();
+  server.close_connection();
+  api.request("GET", "/v1/friends", {.auth = true});
+  std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(output.find("tok-console-check"), std::string::npos);
+  EXPECT_NE(output.find("not sending the API token"), std::string::npos);
+}
+
 TEST(ApiClientTokenTest, TokenIsNotSentOverPlainHttpToAnotherHost) {
   TestWorld world;
   Context context = world.context();

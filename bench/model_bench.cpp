@@ -16,6 +16,12 @@ std::atomic<long long> allocations{0};
 
 }  // namespace
 
+// The counting operators below pair malloc with free on purpose; GCC cannot see through the
+// replacement and warns at every inlined delete.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;

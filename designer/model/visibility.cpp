@@ -1,6 +1,7 @@
 // designer/model/visibility.cpp — variables, their allowed values and value controls, and the rules
 // that decide which objects, hitboxes and variables of the open state show.
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "common/loose.h"
@@ -138,6 +139,8 @@ std::optional<long long> EditorModel::add_variable_value(std::string_view name, 
   if (variable == nullptr) return std::nullopt;
   std::vector<long long>& values = variable->values;
   ensure_variable_values(*variable);
+  // The next value past the largest whole number does not exist; nothing is added then.
+  if (!value && values.back() == std::numeric_limits<long long>::max()) return std::nullopt;
   const long long added = value ? *value : values.back() + 1;
   if (!std::binary_search(values.begin(), values.end(), added)) {
     values.insert(std::lower_bound(values.begin(), values.end(), added), added);

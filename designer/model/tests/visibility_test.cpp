@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "designer/model/editor_model.h"
 
 namespace morlo::model {
@@ -204,6 +206,9 @@ TEST(VariableTest, AddAndRemoveAllowedValues) {
   EXPECT_TRUE(model.remove_variable_value("V", 3));
   EXPECT_EQ(model.current().variables[0].value, 1);
   EXPECT_FALSE(model.remove_variable_value("V", 9));
+  model.current().variables.push_back({.name = "Top", .values = {1, std::numeric_limits<long long>::max()}});
+  EXPECT_EQ(model.add_variable_value("Top"), std::nullopt);
+  EXPECT_EQ(model.current().variables[1].values.size(), 2u);
   model.current().variables.push_back({.name = "Single"});
   EXPECT_FALSE(model.remove_variable_value("Single", 1));
 }

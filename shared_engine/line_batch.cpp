@@ -1,0 +1,70 @@
+// shared_engine/line_batch.cpp — segment ends and the LINE_LIST vertex array.
+#include "shared_engine/line_batch.h"
+
+#include <cmath>
+#include <string>
+
+namespace morlo::engine {
+
+std::array<Vec3, 2> LineInstance::endpoints() const {
+  if (p0 && p1) return {*p0, *p1};
+  if (!center || !length) throw BatchError("Line needs (p0, p1) or (center, length, rotation_z|direction)");
+  Vec3 d{1.0, 0.0, 0.0};
+  if (direction) {
+    const double n = engine::length(*direction);
+    if (!(n >= 1e-8)) throw BatchError("Line direction is zero-length");
+    d = *direction * (1.0 / n);
+  } else if (rotation_z) {
+    d = {std::cos(*rotation_z), std::sin(*rotation_z), 0.0};
+  }
+  const Vec3 half = d * (*length / 2.0);
+  return {*center - half, *center + half};
+}
+
+void LineBatch::clear() {
+  queue_.clear();
+  vertex_count_ = 0;
+}
+
+void LineBatch::add(const LineInstance& line) { queue_.push(line); }
+
+void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style) {
+  LineInstance line;
+  line.color = color;
+  line.width = style.width;
+  line.transparency = style.transparency;
+  line.p0 = p0;
+  line.p1 = p1;
+  queue_.push(line);
+}
+
+std::span<const SolidVertex> LineBatch::build_vertex_array() {
+  vertex_count_ = 0;
+  const auto lines = queue_.view();
+  if (lines.size() > MAX_LINE_SEGMENTS) {
+    throw BatchError("Too many lines (" + std::to_string(lines.size()) + "); max is " +
+                     std::to_string(MAX_LINE_SEGMENTS));
+  }
+  vertices_.clear();
+  vertices_.reserve(lines.size() * 2);
+  detail::VertexSink sink(vertices_, MAX_VERTICES);
+  for (const LineInstance& line : lines) {
+    const auto ends = line.endpoints();
+    const VertexColor c = line.rgba();
+    sink.vertex(ends[0], c);
+    sink.vertex(ends[1], c);
+  }
+  vertex_count_ = vertices_.size();
+  return vertices_;
+}
+
+void LineBatch::upload(std::span<SolidVertex> mapped) {
+  vertex_count_ = 0;
+  if (mapped.data() == nullptr) throw BatchError("LineBatch.create_buffer() was not called");
+  const auto built = build_vertex_array();
+  vertex_count_ = 0;
+  detail::copy_to_mapped(built, mapped, "Line vertex data exceeds buffer capacity");
+  vertex_count_ = built.size();
+}
+
+}  // namespace morlo::engine

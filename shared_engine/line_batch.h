@@ -1,0 +1,66 @@
+// shared_engine/line_batch.h — line segments of one frame, turned into the two-vertex pairs of a
+// LINE_LIST. Lines are always drawn one pixel wide; `width` travels with the record for callers that
+// draw thick lines some other way. The other batches hand their thin borders here as LineInstance
+// records.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "shared_engine/batch_common.h"
+
+namespace morlo::engine {
+
+// One segment in world space, by its ends or by a centre, a length and a direction.
+struct LineInstance {
+  Color color;
+  double width = 1.0;
+  double transparency = 1.0;
+  std::optional<Vec3> p0;
+  std::optional<Vec3> p1;
+  std::optional<Vec3> center;
+  std::optional<double> length;
+  std::optional<double> rotation_z;  // radians, direction in the xy plane
+  std::optional<Vec3> direction;     // wins over rotation_z
+
+  // The two ends: p0 and p1 when both are given, else from the centre form. Throws BatchError.
+  std::array<Vec3, 2> endpoints() const;
+  // The colour rule: alpha = colour alpha x transparency.
+  VertexColor rgba() const { return vertex_color(color, transparency); }
+};
+
+struct SegmentStyle {
+  double width = 1.0;
+  double transparency = 1.0;
+};
+
+class LineBatch {
+ public:
+  static constexpr size_t MAX_LINE_SEGMENTS = 8192;
+  static constexpr size_t MAX_VERTICES = MAX_LINE_SEGMENTS * 2;
+  static constexpr size_t CAPACITY_BYTES = MAX_VERTICES * sizeof(SolidVertex);
+
+  void clear();
+  void add(const LineInstance& line);
+  void add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style = {});
+
+  // Builds every queued segment (first end, then second end, the same colour); sets vertex_count.
+  // The view stays valid until the next build. Throws BatchError, leaving vertex_count at 0.
+  std::span<const SolidVertex> build_vertex_array();
+
+  // Builds and copies the vertices to the start of `mapped`, the batch's mapped vertex buffer. An
+  // error leaves `mapped` untouched and vertex_count at 0.
+  void upload(std::span<SolidVertex> mapped);
+
+  size_t vertex_count() const { return vertex_count_; }
+  std::span<const LineInstance> lines() const { return queue_.view(); }
+
+ private:
+  RecordQueue<LineInstance> queue_;
+  std::vector<SolidVertex> vertices_;
+  size_t vertex_count_ = 0;
+};
+
+}  // namespace morlo::engine

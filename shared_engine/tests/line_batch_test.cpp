@@ -1,0 +1,169 @@
+// shared_engine/tests/line_batch_test.cpp — segment ends, colours and the line batch's limits.
+#include "shared_engine/line_batch.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "shared_engine/tests/batch_test_util.h"
+
+namespace morlo::engine {
+namespace {
+
+using testing::FakeMapped;
+
+void expect_vec(const Vec3& got, const Vec3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-9);
+  EXPECT_NEAR(got.y, want.y, 1e-9);
+  EXPECT_NEAR(got.z, want.z, 1e-9);
+}
+
+TEST(LineInstanceTest, EndPointsWinOverTheCentreForm) {
+  LineInstance line{.p0 = Vec3{1, 2}, .p1 = Vec3{3, 4, 5}, .center = Vec3{100, 100}, .length = 50.0};
+  const auto ends = line.endpoints();
+  expect_vec(ends[0], {1, 2, 0});
+  expect_vec(ends[1], {3, 4, 5});
+}
+
+TEST(LineInstanceTest, CentreAndLengthDefaultToTheXAxis) {
+  LineInstance line{.center = Vec3{0, 0, 0}, .length = 10.0};
+  const auto ends = line.endpoints();
+  expect_vec(ends[0], {-5, 0, 0});
+  expect_vec(ends[1], {5, 0, 0});
+}
+
+TEST(LineInstanceTest, RotationTurnsTheCentreForm) {
+  LineInstance line{.center = Vec3{10, 10}, .length = 4.0, .rotation_z = std::numbers::pi / 2};
+  const auto ends = line.endpoints();
+  expect_vec(ends[0], {10, 8, 0});
+  expect_vec(ends[1], {10, 12, 0});
+}
+
+TEST(LineInstanceTest, DirectionWinsOverRotation) {
+  LineInstance line{.center = Vec3{1, 1, 0}, .length = 4.0, .rotation_z = 1.0, .direction = Vec3{0, 0, 2}};
+  const auto ends = line.endpoints();
+  expect_vec(ends[0], {1, 1, -2});
+  expect_vec(ends[1], {1, 1, 2});
+}
+
+TEST(LineInstanceTest, ZeroDirectionIsRefused) {
+  LineInstance line{.center = Vec3{}, .length = 4.0, .direction = Vec3{0, 0, 0}};
+  try {
+    line.endpoints();
+    FAIL() << "a zero direction was accepted";
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "Line direction is zero-length");
+  }
+}
+
+TEST(LineInstanceTest, NoEndsAndNoCentreFormIsRefused) {
+  LineInstance only_p0{.p0 = Vec3{1, 1}};
+  LineInstance no_length{.center = Vec3{1, 1}};
+  for (const auto& line : {only_p0, no_length}) {
+    try {
+      line.endpoints();
+      FAIL() << "an incomplete line was accepted";
+    } catch (const BatchError& e) {
+      EXPECT_STREQ(e.what(), "Line needs (p0, p1) or (center, length, rotation_z|direction)");
+    }
+  }
+}
+
+TEST(LineInstanceTest, AlphaIsColourAlphaTimesTransparency) {
+  LineInstance rgba{.color = {1, 0, 0, 0.5}, .transparency = 0.5};
+  EXPECT_FLOAT_EQ(rgba.rgba().a, 0.25f);
+  LineInstance rgb{.color = {0, 1, 0}, .transparency = 0.4};
+  EXPECT_FLOAT_EQ(rgb.rgba().a, 0.4f);
+  EXPECT_FLOAT_EQ(rgb.rgba().g, 1.0f);
+}
+
+TEST(LineBatchTest, EachSegmentIsTwoVerticesInQueueOrder) {
+  LineBatch batch;
+  batch.add({.color = {1, 0, 0}, .p0 = Vec3{0, 0}, .p1 = Vec3{10, 0}});
+  batch.add_segment({5, 5, 1}, {6, 7, 2}, {0, 0, 1, 0.5}, {.width = 5.0, .transparency = 0.5});
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(batch.vertex_count(), 4u);
+  EXPECT_EQ(v[0].x, 0.0f);
+  EXPECT_EQ(v[1].x, 10.0f);
+  EXPECT_EQ(v[0].r, 1.0f);
+  EXPECT_EQ(v[2].x, 5.0f);
+  EXPECT_EQ(v[3].y, 7.0f);
+  EXPECT_EQ(v[3].z, 2.0f);
+  EXPECT_FLOAT_EQ(v[2].a, 0.25f);
+  EXPECT_FLOAT_EQ(v[3].a, 0.25f);
+  // The width travels with the record only.
+  EXPECT_EQ(batch.lines()[1].width, 5.0);
+}
+
+TEST(LineBatchTest, UploadCopiesToTheStartOfTheMappedBuffer) {
+  LineBatch batch;
+  batch.add_segment({1, 2}, {3, 4}, {1, 1, 1});
+  FakeMapped mapped(8);
+  batch.upload(mapped.span());
+  EXPECT_EQ(batch.vertex_count(), 2u);
+  EXPECT_EQ(mapped.data[0].x, 1.0f);
+  EXPECT_EQ(mapped.data[1].y, 4.0f);
+  EXPECT_EQ(mapped.data[2].x, -7.0f);  // nothing past the built vertices
+}
+
+TEST(LineBatchTest, EmptyQueueWritesNothing) {
+  LineBatch batch;
+  FakeMapped mapped(4);
+  batch.upload(mapped.span());
+  EXPECT_EQ(batch.vertex_count(), 0u);
+  EXPECT_TRUE(mapped.untouched());
+}
+
+TEST(LineBatchTest, UploadWithoutBufferIsRefused) {
+  LineBatch batch;
+  batch.add_segment({1, 2}, {3, 4}, {1, 1, 1});
+  try {
+    batch.upload({});
+    FAIL();
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "LineBatch.create_buffer() was not called");
+  }
+}
+
+TEST(LineBatchTest, FullCapacityIsDrawnOneMoreIsRefusedBeforeWriting) {
+  LineBatch batch;
+  for (size_t i = 0; i < LineBatch::MAX_LINE_SEGMENTS; ++i) batch.add_segment({0, 0}, {1, 1}, {1, 1, 1});
+  FakeMapped mapped(LineBatch::MAX_VERTICES);
+  batch.upload(mapped.span());
+  EXPECT_EQ(batch.vertex_count(), 16384u);
+
+  FakeMapped fresh(LineBatch::MAX_VERTICES);
+  batch.add_segment({0, 0}, {1, 1}, {1, 1, 1});
+  try {
+    batch.upload(fresh.span());
+    FAIL() << "an overfull batch was uploaded";
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "Too many lines (8193); max is 8192");
+  }
+  EXPECT_EQ(batch.vertex_count(), 0u);
+  EXPECT_TRUE(fresh.untouched());
+}
+
+TEST(LineBatchTest, RecordErrorLeavesTheBufferUntouched) {
+  LineBatch batch;
+  batch.add_segment({1, 2}, {3, 4}, {1, 1, 1});
+  batch.add({.center = Vec3{1, 1}});
+  FakeMapped mapped(8);
+  EXPECT_THROW(batch.upload(mapped.span()), BatchError);
+  EXPECT_TRUE(mapped.untouched());
+  EXPECT_EQ(batch.vertex_count(), 0u);
+}
+
+TEST(LineBatchTest, ClearEmptiesTheQueue) {
+  LineBatch batch;
+  batch.add_segment({1, 2}, {3, 4}, {1, 1, 1});
+  batch.build_vertex_array();
+  batch.clear();
+  EXPECT_EQ(batch.vertex_count(), 0u);
+  EXPECT_TRUE(batch.build_vertex_array().empty());
+}
+
+}  // namespace
+}  // namespace morlo::engine

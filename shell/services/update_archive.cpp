@@ -25,7 +25,7 @@ using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
 ZipHandle open_zip(const fs::path& archive) {
   int code = 0;
-  zip_t* z = zip_open(archive.string().c_str(), ZIP_RDONLY, &code);
+  zip_t* z = zip_open(path_text(archive).c_str(), ZIP_RDONLY, &code);
   if (z == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);

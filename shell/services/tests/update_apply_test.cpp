@@ -244,6 +244,45 @@ TEST_F(UpdateApplyTest, PackageOverPlainHttpToAnotherMachineRefused) {
             "refusing insecure address http://downloads.example.com/client.zip (https required)");
 }
 
+TEST_F(UpdateApplyTest, RedirectToPlainHttpElsewhereRefused) {
+  world_.server.handle("GET", "/bounce", [](const morlo::testing::FakeRequest&) {
+    morlo::testing::FakeResponse response = morlo::testing::FakeResponse::text("moved", 302);
+    response.headers["Location"] = "http://downloads.example.com/client.zip";
+    return response;
+  });
+  world_.channel.set_manifest(
+      {{"version", "2.0.0"}, {"url", world_.server.base_url() + "/bounce"}, {"sha256", std::string(64, 'a')}});
+  auto updater = world_.make_updater(quiet_handoff());
+  ASSERT_TRUE(updater->check_for_updates(true));
+  EXPECT_EQ(updater->apply_update().message,
+            "refusing insecure address http://downloads.example.com/client.zip (https required)");
+  EXPECT_EQ(world_.server.requests_to("/bounce").size(), 1u);
+}
+
+TEST_F(UpdateApplyTest, FolderHoldingTheProgramChosenAmongSeveralEntries) {
+  world_.publish("2.3.0", zip_bytes({{.name = "README.txt", .content = "read me"},
+                                     {.name = "docs/guide.txt", .content = "guide"},
+                                     {.name = std::string("Morlo/") + CLIENT_EXECUTABLE_NAME, .content = "x", .mode = 0100755},
+                                     {.name = "Morlo/data.bin", .content = "d"}}));
+  auto updater = world_.make_updater(quiet_handoff());
+  ASSERT_TRUE(updater->check_for_updates(true));
+  ASSERT_TRUE(updater->apply_update().ok);
+  const fs::path staging = world_.root() / "Client_staging_2.3.0";
+  EXPECT_TRUE(fs::is_regular_file(staging / CLIENT_EXECUTABLE_NAME));
+  EXPECT_EQ(read_text(staging / "data.bin"), "d");
+  EXPECT_FALSE(fs::exists(staging / "README.txt"));
+}
+
+TEST_F(UpdateApplyTest, LeftoverStagingOfSameVersionReplaced) {
+  write_text(world_.root() / "Client_staging_2.0.0" / "stale.txt", "from a failed copy");
+  world_.publish("2.0.0", installed_package("2.0.0"));
+  auto updater = world_.make_updater(quiet_handoff());
+  ASSERT_TRUE(updater->check_for_updates(true));
+  ASSERT_TRUE(updater->apply_update().ok);
+  EXPECT_FALSE(fs::exists(world_.root() / "Client_staging_2.0.0" / "stale.txt"));
+  EXPECT_EQ(read_text(world_.root() / "Client_staging_2.0.0" / "assets" / "new.txt"), "fresh");
+}
+
 TEST_F(UpdateApplyTest, InstalledBuildNeedsTheClientProgram) {
   world_.publish("2.0.0", zip_bytes({{.name = "Morlo/readme.txt", .content = "no program"}}));
   auto updater = world_.make_updater(quiet_handoff());

@@ -156,7 +156,11 @@ std::optional<fs::path> FileOps::move_aside(const fs::path& path) { return morlo
 
 Context system_context(Paths paths) {
   auto random = std::make_shared<SystemRandom>();
-  auto vault = std::make_shared<KeyFileVault>(paths.user_root / "token.key", random);
+#ifdef _WIN32
+  std::shared_ptr<TokenVault> vault = std::make_shared<DpapiVault>();
+#else
+  std::shared_ptr<TokenVault> vault = std::make_shared<KeyFileVault>(paths.user_root / "token.key", random);
+#endif
   return Context{.clock = std::make_shared<SystemClock>(),
                  .random = random,
                  .env = std::make_shared<ProcessEnvironment>(),

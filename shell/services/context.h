@@ -220,6 +220,16 @@ class KeyFileVault : public TokenVault {
   std::optional<std::string> key_;
 };
 
+#ifdef _WIN32
+// The system's per-user data protection (DPAPI); what Windows builds use.
+class DpapiVault : public TokenVault {
+ public:
+  bool is_protected(std::string_view stored) const override;
+  std::optional<std::string> protect(std::string_view secret) override;
+  std::optional<std::string> unprotect(std::string_view stored) override;
+};
+#endif
+
 // ---- The bundle -----------------------------------------------------------------------------
 
 struct Context {
@@ -233,7 +243,8 @@ struct Context {
 };
 
 // The real collaborators for the given folders: system clock and random source, this process's
-// environment, libcurl, the real file system and a key file "token.key" in paths.user_root.
+// environment, libcurl, the real file system, and the token vault: DPAPI on Windows, elsewhere a key
+// file "token.key" in paths.user_root.
 Context system_context(Paths paths);
 
 // Console lines of the services ("[services] ..."), flushed at once.

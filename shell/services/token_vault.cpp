@@ -45,7 +45,8 @@ bool publish_key(const fs::path& key_file, const std::string& key, RandomSource&
 
 KeyFileVault::KeyFileVault(fs::path key_file, std::shared_ptr<RandomSource> random)
     : key_file_(std::move(key_file)), random_(std::move(random)) {
-  (void)sodium_init();
+  // A failed start shows later as a key that cannot be made, and the token then stays out of the file.
+  [[maybe_unused]] int started = sodium_init();
 }
 
 bool KeyFileVault::is_protected(std::string_view stored) const { return stored.starts_with(PREFIX); }

@@ -1,0 +1,473 @@
+// shared_engine/tests/rect_batch_test.cpp — rectangle frames, outlines, shells, fades, borders and the
+// rectangle batch's limits, checked on the built vertex arrays.
+#include "shared_engine/rect_batch.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "shared_engine/tests/batch_test_util.h"
+
+namespace morlo::engine {
+namespace {
+
+using testing::bounds_of;
+using testing::coverage_at;
+using testing::FakeMapped;
+using testing::total_area;
+
+constexpr double PI = std::numbers::pi;
+const ColorSpec RED_TO_BLUE{{{1, 0, 0}, {0, 0, 1}}, FadeDirection::H};
+
+RectangleInstance centred(double w, double h, double rotation = 0.0) {
+  return {.color = {0.2, 0.4, 0.6}, .center = Vec3{0, 0}, .rotation_z = rotation, .lengths = RectLengths{w, h}};
+}
+
+std::string error_of(RectangleBatch& batch) {
+  try {
+    batch.build_vertex_array();
+  } catch (const BatchError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// ---- frame and corners -----------------------------------------------------------------------------
+
+TEST(RectangleInstanceTest, CornersAreOrderedAndIgnoreRotation) {
+  RectangleInstance rect{.corner_0 = Vec3{10, 40, 5}, .corner_3 = Vec3{30, 20}, .rotation_z = 1.0};
+  const RectFrame f = rect.frame();
+  EXPECT_EQ(f.center, (Vec3{20, 30, 0}));
+  EXPECT_EQ(f.hw, 10);
+  EXPECT_EQ(f.hh, 10);
+  EXPECT_EQ(f.rotation, 0);
+}
+
+TEST(RectangleInstanceTest, CornerFormWinsOverCentreForm) {
+  RectangleInstance rect{.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{4, 2}, .center = Vec3{100, 100},
+                         .lengths = RectLengths{50, 50}};
+  EXPECT_EQ(rect.frame().center, (Vec3{2, 1, 0}));
+}
+
+TEST(RectangleInstanceTest, NeitherFormIsRefused) {
+  RectangleInstance rect{.corner_0 = Vec3{0, 0}, .center = Vec3{1, 1}};
+  try {
+    rect.frame();
+    FAIL();
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "Rectangle needs (corner_0, corner_3) or (center, lengths[, rotation_z])");
+  }
+}
+
+TEST(RectangleInstanceTest, RotationTurnsPlusXTowardPlusY) {
+  RectangleInstance rect = centred(20, 10, PI / 2);
+  rect.center = Vec3{100, 50, 3};
+  const auto c = rect.corners();
+  // Local top-left (-10, -5) turns to (+5, -10) around the centre.
+  EXPECT_NEAR(c[0].x, 105, 1e-9);
+  EXPECT_NEAR(c[0].y, 40, 1e-9);
+  EXPECT_EQ(c[0].z, 3);
+  EXPECT_NEAR(c[2].x, 95, 1e-9);
+  EXPECT_NEAR(c[2].y, 60, 1e-9);
+}
+
+struct ScaleCase {
+  const char* name;
+  ShellScale scale;
+  double expect_hw, expect_hh;
+};
+
+class RectShellScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(RectShellScaleTest, ScalesAreClampedToTheBase) {
+  const auto c = centred(40, 20).scaled_corners(GetParam().scale);
+  EXPECT_NEAR(c[2].x, GetParam().expect_hw, 1e-12);
+  EXPECT_NEAR(c[2].y, GetParam().expect_hh, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RectShellScaleTest, ::testing::Values(
+    ScaleCase{"half", 0.5, 10, 5},
+    ScaleCase{"above_one", 1.5, 20, 10},
+    ScaleCase{"zero", 0.0, 0.002, 0.001},
+    ScaleCase{"pair", ShellScale{0.5, 2.0}, 10, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RectangleInstanceTest, CornerRadiusIsLimitedByTheShorterSide) {
+  RectangleInstance rect = centred(40, 20);
+  rect.corner_radius = 50;
+  const auto ring = rect.outline_points();
+  ASSERT_EQ(ring.size(), 36u);
+  // The first point starts the top-left arc at its leftmost point: (-20, -10 + r) with r = 9.9999.
+  EXPECT_NEAR(ring[0].x, -20, 1e-9);
+  EXPECT_NEAR(ring[0].y, -10 + 9.9999, 1e-9);
+  EXPECT_NEAR(ring[8].y, -10, 1e-9);  // the arc's end touches the top edge
+}
+
+TEST(RectangleInstanceTest, OutlineSegmentsAreAtLeastTwo) {
+  RectangleInstance rect = centred(40, 20);
+  rect.corner_radius = 5;
+  EXPECT_EQ(rect.outline_points(1.0, 3).size(), 16u);
+  EXPECT_EQ(rect.outline_points(1.0, 0).size(), 12u);
+}
+
+// ---- shells ------------------------------------------------------------------------------------------
+
+TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(20, 10);
+  rect.color = {1, 0.5, 0.25, 0.5};
+  rect.transparency = 0.5;
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 6u);
+  // (p0, p1, p2) and (p0, p2, p3) with p0 the top-left corner.
+  EXPECT_EQ(v[0].x, -10.0f);
+  EXPECT_EQ(v[0].y, -5.0f);
+  EXPECT_EQ(v[1].x, 10.0f);
+  EXPECT_EQ(v[2].y, 5.0f);
+  EXPECT_EQ(v[3].x, -10.0f);
+  EXPECT_EQ(v[5].x, -10.0f);
+  EXPECT_EQ(v[5].y, 5.0f);
+  for (const auto& vert : v) {
+    EXPECT_FLOAT_EQ(vert.a, 0.25f);
+    EXPECT_FLOAT_EQ(vert.g, 0.5f);
+  }
+  EXPECT_NEAR(total_area(v), 200.0, 1e-9);
+}
+
+TEST(RectangleBatchTest, RotatedRectangleCoversItsTurnedArea) {
+  RectangleBatch batch;
+  batch.add(centred(40, 10, PI / 2));
+  const auto v = batch.build_vertex_array();
+  const auto b = bounds_of(v);
+  EXPECT_NEAR(b.max_x, 5, 1e-5);
+  EXPECT_NEAR(b.max_y, 20, 1e-5);
+  EXPECT_EQ(coverage_at(v, 0, 15), 1);
+  EXPECT_EQ(coverage_at(v, 15, 0), 0);
+}
+
+TEST(RectangleBatchTest, RoundedSolidShellIsAFanOverTheOutline) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.corner_radius = 5;
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 108u);
+  // The fan's centre is the mean of the outline, here the rectangle's centre.
+  EXPECT_NEAR(v[0].x, 0.0, 1e-5);
+  EXPECT_NEAR(v[0].y, 0.0, 1e-5);
+  // Rounded corners cut (4 - pi) r^2 off the area; 32 chords of pi/16 lose r^2/2 (a - sin a) each.
+  const double exact = 40 * 20 - (4 - PI) * 25 - 32 * 12.5 * (PI / 16 - std::sin(PI / 16));
+  EXPECT_NEAR(total_area(v), exact, 1e-3);
+  EXPECT_EQ(coverage_at(v, -19.9, -9.9), 0);  // the sharp corner is gone
+  EXPECT_EQ(coverage_at(v, -19.9, 0), 1);
+}
+
+TEST(RectangleBatchTest, LayersAreDrawnInOrderOverTheBase) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.layers = {{.scale = 0.5, .color = {0, 1, 0}}, {.scale = ShellScale{0.5, 0.25}, .color = {0, 0, 1}}};
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 18u);
+  const std::span<const SolidVertex> layer1 = v.subspan(6, 6), layer2 = v.subspan(12, 6);
+  EXPECT_EQ(layer1[0].g, 1.0f);
+  EXPECT_NEAR(total_area(layer1), 200.0, 1e-6);
+  EXPECT_EQ(layer2[0].b, 1.0f);
+  EXPECT_NEAR(bounds_of(layer2).max_x, 10, 1e-6);
+  EXPECT_NEAR(bounds_of(layer2).max_y, 2.5, 1e-6);
+}
+
+TEST(RectangleBatchTest, RoundedLayerRadiusShrinksWithTheShell) {
+  RectangleInstance rect = centred(40, 40);
+  rect.corner_radius = 10;
+  const auto ring = rect.outline_points(ShellScale{0.5, 0.25});
+  // Radius 10 x min(0.5, 0.25) = 2.5 on a 20 x 10 shell: the arc starts at (-10, -5 + 2.5).
+  EXPECT_NEAR(ring[0].x, -10, 1e-9);
+  EXPECT_NEAR(ring[0].y, -2.5, 1e-9);
+}
+
+struct ShellCountCase {
+  const char* name;
+  double corner_radius;
+  int stops;  // 0: solid
+  size_t vertices;
+};
+
+class RectShellCountTest : public ::testing::TestWithParam<ShellCountCase> {};
+
+TEST_P(RectShellCountTest, VerticesPerShell) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.corner_radius = GetParam().corner_radius;
+  if (GetParam().stops > 0) {
+    ColorSpec spec;
+    for (int i = 0; i < GetParam().stops; ++i) spec.stops.push_back({i % 2 * 1.0, 0, 0});
+    rect.color_spec = spec;
+  }
+  batch.add(rect);
+  EXPECT_EQ(batch.build_vertex_array().size(), GetParam().vertices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RectShellCountTest, ::testing::Values(
+    ShellCountCase{"sharp_solid", 0, 0, 6},
+    ShellCountCase{"rounded_solid", 4, 0, 108},
+    ShellCountCase{"sharp_fade", 0, 2, 3456},
+    ShellCountCase{"sharp_fade_many_stops", 0, 5, 3456},
+    ShellCountCase{"rounded_fade_2", 4, 2, 864},
+    ShellCountCase{"rounded_fade_3", 4, 3, 1080},
+    ShellCountCase{"rounded_fade_4", 4, 4, 1296},
+    ShellCountCase{"rounded_fade_7", 4, 7, 1296},
+    ShellCountCase{"one_stop_is_solid", 0, 1, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- fades -------------------------------------------------------------------------------------------
+
+TEST(RectangleBatchTest, FadeWithOneUsableStopIsSolidInTheColour) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.color = {0, 1, 0};
+  rect.color_spec = normalize_color_spec(Json{{"stops", {{1, 0, 0}, nullptr}}});
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_EQ(v[0].g, 1.0f);
+  EXPECT_EQ(v[0].r, 0.0f);
+}
+
+TEST(RectangleBatchTest, SharpFadeGridRunsAcrossTheShell) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(48, 24);
+  rect.color = {0, 1, 0, 0.1};  // the colour's own alpha is not used by fade vertices
+  rect.transparency = 0.8;
+  rect.color_spec = RED_TO_BLUE;
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 3456u);
+  EXPECT_NEAR(total_area(v), 48 * 24, 1e-6);
+  for (const auto& vert : v) {
+    EXPECT_FLOAT_EQ(vert.a, 0.8f);
+    // Left edge red, right edge blue, linear in between: r = 1 - u.
+    const double u = (vert.x + 24.0) / 48.0;
+    EXPECT_NEAR(vert.r, 1.0 - u, 1e-5);
+    EXPECT_NEAR(vert.b, u, 1e-5);
+    EXPECT_EQ(vert.g, 0.0f);
+  }
+  // The first cell is (p00, p10, p11), (p00, p11, p01) at the top-left corner; cells are 2 x 1.
+  EXPECT_EQ(v[0].x, -24.0f);
+  EXPECT_EQ(v[0].y, -12.0f);
+  EXPECT_EQ(v[1].x, -22.0f);
+  EXPECT_EQ(v[2].y, -11.0f);
+}
+
+TEST(RectangleBatchTest, VerticalFadeTurnsWithTheRectangle) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20, PI / 2);
+  rect.center = Vec3{100, 100};
+  rect.color_spec = ColorSpec{{{1, 0, 0}, {0, 0, 1}}, FadeDirection::V};
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  // The rectangle's own top edge (local y = -10) now lies at world x = 110: first stop there.
+  int top = 0, bottom = 0;
+  for (const auto& vert : v) {
+    if (std::fabs(vert.x - 110.0f) < 1e-3) {
+      EXPECT_NEAR(vert.r, 1.0, 1e-5);
+      ++top;
+    }
+    if (std::fabs(vert.x - 90.0f) < 1e-3) {
+      EXPECT_NEAR(vert.b, 1.0, 1e-5);
+      ++bottom;
+    }
+  }
+  EXPECT_GT(top, 0);
+  EXPECT_GT(bottom, 0);
+}
+
+TEST(RectangleBatchTest, RoundedFadeRingCentreIsTheMidColour) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.center = Vec3{7, 9};
+  rect.corner_radius = 6;
+  rect.color_spec = ColorSpec{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, FadeDirection::DRev};
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 1080u);
+  for (size_t i = 0; i < v.size(); i += 3) {
+    EXPECT_EQ(v[i].x, 7.0f);
+    EXPECT_EQ(v[i].y, 9.0f);
+    EXPECT_NEAR(v[i].g, 1.0, 1e-6);  // t = 0.5 of three stops is the middle one
+  }
+  EXPECT_NEAR(total_area(v), 40 * 20 - (4 - PI) * 36, 1.0);
+}
+
+TEST(RectangleBatchTest, LayerFadeUsesTheLayerShellBounds) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.layers = {{.scale = 0.5, .color = {1, 1, 1}, .color_spec = RED_TO_BLUE}};
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 6u + 3456u);
+  const auto layer = v.subspan(6);
+  for (const auto& vert : layer) {
+    EXPECT_NEAR(vert.b, (vert.x + 10.0) / 20.0, 1e-5);  // blue reaches 1 at the layer's own edge
+  }
+}
+
+// ---- borders -----------------------------------------------------------------------------------------
+
+struct BorderCase {
+  const char* name;
+  bool fill;
+  bool border_color;
+  double width;
+  double corner_radius;
+  size_t triangle_vertices;
+  size_t lines;
+};
+
+class RectBorderTest : public ::testing::TestWithParam<BorderCase> {};
+
+TEST_P(RectBorderTest, ThinBordersAreLinesThickOnesAreQuads) {
+  const auto& c = GetParam();
+  RectangleBatch batch;
+  RectangleInstance rect = centred(40, 20);
+  rect.fill = c.fill;
+  rect.width = c.width;
+  rect.corner_radius = c.corner_radius;
+  if (c.border_color) rect.border_color = Color{1, 0, 1};
+  batch.add(rect);
+  EXPECT_EQ(batch.build_vertex_array().size(), c.triangle_vertices);
+  EXPECT_EQ(batch.collect_border_lines().size(), c.lines);
+  EXPECT_EQ(rect.border_lines().size(), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RectBorderTest, ::testing::Values(
+    BorderCase{"outline_sharp", false, false, 1.0, 0, 0, 4},
+    BorderCase{"outline_rounded", false, false, 1.0, 5, 0, 36},
+    BorderCase{"outline_1_01_is_thin", false, false, 1.01, 0, 0, 4},
+    BorderCase{"outline_1_02_is_thick", false, false, 1.02, 0, 24, 0},
+    BorderCase{"outline_thick_rounded", false, false, 3.0, 5, 96, 0},
+    BorderCase{"filled_no_border_color", true, false, 5.0, 0, 6, 0},
+    BorderCase{"filled_thin_border", true, true, 1.0, 0, 6, 4},
+    BorderCase{"filled_thick_border", true, true, 4.0, 0, 30, 0},
+    BorderCase{"filled_thick_rounded_border", true, true, 4.0, 5, 108 + 96, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(20, 10);
+  rect.center = Vec3{0, 0, 4};
+  rect.width = 4;
+  rect.border_color = Color{1, 0, 1, 0.5};
+  rect.transparency = 0.5;
+  batch.add(rect);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 30u);
+  const auto stroke = v.subspan(6);
+  const auto b = bounds_of(stroke);
+  EXPECT_NEAR(b.min_x, -12, 1e-6);
+  EXPECT_NEAR(b.max_x, 12, 1e-6);
+  EXPECT_NEAR(b.min_y, -7, 1e-6);
+  EXPECT_NEAR(b.max_y, 7, 1e-6);
+  for (const auto& vert : stroke) {
+    EXPECT_EQ(vert.z, 0.0f);
+    EXPECT_EQ(vert.r, 1.0f);
+    EXPECT_EQ(vert.g, 0.0f);
+    EXPECT_FLOAT_EQ(vert.a, 0.25f);
+  }
+  // The top edge's quad spans the full width plus half the stroke on each side, 4 high.
+  EXPECT_NEAR(total_area(stroke.first(6)), 24 * 4, 1e-6);
+  // Inside the ring nothing of the stroke.
+  EXPECT_EQ(coverage_at(stroke, 0, 0), 0);
+}
+
+TEST(RectangleBatchTest, ThinBorderLinesCarryTheRectangleStyle) {
+  RectangleBatch batch;
+  RectangleInstance rect = centred(20, 10);
+  rect.fill = false;
+  rect.transparency = 0.3;
+  batch.add(rect);
+  const auto lines = batch.collect_border_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].color, rect.color);
+  EXPECT_EQ(lines[0].transparency, 0.3);
+  EXPECT_EQ(*lines[0].p0, (Vec3{-10, -5, 0}));
+  EXPECT_EQ(*lines[3].p1, (Vec3{-10, -5, 0}));  // the closing edge
+}
+
+// ---- batch life cycle and limits ---------------------------------------------------------------------
+
+TEST(RectangleBatchTest, EmptyQueueWritesNothing) {
+  RectangleBatch batch;
+  FakeMapped mapped(16);
+  batch.upload(mapped.span());
+  EXPECT_EQ(batch.vertex_count(), 0u);
+  EXPECT_TRUE(mapped.untouched());
+}
+
+TEST(RectangleBatchTest, UploadWithoutBufferIsRefused) {
+  RectangleBatch batch;
+  batch.add(centred(2, 2));
+  try {
+    batch.upload({});
+    FAIL();
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "RectangleBatch.create_buffer() was not called");
+  }
+}
+
+TEST(RectangleBatchTest, OverCapacityRaisesBeforeWritingAnything) {
+  RectangleBatch batch;
+  RectangleInstance fade = centred(40, 20);
+  fade.color_spec = RED_TO_BLUE;
+  // 341 sharp fade shells (3456 vertices each) fit in 1,179,648 vertices; 342 do not.
+  for (int i = 0; i < 341; ++i) batch.add(fade);
+  FakeMapped mapped(RectangleBatch::MAX_VERTICES);
+  batch.upload(mapped.span());
+  EXPECT_EQ(batch.vertex_count(), 341u * 3456u);
+
+  FakeMapped fresh(RectangleBatch::MAX_VERTICES);
+  batch.add(fade);
+  try {
+    batch.upload(fresh.span());
+    FAIL() << "an overfull batch was uploaded";
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "Rectangle vertex data exceeds buffer capacity");
+  }
+  EXPECT_EQ(batch.vertex_count(), 0u);
+  EXPECT_TRUE(fresh.untouched());
+}
+
+TEST(RectangleBatchTest, MalformedRecordRaisesBeforeWritingAnything) {
+  RectangleBatch batch;
+  batch.add(centred(2, 2));
+  batch.add(RectangleInstance{.center = Vec3{1, 1}});
+  FakeMapped mapped(64);
+  EXPECT_THROW(batch.upload(mapped.span()), BatchError);
+  EXPECT_TRUE(mapped.untouched());
+  EXPECT_EQ(batch.vertex_count(), 0u);
+  EXPECT_EQ(error_of(batch), "Rectangle needs (corner_0, corner_3) or (center, lengths[, rotation_z])");
+}
+
+TEST(RectangleBatchTest, UploadTwiceRebuildsTheWholeQueue) {
+  RectangleBatch batch;
+  batch.add(centred(2, 2));
+  FakeMapped mapped(64);
+  batch.upload(mapped.span());
+  batch.add(centred(4, 4));
+  batch.upload(mapped.span());
+  EXPECT_EQ(batch.vertex_count(), 12u);
+  EXPECT_EQ(mapped.data[6].x, -2.0f);
+}
+
+TEST(FanFillTrisTest, FanAboutTheCentreAndNothingBelowThreePoints) {
+  const std::vector<Vec3> ring = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const auto tris = detail::fan_fill_tris({0.5, 0.5}, ring);
+  ASSERT_EQ(tris.size(), 4u);
+  EXPECT_EQ(tris[3][2], (Vec3{0, 0}));
+  EXPECT_TRUE(detail::fan_fill_tris({0, 0}, std::span<const Vec3>(ring).first(2)).empty());
+}
+
+}  // namespace
+}  // namespace morlo::engine

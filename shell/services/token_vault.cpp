@@ -45,7 +45,7 @@ bool publish_key(const fs::path& key_file, const std::string& key, RandomSource&
 
 KeyFileVault::KeyFileVault(fs::path key_file, std::shared_ptr<RandomSource> random)
     : key_file_(std::move(key_file)), random_(std::move(random)) {
-  // A failed start shows later as a key that cannot be made, and the token then stays out of the file.
+  // Safe to call more than once; it only fails where the system offers no random source at all.
   [[maybe_unused]] int started = sodium_init();
 }
 

@@ -251,8 +251,9 @@ OpResult Updater::apply_update(bool relaunch) {
     if (context_.paths.installed) {
       install_and_hand_off(package, version);
       result = {true, "Restarting to finish the update to " + version};
-      finish();
+      // The exit request comes first, so the updater never looks idle before the process ends.
       request_exit(0);
+      finish();
       return result;
     }
     install_from_source(package, version);
@@ -272,8 +273,8 @@ OpResult Updater::apply_update(bool relaunch) {
       const platform::SpawnResult started = platform::spawn_detached(spawn);
       if (!started.ok) throw UpdateError("cannot start the client again: " + started.error);
       sleep_seconds(options_.restart_settle_seconds);
-      finish();
       request_exit(0);
+      finish();
       return result;
     }
   } catch (const std::exception& e) {

@@ -163,7 +163,8 @@ Updater::Finding Updater::find_manifest(const UpdateChannelConfig& config) {
       finding.manifest = std::move(parsed.value);
       finding.error.clear();
       return finding;
-    } catch (const UpdateError& e) {
+    } catch (const std::exception& e) {
+      // A check never raises for a network problem; the reason is kept as the last error.
       finding.error = std::string("manifest_url failed: ") + e.what();
     }
   }

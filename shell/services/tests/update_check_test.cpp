@@ -181,6 +181,16 @@ TEST(UpdateCheckThrottleTest, FailingCheckCountsForTheThrottle) {
   EXPECT_EQ(world.server.requests().size(), 2u);
 }
 
+TEST(UpdateCheckThrottleTest, ClockSetBackDoesNotStopChecks) {
+  UpdateWorld world(true);
+  auto updater = world.make_updater({.default_manifest_url = world.channel.manifest_url()});
+  EXPECT_FALSE(updater->check_for_updates());
+  world.clock->advance(-3600);
+  world.channel.set_manifest({{"version", "2.0"}, {"url", "https://cdn.example/p.zip"}, {"sha256", "ab"}});
+  EXPECT_TRUE(updater->check_for_updates());
+  EXPECT_EQ(world.server.requests().size(), 2u);
+}
+
 TEST(UpdateCheckThrottleTest, ChangedChannelFileIsReadAgain) {
   UpdateWorld world(true);
   write_text(world.install_root() / "update_channel.json", R"({"check_interval_sec": 600})");

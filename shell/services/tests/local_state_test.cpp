@@ -182,6 +182,28 @@ TEST(LocalStateTest, RewriteByAnotherWriterIsSeenOnNextLoad) {
   EXPECT_EQ(store.load()["chat_unread_total"], 3);
 }
 
+TEST(LocalStateTest, RewriteByAnotherProcessIsSeenOnNextLoad) {
+  TestWorld world;
+  Context context = world.context();
+  LocalStateStore store(context);
+  store.update([](Json& state) { state["chat_unread_total"] = 1; });
+  ASSERT_EQ(store.load()["chat_unread_total"], 1);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Context child_context = world.context();
+    LocalStateStore other(child_context);
+    other.update([](Json& state) { state["chat_threads"]["AAAA-BBBB"] = Json{{"unread", 1}}; });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Json state = store.load();
+  EXPECT_EQ(state["chat_threads"]["AAAA-BBBB"]["unread"], 1);
+  EXPECT_EQ(state["chat_unread_total"], 1);
+}
+
 TEST(LocalStateTest, OwnSaveIsNotReadBack) {
   TestWorld world;
   Context context = world.context();

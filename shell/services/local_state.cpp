@@ -281,6 +281,17 @@ Json LocalStateStore::update(const std::function<void(Json& state)>& mutator) {
   return changed;
 }
 
+bool LocalStateStore::update_if_changed(const std::function<bool(Json& state)>& mutator) {
+  std::lock_guard guard(mutex_);
+  ensure_selected();
+  auto lock = context_.files->lock(path_);
+  refresh(true);
+  Json changed = *live_;
+  if (!mutator(changed)) return false;
+  write(changed);
+  return true;
+}
+
 // ---- Other profiles' files ----------------------------------------------------------------------
 
 std::optional<Json> read_profile_file(Context& context, const fs::path& file) {

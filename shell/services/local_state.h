@@ -63,6 +63,10 @@ class LocalStateStore {
   // the latest file on disk as the starting point. Returns a copy of the saved document. An
   // exception from the mutator leaves the file as it was.
   Json update(const std::function<void(Json& state)>& mutator);
+  // As update(), but the mutator answers whether it changed anything, and nothing is written
+  // (and other windows see no change) when it did not. Returns the mutator's answer. The mutator
+  // must not call back into the store (its lock is held).
+  bool update_if_changed(const std::function<bool(Json& state)>& mutator);
 
   Context& context() { return context_; }
   // How many times the file has been read and parsed; lets tests see that the cache held.

@@ -385,6 +385,23 @@ TEST(LocalStateTest, MutatorFailureLeavesFileAsItWas) {
   EXPECT_EQ(Json::parse(read_text(store.state_path()))["chat_unread_total"], 2);
 }
 
+TEST(LocalStateTest, UpdateIfChangedWritesOnlyOnChange) {
+  TestWorld world;
+  Context context = world.context();
+  LocalStateStore store(context);
+  EXPECT_FALSE(store.update_if_changed([](Json& state) {
+    state["chat_unread_total"] = 5;  // changed in the copy, but reported as no change
+    return false;
+  }));
+  EXPECT_FALSE(fs::exists(store.state_path()));
+  EXPECT_EQ(store.load()["chat_unread_total"], 0);
+  EXPECT_TRUE(store.update_if_changed([](Json& state) {
+    state["chat_unread_total"] = 6;
+    return true;
+  }));
+  EXPECT_EQ(Json::parse(read_text(store.state_path()))["chat_unread_total"], 6);
+}
+
 // ---- The API token at rest ---------------------------------------------------------------------
 
 TEST(TokenAtRestTest, TokenIsProtectedOnDiskAndPlainInMemory) {

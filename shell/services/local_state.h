@@ -61,7 +61,8 @@ class LocalStateStore {
   void save(const Json& state);
   // Load, change, save as one step, under the store's lock and the file's cross-process lock, with
   // the latest file on disk as the starting point. Returns a copy of the saved document. An
-  // exception from the mutator leaves the file as it was.
+  // exception from the mutator leaves the file as it was. The mutator must not call back into the
+  // store (its lock is held); slow work (password hashing, requests) belongs before the call.
   Json update(const std::function<void(Json& state)>& mutator);
   // As update(), but the mutator answers whether it changed anything, and nothing is written
   // (and other windows see no change) when it did not. Returns the mutator's answer. The mutator

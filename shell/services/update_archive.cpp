@@ -146,7 +146,7 @@ std::vector<ZipMember> list_zip(const fs::path& archive) {
     ZipMember member;
     member.name = slashes(raw);
     if (nul && static_cast<std::size_t>(i) < nul->size() && (*nul)[static_cast<std::size_t>(i)]) {
-      member.name.push_back('\0');  // marks the stored NUL, so the name is refused
+      member.stored_nul = true;
     }
     member.is_dir = !member.name.empty() && member.name.back() == '/';
     zip_uint8_t opsys = 0;
@@ -163,7 +163,7 @@ std::vector<ZipMember> list_zip(const fs::path& archive) {
 
 std::string unsafe_member_reason(const ZipMember& member) {
   const std::string& name = member.name;
-  if (name.find('\0') != std::string::npos) return "NUL in name";
+  if (member.stored_nul || name.find('\0') != std::string::npos) return "NUL in name";
   if (name.empty()) return "empty name";
   if (name.front() == '/') return "absolute path";
   if (name.rfind("..", 0) == 0) return "parent folder";
@@ -190,7 +190,7 @@ void check_member_names(const std::vector<ZipMember>& members) {
   for (const ZipMember& member : members) {
     if (!unsafe_member_reason(member).empty()) {
       std::string shown = member.name;
-      std::replace(shown.begin(), shown.end(), '\0', '?');
+      std::replace(shown.begin(), shown.end(), '\0', ' ');
       throw UpdateError("refusing unsafe zip path: " + shown);
     }
   }

@@ -33,6 +33,8 @@ struct ZipMember {
   std::string name;  // as stored, backslashes read as slashes
   bool is_dir = false;
   std::optional<unsigned> unix_mode;  // from the Unix external attributes, when the archive has them
+  // The stored name holds a NUL, which the name above no longer shows.
+  bool stored_nul = false;
 };
 
 // The members of a zip archive. Throws UpdateError when it cannot be opened as one.

@@ -120,13 +120,14 @@ TEST(ExtractZipTest, StoredNulInNameRefused) {
     bytes[at + 2] = '\0';
   }
   write_text(dir / "p.zip", bytes);
-  bool refused = false;
+  std::string refusal;
   try {
     check_member_names(list_zip(dir / "p.zip"));
-  } catch (const UpdateError&) {
-    refused = true;
+  } catch (const UpdateError& e) {
+    refusal = e.what();
   }
-  EXPECT_TRUE(refused);
+  // libzip reads the archive and shows the name without its NUL; the stored name is refused.
+  EXPECT_EQ(refusal, "refusing unsafe zip path: ok evil.txt");
   EXPECT_THROW(extract_zip(dir / "p.zip", dir / "out"), UpdateError);
   EXPECT_FALSE(fs::exists(dir / "out" / "ok"));
 }

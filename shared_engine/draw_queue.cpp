@@ -1,0 +1,358 @@
+// shared_engine/draw_queue.cpp — draw options into batch records, and the queueing renderer base.
+#include "shared_engine/draw_queue.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "shared_engine/text_effects.h"
+
+namespace morlo::engine {
+
+namespace {
+
+// A required option left out fails the call at once, like a malformed argument would.
+const Color& required_color(const std::optional<Color>& color, const char* call) {
+  if (!color) throw std::invalid_argument(std::string(call) + ": color is required");
+  return *color;
+}
+
+DrawColor draw_color(const Color& c) { return DrawColor::rgba(c.r, c.g, c.b, c.a); }
+
+std::optional<DrawColor> draw_color(const std::optional<Color>& c) {
+  if (!c) return std::nullopt;
+  return draw_color(*c);
+}
+
+// Fields both textbox forms fill the same way.
+TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+  TextboxInstance box;
+  box.text.assign(text.data(), text.size());
+  box.font_type = o.font_type;
+  box.font_size = o.font_size;
+  box.position = {o.position.x, o.position.y, o.position.z};
+  box.rotation_z = o.rotation_z;
+  box.color = draw_color(o.color);
+  box.bold = o.bold;
+  box.underlined = o.underlined;
+  box.background_color = draw_color(o.background_color);
+  box.border = o.border;
+  if (o.border) box.border_color = draw_color(o.border_color);
+  box.transparency = o.transparency;
+  box.padding = o.padding;
+  box.y_down = o.y_down.value_or(pixel_camera);
+  if (o.anchor) {
+    box.anchor = *o.anchor;
+  } else {
+    box.anchor = box.y_down ? "top_left" : "center";
+  }
+  return box;
+}
+
+}  // namespace
+
+void DrawLists::clear() {
+  object_draws.clear();
+  line_draws.clear();
+  triangle_draws.clear();
+  rectangle_draws.clear();
+  polygon_draws.clear();
+  textbox_draws.clear();
+  scene_object_draws.clear();
+  light_draws.clear();
+  image_rect_draws.clear();
+  background_image_rect_draws.clear();
+  overlay_rectangle_draws.clear();
+  overlay_triangle_draws.clear();
+  overlay_line_draws.clear();
+  overlay_textbox_draws.clear();
+  overlay_image_rect_draws.clear();
+}
+
+bool DrawLists::empty() const {
+  return object_draws.empty() && line_draws.empty() && triangle_draws.empty() && rectangle_draws.empty() &&
+         polygon_draws.empty() && textbox_draws.empty() && scene_object_draws.empty() && light_draws.empty() &&
+         image_rect_draws.empty() && background_image_rect_draws.empty() && overlay_rectangle_draws.empty() &&
+         overlay_triangle_draws.empty() && overlay_line_draws.empty() && overlay_textbox_draws.empty() &&
+         overlay_image_rect_draws.empty();
+}
+
+LineInstance make_line(const LineOptions& o) {
+  LineInstance line;
+  line.color = required_color(o.color, "draw_line");
+  line.width = o.width;
+  line.transparency = o.transparency;
+  line.p0 = o.p0;
+  line.p1 = o.p1;
+  line.center = o.center;
+  line.length = o.length;
+  line.rotation_z = o.rotation_z;
+  line.direction = o.direction;
+  return line;
+}
+
+LineInstance make_overlay_line(const LineOptions& o) {
+  // The overlay twin knows no centre form: a line must come with both ends.
+  LineInstance line;
+  line.color = o.color.value_or(Color{1, 1, 1, 1});
+  line.width = o.width;
+  line.transparency = o.transparency;
+  line.p0 = o.p0;
+  line.p1 = o.p1;
+  return line;
+}
+
+TriangleInstance make_triangle(const TriangleOptions& o) {
+  TriangleInstance tri;
+  tri.color = required_color(o.color, "draw_triangle");
+  tri.fill = o.fill;
+  tri.width = o.width;
+  tri.transparency = o.transparency;
+  tri.layers = o.layers;
+  tri.points = o.points;
+  tri.center = o.center;
+  tri.rel_points = o.rel_points;
+  tri.rotation_z = o.rotation_z;
+  tri.angles = o.angles;
+  tri.lengths = o.lengths;
+  tri.border_color = o.border_color;
+  tri.corner_radius = o.corner_radius;
+  tri.color_spec = o.color_spec;
+  return tri;
+}
+
+TriangleInstance make_overlay_triangle(const TriangleOptions& o) {
+  TriangleInstance tri;
+  tri.color = o.color.value_or(Color{1, 1, 1, 1});
+  tri.fill = o.fill;
+  tri.width = o.width;
+  tri.transparency = o.transparency;
+  tri.layers.reserve(o.layers.size());
+  for (const auto& layer : o.layers) tri.layers.push_back({.scale = layer.scale, .color = layer.color, .color_spec = std::nullopt});
+  tri.points = o.points;
+  tri.center = o.center;
+  tri.rel_points = o.rel_points;
+  tri.rotation_z = o.rotation_z;
+  tri.angles = o.angles;
+  tri.lengths = o.lengths;
+  tri.border_color = o.border_color;
+  return tri;
+}
+
+RectangleInstance make_rectangle(const RectangleOptions& o) {
+  RectangleInstance rect;
+  rect.color = required_color(o.color, "draw_rectangle");
+  rect.fill = o.fill;
+  rect.width = o.width;
+  rect.transparency = o.transparency;
+  rect.layers = o.layers;
+  rect.corner_0 = o.corner_0;
+  rect.corner_3 = o.corner_3;
+  rect.center = o.center;
+  rect.lengths = o.lengths;
+  rect.rotation_z = o.rotation_z;
+  rect.border_color = o.border_color;
+  rect.corner_radius = o.corner_radius;
+  rect.color_spec = o.color_spec;
+  return rect;
+}
+
+RectangleInstance make_overlay_rectangle(const RectangleOptions& o) {
+  RectangleInstance rect;
+  rect.color = o.color.value_or(Color{1, 1, 1, 1});
+  rect.fill = o.fill;
+  rect.width = o.width;
+  rect.transparency = o.transparency;
+  rect.layers.reserve(o.layers.size());
+  for (const auto& layer : o.layers) rect.layers.push_back({.scale = layer.scale, .color = layer.color, .color_spec = std::nullopt});
+  rect.corner_0 = o.corner_0;
+  rect.corner_3 = o.corner_3;
+  rect.center = o.center;
+  rect.lengths = o.lengths;
+  rect.rotation_z = o.rotation_z;
+  rect.border_color = o.border_color;
+  rect.corner_radius = o.corner_radius;
+  return rect;
+}
+
+PolygonInstance make_polygon(const PolygonOptions& o) {
+  PolygonInstance poly;
+  poly.color = required_color(o.color, "draw_polygon");
+  poly.fill = o.fill;
+  poly.width = o.width;
+  poly.transparency = o.transparency;
+  poly.layers = o.layers;
+  poly.center = o.center;
+  poly.rel_points = o.rel_points;
+  poly.rotation_z = o.rotation_z;
+  poly.points = o.points;
+  poly.border_color = o.border_color;
+  return poly;
+}
+
+SceneObjectInstance make_scene_object(const SceneObjectOptions& o) {
+  if (o.vertices.empty()) throw std::invalid_argument("draw_scene_object: vertices are required");
+  SceneObjectInstance object;
+  object.vertices = o.vertices;
+  object.face_indices = o.face_indices;
+  object.face_groups = o.face_groups;
+  object.line_indices = o.line_indices;
+  object.center = o.center;
+  object.rotation = o.rotation;
+  object.scale = o.scale;
+  object.color = o.color;
+  object.transparency = o.transparency;
+  object.texture_name = o.texture_name;
+  object.fill = o.fill;
+  object.layers = o.layers;
+  object.line_width = o.line_width;
+  object.line_color = o.line_color;
+  return object;
+}
+
+ImageRect make_image_rect(const ImageRectOptions& o) {
+  if (!o.corner_0 || !o.corner_3) throw std::invalid_argument("draw_image_rect: corner_0 and corner_3 are required");
+  ImageRect rect;
+  rect.key = o.texture_key;
+  rect.x0 = o.corner_0->x;
+  rect.y0 = o.corner_0->y;
+  rect.x1 = o.corner_3->x;
+  rect.y1 = o.corner_3->y;
+  rect.rgba = o.rgba_bytes;
+  rect.tex_w = o.tex_w;
+  rect.tex_h = o.tex_h;
+  rect.u0 = o.u0;
+  rect.v0 = o.v0;
+  rect.u1 = o.u1;
+  rect.v1 = o.v1;
+  return rect;
+}
+
+TextboxInstance make_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+  TextboxInstance box = basic_textbox(text, o, pixel_camera);
+  box.underline_width = o.underline_width != 0.0 ? o.underline_width : 2.0;
+  box.underline_offset = o.underline_offset;
+  box.underline_corner_radius = o.underline_corner_radius;
+  if (o.underline_layer_colors) {
+    std::vector<std::vector<double>> colors;
+    colors.reserve(o.underline_layer_colors->size());
+    for (const auto& c : *o.underline_layer_colors) colors.push_back({c.r, c.g, c.b, c.a});
+    box.underline_layer_colors = std::move(colors);
+  }
+  box.underline_layer_gaps = o.underline_layer_gaps;
+  box.border_width = o.border_width != 0.0 ? o.border_width : 1.0;
+  box.corner_radius = o.corner_radius;
+  box.pad_top = o.pad_top;
+  box.pad_bottom = o.pad_bottom;
+  box.pad_left = o.pad_left;
+  box.pad_right = o.pad_right;
+  box.box_width = o.box_width;
+  box.box_height = o.box_height;
+  box.glyph_inset_px = o.glyph_inset_px;
+  return box;
+}
+
+TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+  return basic_textbox(text, o, pixel_camera);
+}
+
+void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& o,
+                   bool pixel_camera) {
+  TextboxInstance main = make_textbox(text, o, pixel_camera);
+  if (o.font_effect != "none" && !o.font_effect.empty()) {
+    // Reused from call to call: a frame full of styled text allocates no pass lists.
+    thread_local std::vector<EffectPass> passes;
+    try {
+      const std::string effect = normalize_effect(o.font_effect);
+      if (effect != "none") {
+        const double color[4] = {o.color.r, o.color.g, o.color.b, o.color.a};
+        effect_draw_passes_into(passes, effect, color, o.font_size, o.effect_time);
+        const double position[3] = {o.position.x, o.position.y, o.position.z};
+        for (const auto& pass : passes) {
+          TextboxInstance shadow = main;
+          shadow.position = apply_position_offset(position, pass.dx, pass.dy, main.y_down);
+          shadow.color = DrawColor::rgb(pass.rgb[0], pass.rgb[1], pass.rgb[2]);
+          shadow.transparency = o.transparency * pass.alpha;
+          shadow.background_color.reset();
+          shadow.border = false;
+          shadow.border_color.reset();
+          shadow.underlined = false;
+          out.push_back(std::move(shadow));
+        }
+      }
+    } catch (const std::exception&) {
+      // A failing effect only loses its passes; the text itself is still drawn.
+    }
+  }
+  out.push_back(std::move(main));
+}
+
+// ---- DrawQueue ---------------------------------------------------------------------------------------
+
+void DrawQueue::draw_line(const LineOptions& o) { lists_.line_draws.push_back(make_line(o)); }
+void DrawQueue::draw_lines(std::span<const LineInstance> lines) {
+  lists_.line_draws.insert(lists_.line_draws.end(), lines.begin(), lines.end());
+}
+void DrawQueue::draw_triangle(const TriangleOptions& o) { lists_.triangle_draws.push_back(make_triangle(o)); }
+void DrawQueue::draw_triangles(std::span<const TriangleInstance> triangles) {
+  lists_.triangle_draws.insert(lists_.triangle_draws.end(), triangles.begin(), triangles.end());
+}
+void DrawQueue::draw_rectangle(const RectangleOptions& o) { lists_.rectangle_draws.push_back(make_rectangle(o)); }
+void DrawQueue::draw_rectangles(std::span<const RectangleInstance> rectangles) {
+  lists_.rectangle_draws.insert(lists_.rectangle_draws.end(), rectangles.begin(), rectangles.end());
+}
+void DrawQueue::draw_polygon(const PolygonOptions& o) { lists_.polygon_draws.push_back(make_polygon(o)); }
+void DrawQueue::draw_polygons(std::span<const PolygonInstance> polygons) {
+  lists_.polygon_draws.insert(lists_.polygon_draws.end(), polygons.begin(), polygons.end());
+}
+void DrawQueue::draw_textbox(std::string_view text, const TextboxOptions& o) {
+  queue_textbox(lists_.textbox_draws, text, o, pixel_camera_enabled());
+}
+void DrawQueue::draw_textboxes(std::span<const TextboxInstance> textboxes) {
+  lists_.textbox_draws.insert(lists_.textbox_draws.end(), textboxes.begin(), textboxes.end());
+}
+void DrawQueue::draw_scene_object(const SceneObjectOptions& o) {
+  lists_.scene_object_draws.push_back(make_scene_object(o));
+}
+void DrawQueue::draw_scene_objects(std::span<const SceneObjectInstance> objects) {
+  lists_.scene_object_draws.insert(lists_.scene_object_draws.end(), objects.begin(), objects.end());
+}
+void DrawQueue::draw_light(const LightInstance& light) { lists_.light_draws.push_back(light); }
+void DrawQueue::draw_lights(std::span<const LightInstance> lights) {
+  lists_.light_draws.insert(lists_.light_draws.end(), lights.begin(), lights.end());
+}
+void DrawQueue::draw_object(const MeshDrawOptions& o) {
+  lists_.object_draws.push_back({.position = o.position, .mesh_id = o.mesh_id, .texture_name = o.texture_name,
+                                 .alpha = o.alpha});
+}
+void DrawQueue::draw_objects(std::span<const Vec3> positions, std::span<const int> mesh_ids,
+                             std::span<const std::string> texture_names, std::span<const double> alphas) {
+  size_t n = std::min({positions.size(), mesh_ids.size(), texture_names.size()});
+  if (!alphas.empty()) n = std::min(n, alphas.size());
+  for (size_t i = 0; i < n; ++i) {
+    lists_.object_draws.push_back({.position = positions[i], .mesh_id = mesh_ids[i],
+                                   .texture_name = texture_names[i], .alpha = alphas.empty() ? 1.0 : alphas[i]});
+  }
+}
+void DrawQueue::draw_image_rect(const ImageRectOptions& o) {
+  ImageRect rect = make_image_rect(o);
+  if (o.background) {
+    lists_.background_image_rect_draws.push_back(std::move(rect));
+  } else if (o.overlay) {
+    lists_.overlay_image_rect_draws.push_back(std::move(rect));
+  } else {
+    lists_.image_rect_draws.push_back(std::move(rect));
+  }
+}
+void DrawQueue::draw_overlay_rectangle(const RectangleOptions& o) {
+  lists_.overlay_rectangle_draws.push_back(make_overlay_rectangle(o));
+}
+void DrawQueue::draw_overlay_triangle(const TriangleOptions& o) {
+  lists_.overlay_triangle_draws.push_back(make_overlay_triangle(o));
+}
+void DrawQueue::draw_overlay_line(const LineOptions& o) { lists_.overlay_line_draws.push_back(make_overlay_line(o)); }
+void DrawQueue::draw_overlay_textbox(std::string_view text, const TextboxOptions& o) {
+  lists_.overlay_textbox_draws.push_back(make_overlay_textbox(text, o, pixel_camera_enabled()));
+}
+
+}  // namespace morlo::engine

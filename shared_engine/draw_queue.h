@@ -1,0 +1,94 @@
+// shared_engine/draw_queue.h — the fifteen per-frame draw lists and the queueing half of the draw
+// interface: options turned into batch records and appended in call order. The Vulkan renderer
+// hands its lists to the engine once a frame; the recording renderer keeps them for assertions.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "shared_engine/draw_api.h"
+
+namespace morlo::engine {
+
+// The records of one frame, in the order the engine receives them. Clearing keeps each list's
+// storage, so a steady frame queues without allocating.
+struct DrawLists {
+  std::vector<LegacyMeshInstance> object_draws;
+  std::vector<LineInstance> line_draws;
+  std::vector<TriangleInstance> triangle_draws;
+  std::vector<RectangleInstance> rectangle_draws;
+  std::vector<PolygonInstance> polygon_draws;
+  std::vector<TextboxInstance> textbox_draws;
+  std::vector<SceneObjectInstance> scene_object_draws;
+  std::vector<LightInstance> light_draws;
+  std::vector<ImageRect> image_rect_draws;
+  std::vector<ImageRect> background_image_rect_draws;
+  std::vector<RectangleInstance> overlay_rectangle_draws;
+  std::vector<TriangleInstance> overlay_triangle_draws;
+  std::vector<LineInstance> overlay_line_draws;
+  std::vector<TextboxInstance> overlay_textbox_draws;
+  std::vector<ImageRect> overlay_image_rect_draws;
+
+  void clear();
+  bool empty() const;
+};
+
+// ---- Options to records (the same rules for every implementation of DrawApi) ----------------------
+
+LineInstance make_line(const LineOptions& options);
+TriangleInstance make_triangle(const TriangleOptions& options);
+RectangleInstance make_rectangle(const RectangleOptions& options);
+PolygonInstance make_polygon(const PolygonOptions& options);
+SceneObjectInstance make_scene_object(const SceneObjectOptions& options);
+ImageRect make_image_rect(const ImageRectOptions& options);
+LineInstance make_overlay_line(const LineOptions& options);
+TriangleInstance make_overlay_triangle(const TriangleOptions& options);
+RectangleInstance make_overlay_rectangle(const RectangleOptions& options);
+
+// The main textbox record, with y_down and anchor resolved against the camera.
+TextboxInstance make_textbox(std::string_view text, const TextboxOptions& options, bool pixel_camera);
+// The overlay twin's record: the basic options only, everything else at the record defaults.
+TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions& options, bool pixel_camera);
+
+// Appends the textbox's effect passes (when its effect is not "none") and then its main record.
+// A failing effect only loses its passes.
+void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& options,
+                   bool pixel_camera);
+
+// DrawApi into DrawLists. The camera flag is the implementation's (the Vulkan renderer reads its
+// engine's; the recording renderer's is settable).
+class DrawQueue : public DrawApi {
+ public:
+  void draw_line(const LineOptions& options) override;
+  void draw_lines(std::span<const LineInstance> lines) override;
+  void draw_triangle(const TriangleOptions& options) override;
+  void draw_triangles(std::span<const TriangleInstance> triangles) override;
+  void draw_rectangle(const RectangleOptions& options) override;
+  void draw_rectangles(std::span<const RectangleInstance> rectangles) override;
+  void draw_polygon(const PolygonOptions& options) override;
+  void draw_polygons(std::span<const PolygonInstance> polygons) override;
+  void draw_textbox(std::string_view text, const TextboxOptions& options = {}) override;
+  void draw_textboxes(std::span<const TextboxInstance> textboxes) override;
+  void draw_scene_object(const SceneObjectOptions& options) override;
+  void draw_scene_objects(std::span<const SceneObjectInstance> objects) override;
+  void draw_light(const LightInstance& light = {}) override;
+  void draw_lights(std::span<const LightInstance> lights) override;
+  void draw_object(const MeshDrawOptions& options) override;
+  void draw_objects(std::span<const Vec3> positions, std::span<const int> mesh_ids,
+                    std::span<const std::string> texture_names, std::span<const double> alphas = {}) override;
+  void draw_image_rect(const ImageRectOptions& options) override;
+  void draw_overlay_rectangle(const RectangleOptions& options) override;
+  void draw_overlay_triangle(const TriangleOptions& options) override;
+  void draw_overlay_line(const LineOptions& options) override;
+  void draw_overlay_textbox(std::string_view text, const TextboxOptions& options = {}) override;
+
+  // Empties every list without drawing.
+  void clear_draw_list() { lists_.clear(); }
+  const DrawLists& draw_lists() const { return lists_; }
+
+ protected:
+  DrawLists lists_;
+};
+
+}  // namespace morlo::engine

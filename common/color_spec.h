@@ -47,7 +47,7 @@ inline constexpr std::array<std::string_view, 6> FADE_DIR_TITLES = {
 // A colour entry in its normalised form: at least one stop (each channel clamped to 0..1) once it
 // comes out of normalize_color_spec; one stop is a flat colour, two or more a fade.
 struct ColorSpec {
-  std::vector<Rgb> stops;
+  std::vector<Rgb> stops{};
   FadeDirection direction = FadeDirection::H;
 
   static ColorSpec solid(const Rgb& rgb) { return ColorSpec{{rgb}, FadeDirection::H}; }

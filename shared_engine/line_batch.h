@@ -15,15 +15,15 @@ namespace morlo::engine {
 
 // One segment in world space, by its ends or by a centre, a length and a direction.
 struct LineInstance {
-  Color color;
+  Color color{};
   double width = 1.0;
   double transparency = 1.0;
-  std::optional<Vec3> p0;
-  std::optional<Vec3> p1;
-  std::optional<Vec3> center;
-  std::optional<double> length;
-  std::optional<double> rotation_z;  // radians, direction in the xy plane
-  std::optional<Vec3> direction;     // wins over rotation_z
+  std::optional<Vec3> p0{};
+  std::optional<Vec3> p1{};
+  std::optional<Vec3> center{};
+  std::optional<double> length{};
+  std::optional<double> rotation_z{};  // radians, direction in the xy plane
+  std::optional<Vec3> direction{};     // wins over rotation_z
 
   // The two ends: p0 and p1 when both are given, else from the centre form. Throws BatchError.
   std::array<Vec3, 2> endpoints() const;
@@ -59,7 +59,7 @@ class LineBatch {
 
  private:
   RecordQueue<LineInstance> queue_;
-  std::vector<SolidVertex> vertices_;
+  std::vector<SolidVertex> vertices_{};
   size_t vertex_count_ = 0;
 };
 

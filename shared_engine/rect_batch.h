@@ -28,9 +28,9 @@ struct ShellScale {
 };
 
 struct RectLayer {
-  ShellScale scale;
-  Color color;
-  std::optional<ColorSpec> color_spec;  // a fade of two or more stops; otherwise the shell is solid
+  ShellScale scale{};
+  Color color{};
+  std::optional<ColorSpec> color_spec{};  // a fade of two or more stops; otherwise the shell is solid
 };
 
 struct RectLengths {
@@ -40,7 +40,7 @@ struct RectLengths {
 
 // Centre, half sizes and rotation of a rectangle, however it was given.
 struct RectFrame {
-  Vec3 center;
+  Vec3 center{};
   double hw = 0.0;
   double hh = 0.0;
   double rotation = 0.0;
@@ -54,28 +54,28 @@ struct RectFrame {
 namespace detail {
 // Working arrays of one build, kept by the batch so that a steady frame allocates nothing.
 struct RectScratch {
-  std::vector<Vec3> ring;
-  std::vector<Vec3> dense;
-  std::array<std::vector<Vec3>, 2> row_points;
-  std::array<std::vector<VertexColor>, 2> row_colors;
-  std::vector<VertexColor> dense_colors;
+  std::vector<Vec3> ring{};
+  std::vector<Vec3> dense{};
+  std::array<std::vector<Vec3>, 2> row_points{};
+  std::array<std::vector<VertexColor>, 2> row_colors{};
+  std::vector<VertexColor> dense_colors{};
 };
 }  // namespace detail
 
 struct RectangleInstance {
-  Color color;  // base fill, and border when border_color is absent
+  Color color{};  // base fill, and border when border_color is absent
   bool fill = true;
   double width = 1.0;  // outline width in world units
   double transparency = 1.0;
-  std::vector<RectLayer> layers;
-  std::optional<Vec3> corner_0;  // axis-aligned form: two opposite corners (wins over the centre form)
-  std::optional<Vec3> corner_3;
-  std::optional<Vec3> center;  // centre form, with lengths and rotation_z
+  std::vector<RectLayer> layers{};
+  std::optional<Vec3> corner_0{};  // axis-aligned form: two opposite corners (wins over the centre form)
+  std::optional<Vec3> corner_3{};
+  std::optional<Vec3> center{};  // centre form, with lengths and rotation_z
   double rotation_z = 0.0;     // radians; positive turns +x toward +y (clockwise on screen)
-  std::optional<RectLengths> lengths;
-  std::optional<Color> border_color;  // on a filled rectangle its presence asks for the border
+  std::optional<RectLengths> lengths{};
+  std::optional<Color> border_color{};  // on a filled rectangle its presence asks for the border
   double corner_radius = 0.0;
-  std::optional<ColorSpec> color_spec;  // fade of the base fill
+  std::optional<ColorSpec> color_spec{};  // fade of the base fill
 
   // Throws BatchError when neither form is complete.
   RectFrame frame() const;
@@ -118,7 +118,7 @@ class RectangleBatch {
 
  private:
   RecordQueue<RectangleInstance> queue_;
-  std::vector<SolidVertex> vertices_;
+  std::vector<SolidVertex> vertices_{};
   detail::RectScratch scratch_;
   size_t vertex_count_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/files.h"
 #include "common/log.h"
 #include "common/numbers.h"
 #include "shared_engine/font_registry.h"
@@ -43,16 +44,28 @@ std::string freetype_error_text(FT_Error error) {
   return text ? std::string(text) : "FreeType error " + std::to_string(error);
 }
 
-// Loads one font file at the pixel size; an exception with the reason when it cannot be used.
-FacePtr open_face(const std::filesystem::path& path, int pixel_size) {
+// One font file opened at the pixel size. The file's bytes are read first (through the portable
+// file reader, so non-ASCII paths open on every system) and live as long as the face.
+struct LoadedFace {
+  std::unique_ptr<std::string> bytes;  // on the heap, so moving the struct never moves them
+  FacePtr face;
+};
+
+// An exception with the reason when the file cannot be used.
+LoadedFace open_face(const std::filesystem::path& path, int pixel_size) {
+  LoadedFace loaded;
+  auto bytes = read_file(path);
+  if (!bytes) throw std::runtime_error("cannot read the file");
+  loaded.bytes = std::make_unique<std::string>(std::move(*bytes));
   FT_Face raw = nullptr;
-  FT_Error error = FT_New_Face(freetype(), path.string().c_str(), 0, &raw);
-  FacePtr face(raw);
+  FT_Error error = FT_New_Memory_Face(freetype(), reinterpret_cast<const FT_Byte*>(loaded.bytes->data()),
+                                      static_cast<FT_Long>(loaded.bytes->size()), 0, &raw);
+  loaded.face.reset(raw);
   if (error != 0) throw std::runtime_error(freetype_error_text(error));
-  if (!FT_IS_SCALABLE(face.get())) throw std::runtime_error("not a scalable font");
-  error = FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixel_size));
+  if (!FT_IS_SCALABLE(raw)) throw std::runtime_error("not a scalable font");
+  error = FT_Set_Pixel_Sizes(raw, 0, static_cast<FT_UInt>(pixel_size));
   if (error != 0) throw std::runtime_error(freetype_error_text(error));
-  return face;
+  return loaded;
 }
 
 // Unhinted outlines and advances, so that one 64 px raster scales evenly to every size.
@@ -110,14 +123,15 @@ std::shared_ptr<FontAtlasData> build_uncached(std::string_view font_type, bool b
   std::string source;
   for (const auto& path : font_file_candidates(font_type, bold)) {
     try {
-      FacePtr face = open_face(path, pixel_size);
+      LoadedFace loaded = open_face(path, pixel_size);
+      FT_Face face = loaded.face.get();
       ascent = static_cast<float>(face->size->metrics.ascender / 64.0);
       descent = static_cast<float>(-face->size->metrics.descender / 64.0);
       if (ascent <= 0) {
         ascent = static_cast<float>(pixel_size);
         descent = 0.25f * static_cast<float>(pixel_size);
       }
-      glyphs = rasterise(face.get());
+      glyphs = rasterise(face);
       source = path.string();
       break;
     } catch (const std::exception& e) {

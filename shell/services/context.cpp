@@ -120,6 +120,14 @@ Paths source_run_paths(const fs::path& shell_dir) {
                .installed = false};
 }
 
+Paths detect_paths(const fs::path& executable, const fs::path& source_shell_dir) {
+  std::error_code ec;
+  fs::path program_dir = executable.parent_path();
+  if (fs::exists(program_dir / "ui_scenes" / "client_ui.json", ec)) return installed_paths(program_dir);
+  if (!source_shell_dir.empty() && fs::is_directory(source_shell_dir, ec)) return source_run_paths(source_shell_dir);
+  return installed_paths(program_dir);
+}
+
 std::optional<std::string> FileOps::read(const fs::path& path) { return morlo::read_file(path); }
 
 void FileOps::write_atomic(const fs::path& path, std::string_view bytes) {

@@ -118,6 +118,11 @@ Paths installed_paths(const std::filesystem::path& install_dir);
 // per-user folder.
 Paths source_run_paths(const std::filesystem::path& shell_dir);
 
+// Tells the two run modes apart: an installed build carries its played project
+// ("ui_scenes/client_ui.json") beside the program; otherwise, when the source tree's shell folder
+// is given and exists, this is a run from the source tree; failing both, an installed build.
+Paths detect_paths(const std::filesystem::path& executable, const std::filesystem::path& source_shell_dir);
+
 // ---- HTTP -----------------------------------------------------------------------------------
 
 struct HttpRequest {

@@ -61,7 +61,7 @@ TEST(DistinctFamiliesTest, OneEntryPerDistinctFamilyGraphicsFirst) {
 
 TEST(DistinctFamiliesTest, IncompleteRecordIsAClearError) {
   try {
-    distinct_queue_families({.graphicsFamily = 0});
+    distinct_queue_families({.graphicsFamily = 0, .presentFamily = std::nullopt});
     FAIL() << "an incomplete record was accepted";
   } catch (const EngineError& e) {
     EXPECT_THAT(e.what(), ::testing::EndsWith("Update your graphics driver, then try again."));

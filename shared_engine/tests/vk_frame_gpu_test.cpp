@@ -88,8 +88,8 @@ TEST_F(VulkanFrameTest, ClearedFrameReachesTheSwapchainImageAndTheScreen) {
     for (uint32_t x : {0U, w / 2, w - 1}) EXPECT_THAT(copy.at(x, y), PixelNear(rgba(51, 102, 153), 1)) << x << "," << y;
   }
 
-  const Picture screen = read_window(context->window, w, h, [](const Picture& p) {
-    return std::abs(p.at(p.width / 2, p.height / 2)[2] - 153) <= 1;
+  const Picture screen = present_until_shown(gen, {0.2F, 0.4F, 0.6F}, [](const Picture& p) {
+    return std::abs(p.at(0, 0)[2] - 153) <= 1 && std::abs(p.at(p.width - 1, p.height - 1)[2] - 153) <= 1;
   });
   for (uint32_t y : {0U, h / 2, h - 1}) {
     for (uint32_t x : {0U, w / 2, w - 1}) {
@@ -210,8 +210,8 @@ TEST_F(VulkanFrameTest, SwapchainIsRebuiltAtANewWindowSize) {
   ASSERT_EQ(copy.height, 300U);
   EXPECT_THAT(copy.at(399, 299), PixelNear(rgba(0, 255, 0), 1));
 
-  const Picture screen = read_window(context->window, 400, 300,
-                                     [](const Picture& p) { return p.at(399, 299)[1] == 255; });
+  const Picture screen = present_until_shown(
+      gen, {0, 1, 0}, [](const Picture& p) { return p.at(0, 0)[1] == 255 && p.at(399, 299)[1] == 255; });
   EXPECT_THAT(screen.at(0, 0), PixelNear(rgba(0, 255, 0), 1));
   EXPECT_THAT(screen.at(399, 299), PixelNear(rgba(0, 255, 0), 1));
 }

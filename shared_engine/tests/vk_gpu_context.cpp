@@ -30,6 +30,20 @@ Window glfwGetX11Window(GLFWwindow* window);
 
 namespace morlo::engine::testing {
 
+namespace {
+
+// Tests run side by side on one X server, so windows overlap. With backing store the server keeps
+// what was presented into the covered parts of a window, and XGetImage returns that.
+void keep_window_contents(GLFWwindow* window) {
+  Display* display = glfwGetX11Display();
+  XSetWindowAttributes attributes{};
+  attributes.backing_store = WhenMapped;
+  XChangeWindowAttributes(display, glfwGetX11Window(window), CWBackingStore, &attributes);
+  XSync(display, False);
+}
+
+}  // namespace
+
 GpuContext::GpuContext(ValidationLog& validation_log, int width, int height) {
   auto& log = logger();
   // The validation layer comes with debug mode; its console lines stay quiet unless asked for.
@@ -47,6 +61,7 @@ GpuContext::GpuContext(ValidationLog& validation_log, int width, int height) {
   });
   try {
     window = open_vulkan_window({.width = width, .height = height, .title = "Morlo engine test"});
+    keep_window_contents(window);
     instance = make_instance("Orvane 12");
     messenger = make_debug_messenger(instance);
     surface = create_window_surface(instance, window);
@@ -292,12 +307,12 @@ Picture SwapchainGeneration::present_frame(std::array<float, 3> clear, const Dra
   return picture;
 }
 
-Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height,
-                    const std::function<bool(const Picture&)>& ready) {
+Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height, const PictureCheck& ready,
+                    int wait_ms) {
   Display* display = glfwGetX11Display();
   const Window xwindow = glfwGetX11Window(window);
   Picture picture{.width = width, .height = height, .rgba = std::vector<uint8_t>(size_t{width} * height * 4)};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   do {
     XSync(display, False);
     XImage* image = XGetImage(display, xwindow, 0, 0, width, height, AllPlanes, ZPixmap);
@@ -318,6 +333,18 @@ Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < deadline);
   return picture;
+}
+
+Picture present_until_shown(SwapchainGeneration& generation, std::array<float, 3> clear, const PictureCheck& ready) {
+  const auto extent = generation.bundle.extent;
+  Picture screen;
+  for (int attempt = 0; attempt < 25; ++attempt) {
+    generation.present_frame(clear);
+    glfwPollEvents();
+    screen = read_window(generation.context.window, extent.width, extent.height, ready, 200);
+    if (ready(screen)) break;
+  }
+  return screen;
 }
 
 }  // namespace morlo::engine::testing

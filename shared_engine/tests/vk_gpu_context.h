@@ -90,10 +90,17 @@ class SwapchainGeneration {
 // A host-visible vertex buffer filled with the given floats (for test draws).
 Buffer make_vertex_buffer(GpuContext& context, const std::vector<float>& floats);
 
-// What the X server shows of the window: XGetImage of the GLFW window, waiting (up to two
-// seconds) until `ready` holds, since presentation reaches the server a little after the present.
-Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height,
-                    const std::function<bool(const Picture&)>& ready);
+using PictureCheck = std::function<bool(const Picture&)>;
+
+// What the X server shows of the window: XGetImage of the GLFW window, read again until `ready`
+// holds or the wait is over, since presentation reaches the server a little after the present.
+Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height, const PictureCheck& ready,
+                    int wait_ms = 2000);
+
+// Presents the frame again and again, as a frame loop would, until the X server shows what
+// `ready` looks for (at most about five seconds): another test's window passing over this one, or
+// a loaded machine, can cost a single present its pixels on screen.
+Picture present_until_shown(SwapchainGeneration& generation, std::array<float, 3> clear, const PictureCheck& ready);
 
 // The path of a built shader.
 std::string shader_path(const char* name);

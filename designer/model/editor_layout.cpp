@@ -49,7 +49,7 @@ int window_h() { return live().window_h; }
 int right_w() { return window_w() - SCENE_W; }
 int bottom_h() { return window_h() - SCENE_H; }
 int bottom_col_w() { return static_cast<int>(floor_div(window_w(), NUM_BOTTOM_COLS)); }
-int create_title_x() { return RIGHT_X + 16; }
+int create_title_x() { return CREATE_TITLE_X; }
 
 void set_layout_window_size(double w, double h) {
   live().window_w = std::max(MIN_WINDOW_W, truncate_to_int(w, MIN_WINDOW_W));

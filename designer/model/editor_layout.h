@@ -63,6 +63,7 @@ inline constexpr int SECTION_FOOTER_H = SECTION_BTN_H + 12;
 inline constexpr int SECTION_SCROLL_GUTTER = 18;
 
 inline constexpr int CREATE_HEADER_H = 52;
+inline constexpr int CREATE_TITLE_X = RIGHT_X + 16;
 inline constexpr int CREATE_TITLE_Y = 14;
 inline constexpr int CREATE_TITLE_FONT = 22;
 inline constexpr int CREATE_BTN_SIZE = 34;

@@ -19,19 +19,7 @@ using morlo::testing::read_text;
 using morlo::testing::write_text;
 using test::TestWorld;
 
-// One profile's account services over a test world.
-struct Profile {
-  explicit Profile(TestWorld& world, const std::string& name = "")
-      : context(world.context()), store(context), api(context, store), referrals(context, store),
-        accounts(context, store, api, referrals, {.password_cost = minimum_password_cost()}) {
-    store.set_profile(name);
-  }
-  Context context;
-  LocalStateStore store;
-  ApiClient api;
-  Referrals referrals;
-  Accounts accounts;
-};
+using Profile = test::ProfileServices;
 
 RegisterForm form(std::string username, std::string email = "ann@example.com", std::string password = "pass1",
                   std::string display = "Ann") {

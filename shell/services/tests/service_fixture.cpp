@@ -19,4 +19,13 @@ Context TestWorld::context(bool installed) const {
                  .vault = std::make_shared<KeyFileVault>(paths.user_root / "token.key", random)};
 }
 
+ProfileServices::ProfileServices(TestWorld& world, const std::string& profile, bool installed)
+    : context(world.context(installed)),
+      store(context),
+      api(context, store),
+      referrals(context, store),
+      accounts(context, store, api, referrals, {.password_cost = minimum_password_cost()}) {
+  store.set_profile(profile);
+}
+
 }  // namespace morlo::services::test

@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "shell/services/accounts.h"
+#include "shell/services/api_client.h"
 #include "shell/services/context.h"
+#include "shell/services/local_state.h"
+#include "shell/services/referrals.h"
 #include "tests/support/temp_dir.h"
 
 namespace morlo::services::test {
@@ -24,6 +28,17 @@ struct TestWorld {
   // A context over this world's folders; `installed` lays it out as an installed build with its
   // program folder at root/install.
   Context context(bool installed = false) const;
+};
+
+// One profile's store, API client, referrals and accounts over a world (cheap password hashes).
+// Several may share a world: two client windows, two profiles.
+struct ProfileServices {
+  explicit ProfileServices(TestWorld& world, const std::string& profile = "", bool installed = false);
+  Context context;
+  LocalStateStore store;
+  ApiClient api;
+  Referrals referrals;
+  Accounts accounts;
 };
 
 }  // namespace morlo::services::test

@@ -284,6 +284,7 @@ void SwapChainFrame::destroy() {
   release_mapped_buffer(logicalDevice, modelBuffer, modelBufferWriteLocation);
   release_mapped_buffer(logicalDevice, objectDataBuffer, objectDataBufferWriteLocation);
   descriptorSet = VK_NULL_HANDLE;
+  imageInFlight = VK_NULL_HANDLE;
   image = VK_NULL_HANDLE;
 }
 

@@ -46,6 +46,10 @@ struct SwapChainFrame {
   // Signalled by the submit that draws this image and waited on by its present. Kept per image,
   // not per slot: the image is only handed out again once its present has consumed the signal.
   VkSemaphore renderFinished = VK_NULL_HANDLE;
+  // The in-flight fence of the slot that last drew this image (not owned). An image can be
+  // acquired again while that slot's work is still running, so the frame loop waits on this fence
+  // before it rewrites the image's buffers or descriptor set.
+  VkFence imageInFlight = VK_NULL_HANDLE;
 
   UBO cameraData{};
   Buffer uniformBuffer{};

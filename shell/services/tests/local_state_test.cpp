@@ -268,14 +268,17 @@ TEST(LocalStateTest, InstalledBuildCopiesStateFromBesideProgramOnce) {
   EXPECT_EQ(again.load()["owned_product_ids"], Json({"new"}));
 }
 
-TEST(LocalStateTest, InstalledBuildPrefersInternalFolderOverProgramFolder) {
+TEST(LocalStateTest, InstalledBuildLooksBesideProgramFirstThenInInternalFolder) {
   TestWorld world;
   Context context = world.context(true);
   write_text(world.root.path() / "install" / "_internal" / "local_state_ann.json", R"({"chat_unread_total": 1})");
-  write_text(world.root.path() / "install" / "local_state_ann.json", R"({"chat_unread_total": 2})");
   LocalStateStore store(context);
   store.set_profile("ann");
-  // The shell folder of an installed build is its program folder, which is looked at first.
+  EXPECT_EQ(store.load()["chat_unread_total"], 1);
+
+  write_text(world.root.path() / "install" / "_internal" / "local_state_bob.json", R"({"chat_unread_total": 1})");
+  write_text(world.root.path() / "install" / "local_state_bob.json", R"({"chat_unread_total": 2})");
+  store.set_profile("bob");
   EXPECT_EQ(store.load()["chat_unread_total"], 2);
 }
 

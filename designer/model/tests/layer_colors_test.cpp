@@ -189,6 +189,80 @@ TEST(LayerColorsTest, SeedColourIsClampedBeforeItBecomesALayer) {
 
 // ---- settings ----------------------------------------------------------------------------------
 
+struct SettingsShape {
+  const char* name;
+  std::function<LayerColorList&(EditorSettings&, std::optional<int>)> colors;
+  int EditorSettings::*count;
+  LayerColorList EditorSettings::*color_list;
+  GapList EditorSettings::*gap_list;
+  Rgb EditorSettings::*seed;
+  Rgb EditorSettings::*plain;  // null: no plain colour follows layer 1
+};
+
+const SettingsShape SETTINGS_SHAPES[] = {
+    {"text", ensure_settings_text_layer_colors, &EditorSettings::default_text_layers,
+     &EditorSettings::default_text_layer_colors, &EditorSettings::default_text_layer_gaps,
+     &EditorSettings::default_textbox_color, &EditorSettings::default_textbox_color},
+    {"underline", ensure_settings_underline_layer_colors, &EditorSettings::default_underline_layers,
+     &EditorSettings::default_underline_layer_colors, &EditorSettings::default_underline_layer_gaps,
+     &EditorSettings::default_textbox_color, nullptr},
+    {"triangle", ensure_settings_tri_layer_colors, &EditorSettings::default_tri_layers,
+     &EditorSettings::default_tri_layer_colors, &EditorSettings::default_tri_layer_gaps,
+     &EditorSettings::default_triangle_color, &EditorSettings::default_triangle_color},
+    {"rectangle", ensure_settings_rect_layer_colors, &EditorSettings::default_rect_layers,
+     &EditorSettings::default_rect_layer_colors, &EditorSettings::default_rect_layer_gaps,
+     &EditorSettings::default_rect_color, &EditorSettings::default_rect_color},
+};
+
+struct SettingsStart {
+  const char* name;
+  int stored_count;
+  std::optional<int> given;
+  LayerColorList colors;
+  GapList gaps;
+};
+
+const SettingsStart SETTINGS_STARTS[] = {
+    {"defaults", 1, std::nullopt, {}, {}},
+    {"stored_count", 3, std::nullopt, {fade(GREEN, BLUE)}, {}},
+    {"given_count_wins", 6, 2, {ColorSpec::solid(RED), ColorSpec::solid(GREEN), ColorSpec::solid(BLUE)}, {1, 2, 3}},
+    {"given_zero", 4, 0, {}, {9}},
+};
+
+class SettingsLayerInvariantTest : public testing::TestWithParam<std::tuple<SettingsShape, SettingsStart>> {};
+
+TEST_P(SettingsLayerInvariantTest, ColourRoutineLeavesNColoursNMinusOneGapsAndTheLinkedColour) {
+  const auto& [shape, start] = GetParam();
+  EditorSettings s;
+  s.default_textbox_color = {0.7, 0.1, 0.2};
+  s.default_triangle_color = {0.1, 0.8, 0.3};
+  s.default_rect_color = {0.4, 0.4, 0.9};
+  const Rgb seed = s.*(shape.seed);
+  s.*(shape.count) = start.stored_count;
+  s.*(shape.color_list) = start.colors;
+  s.*(shape.gap_list) = start.gaps;
+
+  const LayerColorList& colors = shape.colors(s, start.given);
+  const int n = std::max(1, start.given.value_or(start.stored_count));
+  EXPECT_EQ(s.*(shape.count), n);
+  EXPECT_EQ(colors.size(), static_cast<size_t>(n));
+  EXPECT_EQ((s.*(shape.gap_list)).size(), static_cast<size_t>(n - 1));
+  if (shape.plain != nullptr) {
+    EXPECT_EQ(s.*(shape.plain), colors.front().stops.front());
+  }
+  // An empty list is seeded from the shape's own create colour (the text colour for underlines).
+  if (start.colors.empty()) {
+    EXPECT_EQ(colors.front(), ColorSpec::solid(seed));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllShapes, SettingsLayerInvariantTest,
+                         testing::Combine(testing::ValuesIn(SETTINGS_SHAPES), testing::ValuesIn(SETTINGS_STARTS)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+
 TEST(SettingsLayerColorsTest, GivenCountIsStoredAndTheGapsArePadded) {
   EditorSettings s;
   s.default_triangle_color = {0.3, 0.3, 0.3};

@@ -3,6 +3,8 @@
 #include "shell/services/context.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -107,6 +109,31 @@ TEST(KeyFileVaultTest, KeyLeftReadableByOthersIsMadePrivate) {
   struct stat info {};
   ASSERT_EQ(::stat(key.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(KeyFileVaultTest, TwoProcessesMakingTheKeyAtOnceAgreeOnIt) {
+  TempDir dir;
+  fs::path key = dir / "Morlo" / "token.key";
+  for (int round = 0; round < 5; ++round) {
+    fs::remove(key);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KeyFileVault vault(key, std::make_shared<SystemRandom>());
+      std::optional<std::string> sealed = vault.protect("from-child");
+      if (sealed) write_text(dir / "child.txt", *sealed);
+      ::_exit(sealed ? 0 : 1);
+    }
+    KeyFileVault vault(key, std::make_shared<SystemRandom>());
+    std::optional<std::string> mine = vault.protect("from-parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(mine);
+    KeyFileVault reader(key, std::make_shared<SystemRandom>());
+    EXPECT_EQ(reader.unprotect(*mine), "from-parent");
+    EXPECT_EQ(reader.unprotect(morlo::testing::read_text(dir / "child.txt")), "from-child");
+  }
 }
 
 TEST(KeyFileVaultTest, NoKeyYetMeansNothingToOpen) {

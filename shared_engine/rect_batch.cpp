@@ -225,15 +225,13 @@ void append_border_lines(const RectangleInstance& rect, std::vector<Vec3>& ring,
 }  // namespace
 
 Vec3 RectFrame::to_world(double lx, double ly) const {
-  if (rotation == 0.0) return {center.x + lx, center.y + ly, center.z};
-  const double c = std::cos(rotation), s = std::sin(rotation);
+  const double c = cos_rotation, s = sin_rotation;
   return {center.x + lx * c - ly * s, center.y + lx * s + ly * c, center.z};
 }
 
 std::array<double, 2> RectFrame::to_local(const Vec3& p) const {
   const double dx = p.x - center.x, dy = p.y - center.y;
-  if (rotation == 0.0) return {dx, dy};
-  const double c = std::cos(rotation), s = std::sin(rotation);
+  const double c = cos_rotation, s = sin_rotation;
   return {dx * c + dy * s, -dx * s + dy * c};
 }
 
@@ -241,10 +239,10 @@ RectFrame RectangleInstance::frame() const {
   if (corner_0 && corner_3) {
     const double x0 = std::min(corner_0->x, corner_3->x), x1 = std::max(corner_0->x, corner_3->x);
     const double y0 = std::min(corner_0->y, corner_3->y), y1 = std::max(corner_0->y, corner_3->y);
-    return {{(x0 + x1) / 2.0, (y0 + y1) / 2.0, 0.0}, (x1 - x0) / 2.0, (y1 - y0) / 2.0, 0.0};
+    return {{(x0 + x1) / 2.0, (y0 + y1) / 2.0, 0.0}, (x1 - x0) / 2.0, (y1 - y0) / 2.0, 0.0, 1.0, 0.0};
   }
   if (center && lengths) {
-    return {*center, lengths->width / 2.0, lengths->height / 2.0, rotation_z};
+    return {*center, lengths->width / 2.0, lengths->height / 2.0, rotation_z, std::cos(rotation_z), std::sin(rotation_z)};
   }
   throw BatchError("Rectangle needs (corner_0, corner_3) or (center, lengths[, rotation_z])");
 }

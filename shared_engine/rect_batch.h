@@ -44,6 +44,8 @@ struct RectFrame {
   double hw = 0.0;
   double hh = 0.0;
   double rotation = 0.0;
+  double cos_rotation = 1.0;  // kept with the angle: shells place thousands of points per frame
+  double sin_rotation = 0.0;
 
   // A point of the rectangle's own frame (x right, y down before rotation) in the world.
   Vec3 to_world(double lx, double ly) const;

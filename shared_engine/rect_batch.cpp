@@ -169,7 +169,8 @@ class ShellBuilder {
         sink_.vertex(top_p[ix], top_c[ix]);
         sink_.vertex(bottom_p[ix + 1], bottom_c[ix + 1]);
         sink_.vertex(bottom_p[ix], bottom_c[ix]);
-        count(2);
+        count(1);
+        count(1);
       }
     }
   }

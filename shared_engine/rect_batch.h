@@ -38,7 +38,8 @@ struct RectLengths {
   double height = 0.0;
 };
 
-// Centre, half sizes and rotation of a rectangle, however it was given.
+// Centre, half sizes and rotation of a rectangle, however it was given, as RectangleInstance::frame()
+// makes it (the sine and cosine must match the rotation).
 struct RectFrame {
   Vec3 center{};
   double hw = 0.0;

@@ -439,6 +439,34 @@ TEST(RectangleBatchTest, OverCapacityRaisesBeforeWritingAnything) {
   EXPECT_TRUE(fresh.untouched());
 }
 
+TEST(RectangleBatchTest, PrimitiveLimitStopsAHugeFrame) {
+  RectangleBatch batch;
+  RectangleInstance fade = centred(40, 20);
+  fade.color_spec = RED_TO_BLUE;
+  // 2134 fade grids of 1152 triangles pass 4096 x 600 primitives; the build stops at the first one over.
+  for (int i = 0; i < 2134; ++i) batch.add(fade);
+  try {
+    batch.build_vertex_array();
+    FAIL();
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), "Too many filled rect layers/tris (2457601)");
+  }
+  EXPECT_EQ(batch.vertex_count(), 0u);
+}
+
+TEST(RectOutlineLocalTest, RingInTheRectangleFrame) {
+  std::vector<std::array<double, 2>> ring;
+  detail::rounded_rect_outline_local(20, 10, 4, 2, ring);
+  ASSERT_EQ(ring.size(), 12u);
+  EXPECT_NEAR(ring[0][0], -20, 1e-12);
+  EXPECT_NEAR(ring[0][1], -6, 1e-12);
+  EXPECT_NEAR(ring[2][0], -16, 1e-12);
+  EXPECT_NEAR(ring[2][1], -10, 1e-12);
+  detail::rounded_rect_outline_local(20, 10, 0, 8, ring);
+  ASSERT_EQ(ring.size(), 4u);
+  EXPECT_EQ(ring[2], (std::array<double, 2>{20, 10}));
+}
+
 TEST(RectangleBatchTest, MalformedRecordRaisesBeforeWritingAnything) {
   RectangleBatch batch;
   batch.add(centred(2, 2));

@@ -210,6 +210,7 @@ namespace detail {
 FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float ascent, float descent, int pixel_size,
                                int padding) {
   if (glyphs.size() != static_cast<size_t>(ATLAS_CHAR_COUNT)) throw std::invalid_argument("atlas needs 96 glyphs");
+  padding = std::max(0, padding);  // a negative pad would overlap the cells
   FontAtlasData atlas;
   atlas.pixel_size = pixel_size;
   atlas.padding = padding;

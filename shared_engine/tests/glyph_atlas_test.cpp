@@ -263,6 +263,15 @@ TEST(AtlasPackTest, SizeFollowsOnlyTheLargestGlyphBox) {
   EXPECT_FLOAT_EQ(atlas.line_height, 62);
 }
 
+TEST(AtlasPackTest, NegativePaddingPacksWithoutOverlap) {
+  auto glyphs = blank_glyphs();
+  glyphs[atlas_char_index(U'A')] = solid(7, 9, 9);
+  glyphs[atlas_char_index(U'B')] = solid(7, 9, 9);
+  FontAtlasData atlas = detail::pack_glyph_atlas(glyphs, 50, 10, 64, -3);
+  EXPECT_EQ(atlas.width, 16 * 7);
+  EXPECT_LE(atlas.glyph(U'A')->u1, atlas.glyph(U'B')->u0);
+}
+
 std::shared_ptr<FontAtlasData> square_atlas(int side) {
   auto glyphs = blank_glyphs();
   glyphs[atlas_char_index(U'A')] = solid(side, side, side);

@@ -94,7 +94,7 @@ class TextPictureTest : public ::testing::Test {
 TEST_F(TextPictureTest, AtlasPicturesAreWritten) {
   for (auto [font, bold, inset, name] : {std::tuple{"arial", false, 0, "atlas_arial.png"},
                                          std::tuple{"arial", true, 0, "atlas_arial_bold.png"},
-                                         std::tuple{"arial", false, 3, "atlas_arial_inset3.png"},
+                                         std::tuple{"arial", true, 2, "atlas_arial_bold_inset2.png"},
                                          std::tuple{"lilitaone", false, 0, "atlas_lilitaone.png"}}) {
     AtlasPtr atlas = build_font_atlas_inset(font, bold, 64, inset);
     Canvas canvas(atlas->width, atlas->height, {20, 24, 32});

@@ -207,6 +207,10 @@ void set_font_folders(FontFolders folders) {
   s.system_index.reset();
 }
 
+void set_font_engine_dir(const fs::path& engine_dir) {
+  set_font_folders({.engine_dir = engine_dir, .system_dirs = platform::system_font_dirs()});
+}
+
 void reset_font_folders() {
   auto& s = state();
   s.folders.reset();

@@ -31,6 +31,8 @@ struct FontFolders {
 const FontFolders& font_folders();
 // Replaces the folders (tests, an installed layout); clears the registry cache and the system index.
 void set_font_folders(FontFolders folders);
+// Another engine folder (an installed or exported layout) with the platform's system folders.
+void set_font_engine_dir(const std::filesystem::path& engine_dir);
 // Back to the default folders.
 void reset_font_folders();
 

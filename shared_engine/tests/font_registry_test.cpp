@@ -160,6 +160,18 @@ TEST(PlainFileNameTest, AcceptsOnlySingleComponents) {
   EXPECT_FALSE(is_plain_file_name(std::string("a\0b", 3)));
 }
 
+TEST(EngineDirTest, AnotherEngineFolderKeepsTheSystemFolders) {
+  TempDir tmp;
+  write_text(tmp / "engine" / "assets" / "fonts" / "google_fonts_registry.json",
+             R"({"fonts": {"mine": {"regular": "Mine.ttf"}}})");
+  write_text(tmp / "engine" / "assets" / "fonts" / "Mine.ttf", "x");
+  set_font_engine_dir(tmp / "engine");
+  EXPECT_EQ(installed_font_ids(), std::vector<std::string>{"mine"});
+  EXPECT_EQ(resolve_font_path("mine"), tmp / "engine" / "assets" / "fonts" / "Mine.ttf");
+  EXPECT_FALSE(font_folders().system_dirs.empty());
+  reset_font_folders();
+}
+
 TEST(ShippedRegistryTest, LilitaOneResolvesToTheEngineFontsFolder) {
   reset_font_folders();
   auto ids = installed_font_ids();

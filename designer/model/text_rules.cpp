@@ -1,6 +1,11 @@
 // designer/model/text_rules.cpp — trimming, keyword lower-casing and case folding of names.
 #include "designer/model/text_rules.h"
 
+#include <cstdlib>
+#include <optional>
+
+#include <utf8proc.h>
+
 #include "common/utf8.h"
 
 namespace morlo::model {
@@ -43,58 +48,19 @@ char32_t decode_at(std::string_view text, size_t i, size_t& length) {
   return c;
 }
 
-void fold_into(std::u32string& out, char32_t c) {
-  if (c >= U'A' && c <= U'Z') {
-    out.push_back(c + 32);
-  } else if (c == 0xDF) {  // sharp s
-    out.append(U"ss");
-  } else if ((c >= 0xC0 && c <= 0xDE) && c != 0xD7) {
-    out.push_back(c + 32);
-  } else if (c == 0xB5) {  // micro sign folds to Greek mu
-    out.push_back(0x3BC);
-  } else if (c >= 0x100 && c <= 0x17F) {
-    // Latin Extended-A pairs capitals with the next code point, with a few runs offset by one.
-    if (c == 0x130) {
-      out.append(U"i\u0307");
-    } else if (c == 0x178) {
-      out.push_back(0xFF);
-    } else if (c == 0x17F) {
-      out.push_back(U's');
-    } else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
-      out.push_back((c % 2 == 1) ? c + 1 : c);
-    } else if (c == 0x131 || c == 0x138 || c == 0x149) {
-      out.push_back(c);
-    } else {
-      out.push_back((c % 2 == 0) ? c + 1 : c);
-    }
-  } else if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) {
-    out.push_back(c + 32);
-  } else if (c == 0x3C2) {  // final sigma
-    out.push_back(0x3C3);
-  } else if (c == 0x386) {
-    out.push_back(0x3AC);
-  } else if (c >= 0x388 && c <= 0x38A) {
-    out.push_back(c + 37);
-  } else if (c == 0x38C) {
-    out.push_back(0x3CC);
-  } else if (c == 0x38E || c == 0x38F) {
-    out.push_back(c + 63);
-  } else if (c >= 0x410 && c <= 0x42F) {
-    out.push_back(c + 32);
-  } else if (c >= 0x400 && c <= 0x40F) {
-    out.push_back(c + 80);
-  } else if (c >= 0x460 && c <= 0x4FF && c != 0x482 && !(c >= 0x483 && c <= 0x489) && c != 0x4C0 && c != 0x4CF) {
-    // Cyrillic supplement pairs: even capital, odd small (the 0x4C1..0x4CE run is offset by one).
-    if (c >= 0x4C1 && c <= 0x4CE) {
-      out.push_back((c % 2 == 1) ? c + 1 : c);
-    } else {
-      out.push_back((c % 2 == 0) ? c + 1 : c);
-    }
-  } else if (c == 0x4C0) {
-    out.push_back(0x4CF);
-  } else {
-    out.push_back(c);
+// Case folding with composition by utf8proc; absent when it refuses the text.
+std::optional<std::string> utf8proc_fold(std::string_view text) {
+  utf8proc_uint8_t* mapped = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+                   &mapped, static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (length < 0 || mapped == nullptr) {
+    std::free(mapped);
+    return std::nullopt;
   }
+  std::string out(reinterpret_cast<const char*>(mapped), static_cast<size_t>(length));
+  std::free(mapped);
+  return out;
 }
 
 }  // namespace
@@ -137,9 +103,11 @@ std::string case_fold(std::string_view text) {
     }
   }
   if (plain) return std::string(text);
-  std::u32string folded;
-  for (char32_t c : utf8_decode(text)) fold_into(folded, c);
-  return utf8_encode(folded);
+  std::optional<std::string> folded = utf8proc_fold(text);
+  // utf8proc refuses malformed UTF-8 as a whole, so such text is folded again with U+FFFD in place
+  // of each bad byte, the way every other text routine here reads it.
+  if (!folded) folded = utf8proc_fold(utf8_encode(utf8_decode(text)));
+  return folded ? *folded : std::string(text);
 }
 
 std::string loose_name(std::string_view text) {

@@ -15,8 +15,9 @@ std::string_view trim(std::string_view text);
 // ASCII letters lower-cased; every other byte kept. Enough for keywords (types, modes, events).
 std::string ascii_lower(std::string_view text);
 
-// Unicode case folding for comparisons: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters
-// fold to their small forms ("ß" to "ss", final sigma to sigma); other code points stay.
+// Full Unicode case folding for comparisons ("ß" to "ss", final sigma to sigma, every script's
+// capitals to their folded forms), with composed characters, so a decomposed "é" matches a composed
+// one. Malformed bytes read as U+FFFD.
 std::string case_fold(std::string_view text);
 
 // The loose form of a name: every "_" a blank, then case-folded.

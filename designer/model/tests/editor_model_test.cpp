@@ -453,5 +453,17 @@ TEST(TextRulesTest, TrimAndFold) {
   EXPECT_EQ(ascii_lower("ON"), "on");
 }
 
+// Scripts beyond Latin, Greek and Cyrillic fold too, and a decomposed letter matches its composed form.
+TEST(TextRulesTest, FoldCoversEveryScript) {
+  EXPECT_EQ(case_fold("ԱՐԵՎ"), "արեվ");                              // Armenian
+  EXPECT_EQ(case_fold("ᲛᲗᲐ"), "მთა");                                 // Georgian Mtavruli
+  EXPECT_EQ(case_fold("ᏣᎳᎩ"), case_fold("ꮳꮃꭹ"));                     // Cherokee
+  EXPECT_EQ(case_fold("𐐀𐐁"), "𐐨𐐩");                                   // Deseret, outside the BMP
+  EXPECT_EQ(case_fold("ǅ"), "ǆ");                                     // a title-case digraph
+  EXPECT_EQ(case_fold("E\u0301cole"), case_fold("\u00e9cole"));      // decomposed and composed
+  EXPECT_EQ(case_fold("\xff" "A"), "\xef\xbf\xbd" "a");                 // a malformed byte reads as U+FFFD
+  EXPECT_EQ(loose_name("MENÜ_ÖFFNEN"), loose_name("menü öffnen"));
+}
+
 }  // namespace
 }  // namespace morlo::model

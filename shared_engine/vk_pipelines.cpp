@@ -93,7 +93,12 @@ struct PipelineSpec {
   VkFrontFace front_face = VK_FRONT_FACE_COUNTER_CLOCKWISE;
   const VkPipelineDepthStencilStateCreateInfo* depth = nullptr;
   bool depth_bias = false;
+  float depth_pull = 0.0F;  // the line shader's specialisation constant 0
 };
+
+// How far the 3D edges are pulled towards the viewer, in depth units (the world camera spans 200
+// world units over the depth range, so this is about 0.003 of a world unit).
+constexpr float EDGE_DEPTH_PULL = 1.0F / 65536.0F;
 
 VkPipeline make_pipeline(VkDevice device, VkRenderPass render_pass, const SharedState& shared,
                          const PipelineSpec& spec) {
@@ -119,17 +124,27 @@ VkPipeline make_pipeline(VkDevice device, VkRenderPass render_pass, const Shared
   raster.lineWidth = 1.0F;
   raster.cullMode = spec.cull;
   raster.frontFace = spec.front_face;
-  // Pulls 3D edges towards the viewer so they pass the LESS test against the faces they lie on.
+  // The bias pulls polygons towards the viewer; Vulkan does not apply it to lines, which is why
+  // the 3D edges also carry a depth pull in their vertex shader.
   raster.depthBiasEnable = spec.depth_bias ? VK_TRUE : VK_FALSE;
   raster.depthBiasConstantFactor = spec.depth_bias ? -2.0F : 0.0F;
   raster.depthBiasClamp = 0.0F;
   raster.depthBiasSlopeFactor = spec.depth_bias ? -2.0F : 0.0F;
+
+  const VkSpecializationMapEntry pull_entry{0, 0, sizeof(float)};
+  VkSpecializationInfo pull{};
+  pull.mapEntryCount = 1;
+  pull.pMapEntries = &pull_entry;
+  pull.dataSize = sizeof(float);
+  pull.pData = &spec.depth_pull;
 
   VkPipelineShaderStageCreateInfo stages[2]{};
   stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
   stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
   stages[0].module = spec.vertex;
   stages[0].pName = "main";
+  // Only the line shaders declare the constant; the others are given none.
+  stages[0].pSpecializationInfo = spec.vertices == &SOLID_VERTEX_LAYOUT ? &pull : nullptr;
   stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
   stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
   stages[1].module = spec.fragment;
@@ -336,11 +351,12 @@ OuputBundle create_graphics_pipeline(const InputBundle& input) {
                               .vertices = &SOLID_VERTEX_LAYOUT,
                               .cull = VK_CULL_MODE_NONE,
                               .front_face = VK_FRONT_FACE_COUNTER_CLOCKWISE};
-      auto with = [&](VkPrimitiveTopology topology, const VkPipelineDepthStencilStateCreateInfo* depth, bool bias) {
+      auto with = [&](VkPrimitiveTopology topology, const VkPipelineDepthStencilStateCreateInfo* depth, bool edges) {
         PipelineSpec spec = base;
         spec.topology = topology;
         spec.depth = depth;
-        spec.depth_bias = bias;
+        spec.depth_bias = edges;
+        spec.depth_pull = edges ? EDGE_DEPTH_PULL : 0.0F;
         return make_pipeline(input.device, out.renderPass, shared, spec);
       };
       out.linePipeline = with(VK_PRIMITIVE_TOPOLOGY_LINE_LIST, &shared.depth_2d, false);

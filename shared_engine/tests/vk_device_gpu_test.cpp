@@ -8,6 +8,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "shared_engine/tests/vk_gpu_context.h"
 #include "shared_engine/vk_device.h"
 #include "shared_engine/vk_diagnostics.h"
 #include "shared_engine/vk_window.h"
@@ -31,6 +32,7 @@ class VulkanStartUpTest : public ::testing::Test {
 };
 
 TEST_F(VulkanStartUpTest, StartUpOutsideDebugModePrintsNothingAndAsksForNoLayer) {
+  testing::start_glfw_for_test();
   GLFWwindow* window = open_vulkan_window({.width = 200, .height = 150});
   VkInstance instance = make_instance("Orvane 12");
   VkSurfaceKHR surface = create_window_surface(instance, window);

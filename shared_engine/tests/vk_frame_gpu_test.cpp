@@ -2,6 +2,7 @@
 // built, frames cleared and drawn, presented, and read back both from the swapchain image and from
 // the X server; the swapchain rebuilt at a new size.
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <glm/mat4x4.hpp>
 
 #include "shared_engine/tests/vk_gpu_context.h"
 #include "shared_engine/vertex_layouts.h"
@@ -190,6 +192,67 @@ TEST_F(VulkanFrameTest, TextPipelineShowsTextureTexelsTimesVertexColour) {
   EXPECT_THAT(copy.at(149, 50), PixelNear(rgba(0, 0, 255), 2));
   EXPECT_THAT(copy.at(50, 170), PixelNear(rgba(0, 0, 0), 2));  // red texel times green is black
   EXPECT_THAT(copy.at(260, 50), PixelNear(rgba(0, 0, 0), 0));
+}
+
+// The world camera: x and y from -1 to 1, +y up, z from -100 (far) to 100 (near).
+UBO world_camera() {
+  UBO ubo;
+  glm::mat4 p(0.0F);
+  p[0][0] = 1.0F;
+  p[1][1] = -1.0F;
+  p[2][2] = -0.005F;
+  p[3][2] = 0.5F;
+  p[3][3] = 1.0F;
+  ubo.projection = p;
+  ubo.view_projection = p;
+  return ubo;
+}
+
+std::vector<float> face(float x0, float y0, float x1, float y1, float z, std::array<float, 4> c) {
+  auto out = solid_rect(x0, y0, x1, y1, c);
+  for (size_t i = 2; i < out.size(); i += 7) out[i] = z;
+  return out;
+}
+
+TEST_F(VulkanFrameTest, DepthPipelinesKeepNearerFacesInFrontAndEdgesOnTheirFaces) {
+  const auto [w, h] = context->framebuffer_size();
+  auto& gen = build(w, h);
+  // The nearer green face is drawn first; the farther red face behind it must not cover it.
+  auto faces = face(-0.5F, -0.5F, 0.5F, 0.5F, 10, {0, 1, 0, 1});
+  auto back = face(-0.8F, -0.8F, 0.2F, 0.2F, 0, {1, 0, 0, 1});
+  faces.insert(faces.end(), back.begin(), back.end());
+  // A blue edge lying on the red face (same depth), crossing behind the green one.
+  const std::vector<float> edge = {-0.9F, 0.0F, 0, 0, 0, 1, 1, 0.9F, 0.0F, 0, 0, 0, 1, 1};
+  Buffer face_buffer = make_vertex_buffer(*context, faces);
+  Buffer edge_buffer = make_vertex_buffer(*context, edge);
+
+  const Picture copy = gen.present_frame({0, 0, 0}, [&](VkCommandBuffer cmd, const SwapChainFrame& frame,
+                                                        const OuputBundle& p) {
+    const UBO camera = world_camera();
+    std::memcpy(frame.uniformBufferWriteLocation, &camera, sizeof(UBO));
+    draw_solid(cmd, frame, p.solid3dTrianglePipeline, p.linePipelineLayout, face_buffer, 12);
+    draw_solid(cmd, frame, p.line3dPipeline, p.linePipelineLayout, edge_buffer, 2);
+  });
+  destroy_buffer(context->device, face_buffer);
+  destroy_buffer(context->device, edge_buffer);
+
+  auto pixel_of = [&](float x, float y) {
+    return std::pair{static_cast<uint32_t>((x + 1) / 2 * w), static_cast<uint32_t>((1 - y) / 2 * h)};
+  };
+  auto [cx, cy] = pixel_of(0.0F, 0.3F);
+  EXPECT_THAT(copy.at(cx, cy), PixelNear(rgba(0, 255, 0), 1));  // nearer face wins
+  auto [rx, ry] = pixel_of(-0.7F, -0.6F);
+  EXPECT_THAT(copy.at(rx, ry), PixelNear(rgba(255, 0, 0), 1));
+  // The edge row: visible over the red face it lies on, hidden behind the green face.
+  auto edge_row = [&](uint32_t x) {
+    for (uint32_t y = h / 2 - 1; y <= h / 2 + 1; ++y) {
+      if (copy.at(x, y)[2] > 200) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(edge_row(pixel_of(-0.85F, 0).first)) << "outside the faces";
+  EXPECT_TRUE(edge_row(pixel_of(-0.7F, 0).first));
+  EXPECT_FALSE(edge_row(pixel_of(0.0F, 0).first));
 }
 
 TEST_F(VulkanFrameTest, SwapchainIsRebuiltAtANewWindowSize) {

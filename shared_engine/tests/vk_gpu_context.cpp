@@ -42,6 +42,11 @@ void keep_window_contents(GLFWwindow* window) {
   XSync(display, False);
 }
 
+GLFWwindow* open_test_window(int width, int height) {
+  start_glfw_for_test();
+  return open_vulkan_window({.width = width, .height = height, .title = "Morlo engine test"});
+}
+
 }  // namespace
 
 GpuContext::GpuContext(ValidationLog& validation_log, int width, int height) {
@@ -60,7 +65,7 @@ GpuContext::GpuContext(ValidationLog& validation_log, int width, int height) {
     }
   });
   try {
-    window = open_vulkan_window({.width = width, .height = height, .title = "Morlo engine test"});
+    window = open_test_window(width, height);
     keep_window_contents(window);
     instance = make_instance("Orvane 12");
     messenger = make_debug_messenger(instance);
@@ -122,6 +127,13 @@ std::pair<uint32_t, uint32_t> GpuContext::framebuffer_size() const {
 std::array<int, 4> Picture::at(uint32_t x, uint32_t y) const {
   const size_t i = (size_t{y} * width + x) * 4;
   return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+void start_glfw_for_test() {
+  for (int attempt = 1; glfwInit() != GLFW_TRUE; ++attempt) {
+    if (attempt == 5) throw EngineError("The test X server refused every connection");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 std::string shader_path(const char* name) { return (default_shader_dir() / name).string(); }

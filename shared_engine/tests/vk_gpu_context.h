@@ -102,6 +102,10 @@ Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height, const P
 // a loaded machine, can cost a single present its pixels on screen.
 Picture present_until_shown(SwapchainGeneration& generation, std::array<float, 3> clear, const PictureCheck& ready);
 
+// glfwInit with a few spaced retries: the test X server turns away a connection now and then
+// when connections come and go quickly. Throws when GLFW still cannot start.
+void start_glfw_for_test();
+
 // The path of a built shader.
 std::string shader_path(const char* name);
 

@@ -162,6 +162,7 @@ TEST_F(VulkanResourceTest, MeshPipelineDrawsInstancesWithTheirTransformAlphaAndC
 }
 
 TEST(VulkanWindowTest, WindowThatCannotBeMadeIsAClearError) {
+  start_glfw_for_test();
   EXPECT_THAT([] { open_vulkan_window({.width = 0, .height = 240}); },
               ::testing::ThrowsMessage<EngineError>(HasSubstr("Could not open the window (0 x 240)")));
   glfwTerminate();

@@ -1,0 +1,256 @@
+// shared_engine/frame.cpp — frame preparation on the CPU.
+#include "shared_engine/frame.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace morlo::engine {
+
+namespace {
+
+Color color_from_draw(const DrawColor& c) { return {c.c[0], c.c[1], c.c[2], c.size >= 4 ? c.c[3] : 1.0}; }
+
+void append_quad(std::vector<TextVertex>& out, const ImageRect& r) {
+  const auto v = [](double x, double y, double u, double w) {
+    return TextVertex{static_cast<float>(x), static_cast<float>(y), 0.0F, static_cast<float>(u),
+                      static_cast<float>(w), 1.0F, 1.0F, 1.0F, 1.0F};
+  };
+  out.push_back(v(r.x0, r.y1, r.u0, r.v1));
+  out.push_back(v(r.x1, r.y1, r.u1, r.v1));
+  out.push_back(v(r.x1, r.y0, r.u1, r.v0));
+  out.push_back(v(r.x0, r.y1, r.u0, r.v1));
+  out.push_back(v(r.x1, r.y0, r.u1, r.v0));
+  out.push_back(v(r.x0, r.y0, r.u0, r.v0));
+}
+
+}  // namespace
+
+RectangleInstance rectangle_from_text(const TextRectangle& t) {
+  RectangleInstance rect;
+  rect.color = color_from_draw(t.color);
+  rect.fill = t.fill;
+  rect.width = t.width;
+  rect.transparency = t.transparency;
+  rect.center = Vec3{t.center[0], t.center[1], t.center[2]};
+  rect.rotation_z = t.rotation_z;
+  rect.lengths = RectLengths{t.lengths[0], t.lengths[1]};
+  if (t.border_color) rect.border_color = color_from_draw(*t.border_color);
+  rect.corner_radius = t.corner_radius;
+  return rect;
+}
+
+void FramePreparer::prepare_mesh_instances(std::span<const LegacyMeshInstance> instances) {
+  transforms_.clear();
+  alphas_.clear();
+  mesh_groups_.clear();
+  mesh_order_.clear();
+  if (instances.size() > MAX_MODEL_INSTANCES) {
+    throw BatchError("Too many mesh instances in one frame (at most 4096)");
+  }
+  // Groups by (mesh, texture) in order of first use, call order kept inside a group.
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    const auto& inst = instances[i];
+    auto it = std::find_if(mesh_groups_.begin(), mesh_groups_.end(), [&](const MeshGroup& g) {
+      return g.mesh_id == inst.mesh_id && g.texture_name == inst.texture_name;
+    });
+    if (it == mesh_groups_.end()) {
+      mesh_groups_.push_back({.mesh_id = inst.mesh_id, .texture_name = inst.texture_name});
+      it = mesh_groups_.end() - 1;
+    }
+    ++it->instance_count;
+  }
+  std::uint32_t first = 0;
+  for (auto& g : mesh_groups_) {
+    g.first_instance = first;
+    first += g.instance_count;
+  }
+  for (const auto& g : mesh_groups_) {
+    for (const auto& inst : instances) {
+      if (inst.mesh_id != g.mesh_id || inst.texture_name != g.texture_name) continue;
+      transforms_.push_back(glm::translate(glm::mat4(1.0F), glm::vec3(static_cast<float>(inst.position.x),
+                                                                      static_cast<float>(inst.position.y),
+                                                                      static_cast<float>(inst.position.z))));
+      alphas_.push_back(static_cast<float>(inst.alpha));
+    }
+  }
+}
+
+void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::vector<DrawGroup>& groups,
+                                       TextureProvider& textures) {
+  image_order_.clear();
+  image_runs_.clear();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    // Records that cannot be drawn are skipped, a short pixel buffer included.
+    if (RgbaTextureCache::pixels_fit(rects[i].rgba, rects[i].tex_w, rects[i].tex_h)) image_order_.push_back(i);
+  }
+  if (image_order_.empty()) return;
+  // Same keys together, list order inside a key; then keys in the order of their first rectangle.
+  std::sort(image_order_.begin(), image_order_.end(), [&](std::size_t a, std::size_t b) {
+    const int c = rects[a].key.compare(rects[b].key);
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i <= image_order_.size(); ++i) {
+    if (i == image_order_.size() || rects[image_order_[i]].key != rects[image_order_[begin]].key) {
+      image_runs_.push_back({begin, i});
+      begin = i;
+    }
+  }
+  std::sort(image_runs_.begin(), image_runs_.end(),
+            [&](const ImageRun& a, const ImageRun& b) { return image_order_[a.begin] < image_order_[b.begin]; });
+
+  auto& vertices = text_build_.vertices;
+  for (const auto& run : image_runs_) {
+    // All rectangles of a key draw with the texture of its last rectangle.
+    const ImageRect& last = rects[image_order_[run.end - 1]];
+    const CachedTexture* texture = textures.rgba_texture(last.key, last.tex_w, last.tex_h, last.rgba);
+    const auto first = static_cast<std::uint32_t>(vertices.size());
+    for (std::size_t k = run.begin; k < run.end; ++k) append_quad(vertices, rects[image_order_[k]]);
+    groups.push_back({.kind = TexKind::Rgba, .texture = texture, .first_vertex = first,
+                      .vertex_count = static_cast<std::uint32_t>(vertices.size() - first)});
+  }
+}
+
+void FramePreparer::append_glyph_groups(std::vector<DrawGroup>& groups, RectangleBatch& rects,
+                                        std::vector<LineInstance>& lines, TextureProvider& textures) {
+  if (text_batch.boxes.empty()) return;
+  for (const auto& group : text_batch.group_by_atlas()) {
+    const CachedTexture* texture = textures.font_texture(group.key, *group.atlas);
+    const auto first = static_cast<std::uint32_t>(text_build_.vertices.size());
+    text_build_.rectangles.clear();
+    text_build_.lines.clear();
+    text_batch.build_for_atlas(group.key, group.boxes, text_build_);
+    for (const auto& r : text_build_.rectangles) rects.add(rectangle_from_text(r));
+    for (const auto& l : text_build_.lines) {
+      LineInstance line;
+      line.p0 = Vec3{l[0], l[1], l[2]};
+      line.p1 = Vec3{l[3], l[4], l[5]};
+      lines.push_back(line);
+    }
+    const auto count = static_cast<std::uint32_t>(text_build_.vertices.size() - first);
+    if (count > 0) {
+      groups.push_back({.kind = TexKind::Font, .texture = texture, .first_vertex = first, .vertex_count = count});
+    }
+  }
+}
+
+const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvider& textures) {
+  const DrawLists& lists = in.lists;
+  frame_ = PreparedFrame{};
+  frame_.camera = camera_matrices(in.camera, in.width, in.height);
+
+  prepare_mesh_instances(lists.object_draws);
+
+  triangle_batch.clear();
+  for (const auto& t : lists.triangle_draws) triangle_batch.add(t);
+  rectangle_batch.clear();
+  for (const auto& r : lists.rectangle_draws) rectangle_batch.add(r);
+  polygon_batch.clear();
+  for (const auto& p : lists.polygon_draws) polygon_batch.add(p);
+
+  overlay_triangle_batch.clear();
+  for (const auto& t : lists.overlay_triangle_draws) overlay_triangle_batch.add(t);
+  overlay_rectangle_batch.clear();
+  for (const auto& r : lists.overlay_rectangle_draws) overlay_rectangle_batch.add(r);
+  overlay_line_batch.clear();
+  for (const auto& l : lists.overlay_line_draws) overlay_line_batch.add(l);
+
+  // Base text: the frame's textboxes, then a label for every light that shows its gizmo. The
+  // facade's list is copied over the batch's old records, so their storage is reused.
+  text_batch.boxes.assign(lists.textbox_draws.begin(), lists.textbox_draws.end());
+  text_batch.vertex_count = 0;
+  for (const auto& light : lists.light_draws) {
+    if (!light_shows_gizmo(light)) continue;
+    LightLabel label = light_label(light);
+    TextboxInstance box;
+    box.text = std::move(label.text);
+    box.font_type = "arial";
+    box.font_size = LIGHT_LABEL_FONT_SIZE;
+    box.position = {label.position.x, label.position.y, label.position.z};
+    box.color = DrawColor::rgb(light.color[0], light.color[1], light.color[2]);
+    box.bold = true;
+    text_batch.boxes.push_back(std::move(box));
+  }
+
+  // Text and image groups. The shared buffer holds base images, background images, base glyphs,
+  // overlay glyphs and overlay images, each group a run of it.
+  text_build_.vertices.clear();
+  background_groups_.clear();
+  base_groups_.clear();
+  overlay_groups_.clear();
+  text_lines_.clear();
+  overlay_text_lines_.clear();
+  append_image_rects(lists.image_rect_draws, base_groups_, textures);
+  append_image_rects(lists.background_image_rect_draws, background_groups_, textures);
+  append_glyph_groups(base_groups_, rectangle_batch, text_lines_, textures);
+  if (!lists.overlay_textbox_draws.empty()) {
+    overlay_boxes_.assign(lists.overlay_textbox_draws.begin(), lists.overlay_textbox_draws.end());
+    std::swap(text_batch.boxes, overlay_boxes_);
+    try {
+      append_glyph_groups(overlay_groups_, overlay_rectangle_batch, overlay_text_lines_, textures);
+    } catch (...) {
+      std::swap(text_batch.boxes, overlay_boxes_);
+      throw;
+    }
+    std::swap(text_batch.boxes, overlay_boxes_);
+    for (const auto& l : overlay_text_lines_) overlay_line_batch.add(l);
+  }
+  append_image_rects(lists.overlay_image_rect_draws, overlay_groups_, textures);
+  if (text_build_.vertices.size() > TextBatch::MAX_VERTICES) {
+    throw BatchError("Text vertex data exceeds buffer capacity");
+  }
+  text_batch.vertex_count = text_build_.vertices.size();
+
+  // Filled shapes. Text rectangles were added after the frame's own, so they lie over them.
+  frame_.triangles = triangle_batch.build_vertex_array();
+  frame_.rectangles = rectangle_batch.build_vertex_array();
+  frame_.polygons = polygon_batch.build_vertex_array();
+
+  frame_.overlay_triangles = overlay_triangle_batch.build_vertex_array();
+  border_scratch_.clear();
+  overlay_triangle_batch.collect_border_lines(border_scratch_);
+  overlay_rectangle_batch.collect_border_lines(border_scratch_);
+  for (const auto& l : border_scratch_) overlay_line_batch.add(l);
+  frame_.overlay_rectangles = overlay_rectangle_batch.build_vertex_array();
+  frame_.overlay_lines = overlay_line_batch.build_vertex_array();
+
+  scene_object_batch.clear();
+  scene_object_batch.set_lights(lists.light_draws, in.ambient_light);
+  for (const auto& object : lists.scene_object_draws) scene_object_batch.add(object);
+  frame_.scene_faces = scene_object_batch.build_vertex_array();
+  frame_.scene_edges = scene_object_batch.build_edge_vertex_array();
+
+  // Lines lie over every filled shape and glyph of the base pass: the frame's lines, the thin
+  // borders of triangles, rectangles (text boxes' included) and polygons, text lines, light gizmos.
+  line_batch.clear();
+  for (const auto& l : lists.line_draws) line_batch.add(l);
+  border_scratch_.clear();
+  triangle_batch.collect_border_lines(border_scratch_);
+  rectangle_batch.collect_border_lines(border_scratch_);
+  polygon_batch.collect_border_lines(border_scratch_);
+  for (const auto& l : border_scratch_) line_batch.add(l);
+  for (const auto& l : text_lines_) line_batch.add(l);
+  if (!lists.light_draws.empty()) {
+    focus_scratch_.clear();
+    for (const auto& object : lists.scene_object_draws) focus_scratch_.push_back(object.center);
+    if (focus_scratch_.empty()) focus_scratch_.push_back({0, 0, 0});
+    gizmo_scratch_.clear();
+    for (const auto& light : lists.light_draws) {
+      if (light_shows_gizmo(light)) light_gizmo_segments(light, focus_scratch_, gizmo_scratch_);
+    }
+    for (const auto& s : gizmo_scratch_) line_batch.add_segment(s.start, s.end, s.color);
+  }
+  frame_.lines = line_batch.build_vertex_array();
+
+  frame_.text = text_build_.vertices;
+  frame_.background_groups = background_groups_;
+  frame_.base_groups = base_groups_;
+  frame_.overlay_groups = overlay_groups_;
+  frame_.model_transforms = transforms_;
+  frame_.model_alphas = alphas_;
+  frame_.mesh_groups = mesh_groups_;
+  return frame_;
+}
+
+}  // namespace morlo::engine

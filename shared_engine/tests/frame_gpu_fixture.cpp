@@ -1,0 +1,102 @@
+// shared_engine/tests/frame_gpu_fixture.cpp — the renderer display tests' window and read-back.
+#include "shared_engine/tests/frame_gpu_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "shared_engine/vk_diagnostics.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace morlo::engine::testing {
+
+void RendererGpuTest::SetUp() {
+  auto& log = logger();
+  log.set_debug_mode(true);  // brings the validation layer
+  static std::ostringstream quiet;
+  if (!std::getenv("MORLO_VK_VERBOSE")) log.set_output(&quiet);
+  ValidationLog* sink = &validation;
+  log.set_validation_sink([sink](VkDebugReportFlagsEXT flags, std::string_view prefix, std::string_view message) {
+    std::string text = std::string(prefix) + " " + std::string(message);
+    if (flags & VK_DEBUG_REPORT_ERROR_BIT_EXT) {
+      sink->errors.push_back(text);
+    } else {
+      sink->warnings.push_back(text);
+    }
+  });
+}
+
+void RendererGpuTest::TearDown() {
+  if (renderer) renderer->close();
+  renderer.reset();
+  logger().set_validation_sink({});
+  logger().set_debug_mode(false);
+  logger().set_output(nullptr);
+  EXPECT_THAT(validation.errors, ::testing::IsEmpty());
+}
+
+void RendererGpuTest::open(int width, int height, RendererOptions options) {
+  renderer = std::make_unique<VulkanRenderer>(width, height, "Morlo frame test", options);
+  // The client's clear colour is its own; the tests use black so opacity reads directly.
+  renderer->engine().clear_rgb = Rgb{0, 0, 0};
+}
+
+Picture RendererGpuTest::show(const std::function<void(DrawApi&)>& queue,
+                              const std::function<bool(const Picture&)>& ready) {
+  Picture picture;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  do {
+    if (queue) queue(*renderer);
+    renderer->render_frame();
+    const auto [w, h] = std::pair{renderer->engine().swapchain_extent().width, renderer->engine().swapchain_extent().height};
+    picture = read_window(renderer->window, w, h, [](const Picture&) { return true; });
+    if (ready(picture)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return picture;
+}
+
+Picture RendererGpuTest::show_until(const std::function<void(DrawApi&)>& queue, int x, int y,
+                                    std::array<int, 3> rgb) {
+  return show(queue, [&](const Picture& p) {
+    return x < static_cast<int>(p.width) && y < static_cast<int>(p.height) && near(p.at(x, y), rgb);
+  });
+}
+
+void RendererGpuTest::save(const Picture& picture, const std::string& name) const {
+  morlo::testing::write_png(morlo::testing::test_output_dir() / "frame" / (name + ".png"),
+                            static_cast<int>(picture.width), static_cast<int>(picture.height), picture.rgba);
+}
+
+bool near(const std::array<int, 4>& pixel, std::array<int, 3> rgb, int tolerance) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(pixel[i] - rgb[i]) > tolerance) return false;
+  }
+  return true;
+}
+
+InkBox find_ink(const Picture& picture, int threshold) {
+  InkBox box;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const auto p = picture.at(x, y);
+      if ((p[0] + p[1] + p[2]) / 3 > threshold) {
+        ++box.count;
+        box.min_x = std::min<int>(box.min_x, x);
+        box.min_y = std::min<int>(box.min_y, y);
+        box.max_x = std::max<int>(box.max_x, x);
+        box.max_y = std::max<int>(box.max_y, y);
+      }
+    }
+  }
+  return box;
+}
+
+}  // namespace morlo::engine::testing

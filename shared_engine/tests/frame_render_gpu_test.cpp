@@ -1,0 +1,228 @@
+// shared_engine/tests/frame_render_gpu_test.cpp — what the renderer puts on the screen, read back from
+// the X server: draw calls where the pixel camera says, with their colour and opacity; the fixed
+// painter order; legible text in its measured box; image rectangles with their textures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared_engine/tests/frame_gpu_fixture.h"
+#include "shared_engine/text_batch.h"
+
+namespace morlo::engine::testing {
+namespace {
+
+const Color RED{1, 0, 0, 1};
+const Color GREEN{0, 1, 0, 1};
+const Color BLUE{0, 0, 1, 1};
+const Color WHITE{1, 1, 1, 1};
+
+void rect(DrawApi& api, double x0, double y0, double x1, double y1, Color color, double transparency = 1.0) {
+  api.draw_rectangle({.color = color, .transparency = transparency, .corner_0 = Vec3{x0, y0},
+                      .corner_3 = Vec3{x1, y1}});
+}
+
+// RGBA pixels of a w x h texture, each quadrant one colour (top-left, top-right, bottom-left, bottom-right).
+PixelBuffer quadrants(int w, int h, std::array<std::array<uint8_t, 4>, 4> colors) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const auto& c = colors[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)];
+      std::copy(c.begin(), c.end(), px.begin() + (static_cast<size_t>(y) * w + x) * 4);
+    }
+  }
+  return make_pixel_buffer(std::move(px));
+}
+
+TEST_F(RendererGpuTest, EmptyFrameClearsToTheClearColour) {
+  open();
+  renderer->engine().clear_rgb = Rgb{0.2, 0.4, 0.6};
+  const auto picture = show_until({}, W / 2, H / 2, {51, 102, 153});
+  EXPECT_TRUE(near(picture.at(0, 0), {51, 102, 153}));
+  EXPECT_TRUE(near(picture.at(W - 1, H - 1), {51, 102, 153}));
+}
+
+TEST_F(RendererGpuTest, RectangleLandsWhereThePixelCameraSays) {
+  open();
+  const auto queue = [](DrawApi& api) { rect(api, 40, 30, 120, 90, RED); };
+  const auto p = show_until(queue, 80, 60, {255, 0, 0});
+  save(p, "rectangle");
+  EXPECT_TRUE(near(p.at(41, 31), {255, 0, 0}));
+  EXPECT_TRUE(near(p.at(118, 88), {255, 0, 0}));
+  EXPECT_TRUE(near(p.at(38, 60), {0, 0, 0}));
+  EXPECT_TRUE(near(p.at(122, 60), {0, 0, 0}));
+  EXPECT_TRUE(near(p.at(80, 28), {0, 0, 0}));
+  EXPECT_TRUE(near(p.at(80, 92), {0, 0, 0}));
+}
+
+TEST_F(RendererGpuTest, PixelCameraOriginAndSizeMapTheDesignRectangleOntoTheWindow) {
+  open();
+  // Design (100, 50) .. (740, 530) fills the window: design pixels are half a window pixel.
+  renderer->set_pixel_camera({.width = 640, .height = 480, .origin_x = 100, .origin_y = 50});
+  const auto queue = [](DrawApi& api) {
+    rect(api, 100, 50, 420, 290, GREEN);  // the top-left quarter of the window
+    rect(api, 700, 500, 740, 530, BLUE);  // the bottom-right corner
+  };
+  const auto p = show_until(queue, 80, 60, {0, 255, 0});
+  EXPECT_TRUE(near(p.at(1, 1), {0, 255, 0}));
+  EXPECT_TRUE(near(p.at(158, 118), {0, 255, 0}));
+  EXPECT_TRUE(near(p.at(162, 122), {0, 0, 0}));
+  EXPECT_TRUE(near(p.at(W - 2, H - 2), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(W - 24, H - 2), {0, 0, 0}));
+}
+
+struct OpacityCase {
+  const char* name;
+  double transparency;
+  double alpha;
+  int expected;
+};
+
+class RendererOpacityTest : public RendererGpuTest, public ::testing::WithParamInterface<OpacityCase> {};
+
+TEST_P(RendererOpacityTest, TransparencyTimesAlphaBlendsOverWhatLiesBelow) {
+  const auto& c = GetParam();
+  open();
+  const auto queue = [&](DrawApi& api) { rect(api, 0, 0, W, H, Color{1, 1, 1, c.alpha}, c.transparency); };
+  const auto p = show_until(queue, W / 2, H / 2, {c.expected, c.expected, c.expected});
+  EXPECT_TRUE(near(p.at(W / 2, H / 2), {c.expected, c.expected, c.expected}, 3))
+      << p.at(W / 2, H / 2)[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RendererOpacityTest,
+                         ::testing::Values(OpacityCase{"opaque", 1.0, 1.0, 255}, OpacityCase{"half", 0.5, 1.0, 128},
+                                           OpacityCase{"quarter_by_alpha", 0.5, 0.5, 64},
+                                           OpacityCase{"invisible", 0.0, 1.0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RendererGpuTest, PainterOrderIsFixedWhateverTheCallOrder) {
+  open();
+  const auto queue = [](DrawApi& api) {
+    // Queued in the reverse of the painter order; each later kind must still lie on top.
+    api.draw_overlay_rectangle({.color = BLUE, .corner_0 = Vec3{200, 20}, .corner_3 = Vec3{260, 80}});
+    api.draw_line({.color = GREEN, .p0 = Vec3{20, 50.5}, .p1 = Vec3{180, 50.5}});
+    api.draw_triangle({.color = WHITE, .points = std::array<Vec3, 3>{Vec3{100, 10}, Vec3{170, 90}, Vec3{30, 90}}});
+    rect(api, 20, 20, 180, 100, RED);
+    rect(api, 190, 10, 270, 90, RED);  // base rectangle under the overlay one, queued after it
+  };
+  const auto p = show_until(queue, 230, 50, {0, 0, 255});
+  save(p, "painter_order");
+  EXPECT_TRUE(near(p.at(100, 50), {0, 255, 0})) << "the line lies over the triangle and the rectangle";
+  EXPECT_TRUE(near(p.at(100, 70), {255, 255, 255})) << "the triangle lies over the rectangle";
+  EXPECT_TRUE(near(p.at(25, 95), {255, 0, 0}));
+  EXPECT_TRUE(near(p.at(230, 50), {0, 0, 255})) << "the overlay lies over the base pass";
+  EXPECT_TRUE(near(p.at(195, 85), {255, 0, 0}));
+}
+
+TEST_F(RendererGpuTest, OverlayTextAndImagesLieOverEveryBaseDraw) {
+  open();
+  const auto green_tex = quadrants(4, 4, {{{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}}});
+  const auto queue = [&](DrawApi& api) {
+    api.draw_overlay_textbox("X", {.font_size = 40, .position = {40, 40, 0}, .color = WHITE,
+                                   .background_color = BLUE, .padding = 8, .anchor = "center"});
+    api.draw_image_rect({.corner_0 = Vec3{150, 10}, .corner_3 = Vec3{250, 110}, .texture_key = "green",
+                         .rgba_bytes = green_tex, .tex_w = 4, .tex_h = 4, .overlay = true});
+    api.draw_line({.color = RED, .p0 = Vec3{0, 60.5}, .p1 = Vec3{W, 60.5}});
+    rect(api, 0, 0, W, H, RED);
+  };
+  const auto p = show_until(queue, 200, 40, {0, 255, 0});
+  save(p, "overlay");
+  EXPECT_TRUE(near(p.at(200, 60), {0, 255, 0})) << "an overlay image lies over a base line";
+  EXPECT_TRUE(near(p.at(40, 19), {0, 0, 255})) << "the overlay text background lies over base rectangles";
+  EXPECT_TRUE(near(p.at(40, 40), {255, 255, 255})) << "and the overlay glyphs over their background";
+  EXPECT_TRUE(near(p.at(300, 200), {255, 0, 0}));
+}
+
+TEST_F(RendererGpuTest, TextDrawsLegibleGlyphsInsideItsMeasuredBox) {
+  open();
+  const TextboxOptions options{.font_size = 60, .position = {160, 120, 0}, .color = WHITE, .padding = 0,
+                               .anchor = "center"};
+  const auto queue = [&](DrawApi& api) { api.draw_textbox("HI", options); };
+  const auto p = show(queue, [](const Picture& pic) { return find_ink(pic).count > 200; });
+  save(p, "text");
+
+  const BorderBox box = measure_textbox_border_box(
+      "HI", {.font_size = 60, .position = {160, 120, 0}, .pad_top = 0, .pad_bottom = 0, .pad_left = 0, .pad_right = 0,
+             .y_down = true, .anchor = "center"});
+  const InkBox ink = find_ink(p);
+  ASSERT_GT(ink.count, 200);
+  EXPECT_GE(ink.min_x, box.center_x - box.width / 2 - 2);
+  EXPECT_LE(ink.max_x, box.center_x + box.width / 2 + 2);
+  EXPECT_GE(ink.min_y, box.center_y - box.height / 2 - 2);
+  EXPECT_LE(ink.max_y, box.center_y + box.height / 2 + 2);
+  // The box hugs the ink: the glyphs fill it to within a pixel or two on every side.
+  EXPECT_LE(ink.min_x, box.center_x - box.width / 2 + 3);
+  EXPECT_GE(ink.max_x, box.center_x + box.width / 2 - 3);
+  EXPECT_GT(ink.max_y - ink.min_y, 30) << "the capitals are about as tall as the font size";
+
+  // "HI": a scanline a quarter down the capitals crosses three stems, one through the bar two.
+  const auto runs = [&](int y) {
+    int count = 0;
+    bool inside = false;
+    for (int x = 0; x < W; ++x) {
+      const bool lit = p.at(x, y)[0] > 128;
+      if (lit && !inside) ++count;
+      inside = lit;
+    }
+    return count;
+  };
+  const int top = ink.min_y;
+  const int height = ink.max_y - ink.min_y;
+  EXPECT_EQ(runs(top + height / 4), 3);
+  EXPECT_EQ(runs(top + height / 2), 2);
+}
+
+TEST_F(RendererGpuTest, ImageRectangleShowsItsTexture) {
+  open();
+  const auto tex = quadrants(4, 4, {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}});
+  const auto queue = [&](DrawApi& api) {
+    api.draw_image_rect({.corner_0 = Vec3{100, 40}, .corner_3 = Vec3{200, 140}, .texture_key = "quads",
+                         .rgba_bytes = tex, .tex_w = 4, .tex_h = 4});
+  };
+  const auto p = show_until(queue, 125, 65, {255, 0, 0});
+  save(p, "image");
+  EXPECT_TRUE(near(p.at(125, 65), {255, 0, 0}));
+  EXPECT_TRUE(near(p.at(175, 65), {0, 255, 0}));
+  EXPECT_TRUE(near(p.at(125, 115), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(175, 115), {255, 255, 255}));
+  EXPECT_TRUE(near(p.at(98, 90), {0, 0, 0}));
+}
+
+TEST_F(RendererGpuTest, RectanglesOfOneKeyDrawTogetherAtTheirFirstPlace) {
+  open();
+  const auto red = quadrants(2, 2, {{{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}}});
+  const auto blue = quadrants(2, 2, {{{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}});
+  const auto queue = [&](DrawApi& api) {
+    api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{40, 40}, .texture_key = "one", .rgba_bytes = red,
+                         .tex_w = 2, .tex_h = 2});
+    api.draw_image_rect({.corner_0 = Vec3{100, 100}, .corner_3 = Vec3{200, 200}, .texture_key = "two",
+                         .rgba_bytes = blue, .tex_w = 2, .tex_h = 2});
+    // Key "one" again, over "two" in call order: drawn with the first "one", so under "two".
+    api.draw_image_rect({.corner_0 = Vec3{150, 150}, .corner_3 = Vec3{250, 230}, .texture_key = "one",
+                         .rgba_bytes = red, .tex_w = 2, .tex_h = 2});
+  };
+  const auto p = show_until(queue, 175, 175, {0, 0, 255});
+  EXPECT_TRUE(near(p.at(175, 175), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(225, 215), {255, 0, 0}));
+  EXPECT_TRUE(near(p.at(20, 20), {255, 0, 0}));
+}
+
+TEST_F(RendererGpuTest, BaseGlyphsLieOverBaseImagesAndBackgroundImagesUnderRectangles) {
+  open();
+  const auto blue = quadrants(2, 2, {{{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}}});
+  const auto queue = [&](DrawApi& api) {
+    api.draw_textbox("I", {.font_size = 80, .position = {20, 20, 0}, .color = WHITE, .padding = 0});
+    api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{160, 240}, .texture_key = "image",
+                         .rgba_bytes = blue, .tex_w = 2, .tex_h = 2});
+    rect(api, 200, 0, 320, 240, GREEN);
+    api.draw_image_rect({.corner_0 = Vec3{160, 0}, .corner_3 = Vec3{320, 240}, .texture_key = "wall",
+                         .rgba_bytes = blue, .tex_w = 2, .tex_h = 2, .background = true});
+  };
+  const auto p = show(queue, [](const Picture& pic) { return find_ink(pic, 200).count > 50; });
+  const InkBox ink = find_ink(p, 200);
+  EXPECT_GT(ink.count, 50) << "white glyph ink over the blue image";
+  EXPECT_LT(ink.max_x, 160);
+  EXPECT_TRUE(near(p.at(180, 120), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(260, 120), {0, 255, 0})) << "rectangles lie over background images";
+}
+
+}  // namespace
+}  // namespace morlo::engine::testing

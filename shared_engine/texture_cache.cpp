@@ -1,0 +1,104 @@
+// shared_engine/texture_cache.cpp — content fingerprints and the RGBA texture cache.
+#include "shared_engine/texture_cache.h"
+
+#include <algorithm>
+
+namespace morlo::engine {
+
+Fingerprint content_fingerprint(std::span<const std::uint8_t> rgba) {
+  Fingerprint fp;
+  fp.length = rgba.size();
+  if (rgba.size() < 4) return fp;
+  const std::size_t pixels = rgba.size() / 4;
+  const std::size_t step = std::max<std::size_t>(1, pixels / 2048);
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < pixels; i += step) {
+    const std::uint8_t* p = rgba.data() + i * 4;
+    sum += static_cast<std::uint32_t>(p[0]) + p[1] + p[2] + 2u * p[3];  // wraps modulo 2^32
+  }
+  fp.checksum = sum;
+  const std::size_t mid = (pixels / 2) * 4;
+  fp.sample_size = std::min<std::size_t>(16, rgba.size() - mid);
+  std::copy_n(rgba.data() + mid, fp.sample_size, fp.sample.begin());
+  return fp;
+}
+
+bool RgbaTextureCache::pixels_fit(const PixelBuffer& pixels, int width, int height) {
+  if (!pixels || width < 1 || height < 1) return false;
+  const auto needed = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
+  return pixels->size() >= needed;
+}
+
+const CachedTexture* RgbaTextureCache::find(std::string_view key) const {
+  const auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : it->second.get();
+}
+
+const CachedTexture* RgbaTextureCache::ensure(std::string_view key, int width, int height, const PixelBuffer& pixels,
+                                              std::uint64_t frame) {
+  if (!pixels_fit(pixels, width, height)) return nullptr;
+  const std::span<const std::uint8_t> bytes(pixels->data(), static_cast<std::size_t>(width) * height * 4);
+
+  auto it = entries_.find(key);
+  Fingerprint fp;
+  if (it != entries_.end()) {
+    CachedTexture& entry = *it->second;
+    entry.last_used_frame = frame;
+    if (entry.width == width && entry.height == height) {
+      if (entry.source == pixels) return &entry;
+      fp = content_fingerprint(*pixels);
+      if (fp == entry.fingerprint) {
+        entry.source = pixels;
+        return &entry;
+      }
+    } else {
+      fp = content_fingerprint(*pixels);
+    }
+    // Replaced in place: the old texture may still be sampled by a frame in flight.
+    auto texture = hooks_.make(bytes, width, height);
+    ++uploads_;
+    if (hooks_.wait_idle) hooks_.wait_idle();
+    entry.texture = std::move(texture);
+    entry.width = width;
+    entry.height = height;
+    entry.source = pixels;
+    entry.fingerprint = fp;
+    return &entry;
+  }
+
+  const std::size_t alive = hooks_.textures_alive ? hooks_.textures_alive() : entries_.size();
+  if (alive >= hooks_.pool_budget) evict_unused(frame);
+
+  fp = content_fingerprint(*pixels);
+  auto entry = std::make_unique<CachedTexture>();
+  entry->texture = hooks_.make(bytes, width, height);
+  ++uploads_;
+  entry->width = width;
+  entry->height = height;
+  entry->source = pixels;
+  entry->fingerprint = fp;
+  entry->last_used_frame = frame;
+  const CachedTexture* out = entry.get();
+  entries_.emplace(std::string(key), std::move(entry));
+  return out;
+}
+
+std::size_t RgbaTextureCache::evict_unused(std::uint64_t frame) {
+  bool waited = false;
+  std::size_t removed = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second->last_used_frame != frame) {
+      if (!waited && hooks_.wait_idle) {
+        hooks_.wait_idle();
+        waited = true;
+      }
+      it = entries_.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+}  // namespace morlo::engine

@@ -1,0 +1,227 @@
+// shared_engine/tests/frame_prepare_test.cpp — the CPU half of a frame: what each batch holds and in
+// which order (that is the painter order), image and glyph groups in the shared text buffer, light
+// labels and gizmos, and the capacity errors that stop a frame before the GPU is touched.
+#include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "shared_engine/frame.h"
+
+namespace morlo::engine {
+namespace {
+
+// Hands out one entry per key and remembers which buffer each image key was asked for with.
+class FakeTextures : public TextureProvider {
+ public:
+  const CachedTexture* font_texture(const AtlasKey& key, const FontAtlasData&) override {
+    ++font_calls;
+    return &fonts[key.font_id];
+  }
+  const CachedTexture* rgba_texture(std::string_view key, int w, int h, const PixelBuffer& pixels) override {
+    asked.emplace_back(std::string(key), pixels);
+    auto& entry = images[std::string(key)];
+    entry.width = w;
+    entry.height = h;
+    entry.source = pixels;
+    return &entry;
+  }
+  std::map<std::string, CachedTexture> fonts, images;
+  std::vector<std::pair<std::string, PixelBuffer>> asked;
+  int font_calls = 0;
+};
+
+class FramePrepareTest : public testing::Test {
+ protected:
+  const PreparedFrame& prepare() { return preparer.prepare({.lists = lists, .width = 320, .height = 240}, textures); }
+
+  DrawLists lists;
+  FakeTextures textures;
+  FramePreparer preparer;
+};
+
+PixelBuffer px(std::uint8_t v) { return make_pixel_buffer(std::vector<std::uint8_t>(16, v)); }
+
+ImageRect image(std::string key, double x0, PixelBuffer pixels) {
+  return {.key = std::move(key), .x0 = x0, .y0 = 0, .x1 = x0 + 10, .y1 = 10, .rgba = std::move(pixels), .tex_w = 2,
+          .tex_h = 2};
+}
+
+TEST_F(FramePrepareTest, NothingQueuedBuildsNothing) {
+  const auto& f = prepare();
+  EXPECT_TRUE(f.rectangles.empty());
+  EXPECT_TRUE(f.lines.empty());
+  EXPECT_TRUE(f.text.empty());
+  EXPECT_TRUE(f.base_groups.empty());
+  EXPECT_TRUE(f.overlay_groups.empty());
+  EXPECT_TRUE(f.background_groups.empty());
+  EXPECT_TRUE(textures.asked.empty());
+}
+
+TEST_F(FramePrepareTest, ImageRectanglesOfOneKeyShareOneGroupAtTheFirstPlace) {
+  lists.image_rect_draws = {image("1", 0, px(1)), image("2", 20, px(2)), image("1", 40, px(3))};
+  const auto& f = prepare();
+  ASSERT_EQ(f.base_groups.size(), 2u);
+  EXPECT_EQ(f.base_groups[0].texture, &textures.images["1"]);
+  EXPECT_EQ(f.base_groups[0].vertex_count, 12u);
+  EXPECT_EQ(f.base_groups[1].texture, &textures.images["2"]);
+  EXPECT_EQ(f.base_groups[1].first_vertex, 12u);
+  // Key "1" is made from its last rectangle's buffer.
+  ASSERT_EQ(textures.asked.size(), 2u);
+  EXPECT_EQ(textures.asked[0].second, lists.image_rect_draws[2].rgba);
+  // A first, then C, each as two triangles with white vertices and the full texture.
+  EXPECT_FLOAT_EQ(f.text[0].x, 0);
+  EXPECT_FLOAT_EQ(f.text[6].x, 40);
+  EXPECT_FLOAT_EQ(f.text[5].u, 0);
+  EXPECT_FLOAT_EQ(f.text[5].v, 0);
+  EXPECT_FLOAT_EQ(f.text[1].u, 1);
+  EXPECT_FLOAT_EQ(f.text[1].v, 1);
+  EXPECT_FLOAT_EQ(f.text[0].a, 1);
+}
+
+TEST_F(FramePrepareTest, ImagesThatCannotBeDrawnAreSkipped) {
+  lists.image_rect_draws = {image("empty", 0, nullptr), image("short", 0, make_pixel_buffer({1, 2, 3, 4})),
+                            image("zero", 0, px(1))};
+  lists.image_rect_draws[2].tex_w = 0;
+  const auto& f = prepare();
+  EXPECT_TRUE(f.base_groups.empty());
+  EXPECT_TRUE(textures.asked.empty());
+}
+
+TEST_F(FramePrepareTest, EachPassHasItsGroupsInThePainterOrder) {
+  lists.image_rect_draws = {image("base", 0, px(1))};
+  lists.background_image_rect_draws = {image("wall", 0, px(2))};
+  lists.overlay_image_rect_draws = {image("front", 0, px(3))};
+  TextboxInstance text;
+  text.text = "Hi";
+  text.font_size = 20;
+  lists.textbox_draws = {text};
+  lists.overlay_textbox_draws = {text};
+  const auto& f = prepare();
+  ASSERT_EQ(f.background_groups.size(), 1u);
+  ASSERT_EQ(f.base_groups.size(), 2u);
+  EXPECT_EQ(f.base_groups[0].kind, TexKind::Rgba) << "base images under base glyphs";
+  EXPECT_EQ(f.base_groups[1].kind, TexKind::Font);
+  ASSERT_EQ(f.overlay_groups.size(), 2u);
+  EXPECT_EQ(f.overlay_groups[0].kind, TexKind::Font) << "overlay glyphs under overlay images";
+  EXPECT_EQ(f.overlay_groups[1].kind, TexKind::Rgba);
+  EXPECT_EQ(f.base_groups[1].vertex_count, 12u) << "two glyph quads";
+  // The groups tile the shared buffer without overlapping.
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  for (auto groups : {f.background_groups, f.base_groups, f.overlay_groups}) {
+    for (const auto& g : groups) runs.emplace_back(g.first_vertex, g.vertex_count);
+  }
+  std::sort(runs.begin(), runs.end());
+  uint32_t next = 0;
+  for (const auto& [first, count] : runs) {
+    EXPECT_EQ(first, next);
+    next = first + count;
+  }
+  EXPECT_EQ(next, f.text.size());
+}
+
+TEST_F(FramePrepareTest, TextBackgroundsJoinTheirPassRectanglesAfterTheFramesOwn) {
+  RectangleInstance own;
+  own.color = {0, 1, 0, 1};
+  own.corner_0 = Vec3{0, 0};
+  own.corner_3 = Vec3{5, 5};
+  lists.rectangle_draws = {own};
+  TextboxInstance text;
+  text.text = "A";
+  text.background_color = DrawColor::rgb(1, 0, 0);
+  lists.textbox_draws = {text};
+  TextboxInstance front = text;
+  front.background_color = DrawColor::rgb(0, 0, 1);
+  lists.overlay_textbox_draws = {front};
+  prepare();
+  const auto rects = preparer.rectangle_batch.rects();
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(rects[1].color, (Color{1, 0, 0, 1})) << "a textbox background covers rectangles queued after it";
+  const auto overlay = preparer.overlay_rectangle_batch.rects();
+  ASSERT_EQ(overlay.size(), 1u);
+  EXPECT_EQ(overlay[0].color, (Color{0, 0, 1, 1}));
+}
+
+TEST_F(FramePrepareTest, BordersGoToTheLinesAfterTheFramesOwnLines) {
+  LineInstance line;
+  line.p0 = Vec3{0, 0};
+  line.p1 = Vec3{1, 0};
+  line.color = {0, 0, 1, 1};
+  lists.line_draws = {line};
+  RectangleInstance boxed;
+  boxed.color = {1, 0, 0, 1};
+  boxed.corner_0 = Vec3{0, 0};
+  boxed.corner_3 = Vec3{10, 10};
+  boxed.border_color = Color{1, 1, 0, 1};
+  lists.rectangle_draws = {boxed};
+  lists.overlay_rectangle_draws = {boxed};
+  const auto& f = prepare();
+  ASSERT_EQ(f.lines.size(), 2u + 4u * 2u);
+  EXPECT_FLOAT_EQ(f.lines[0].b, 1) << "the queued line first";
+  EXPECT_FLOAT_EQ(f.lines[2].g, 1) << "then the rectangle's yellow border";
+  EXPECT_EQ(f.overlay_lines.size(), 4u * 2u) << "overlay borders stay in the overlay";
+}
+
+TEST_F(FramePrepareTest, LightsGetALabelAndAGizmoUnlessHidden) {
+  LightInstance shown;
+  shown.label = "Sun";
+  LightInstance hidden;
+  hidden.show_gizmo = false;
+  lists.light_draws = {shown, hidden};
+  const auto& f = prepare();
+  ASSERT_EQ(preparer.text_batch.boxes.size(), 1u);
+  EXPECT_EQ(preparer.text_batch.boxes[0].text, "Sun");
+  EXPECT_DOUBLE_EQ(preparer.text_batch.boxes[0].font_size, LIGHT_LABEL_FONT_SIZE);
+  EXPECT_TRUE(preparer.text_batch.boxes[0].bold);
+  EXPECT_FALSE(f.lines.empty());
+  EXPECT_EQ(f.base_groups.size(), 1u);
+}
+
+struct CapacityCase {
+  const char* name;
+  size_t lines;
+  size_t meshes;
+  bool fails;
+};
+
+class FrameCapacityTest : public FramePrepareTest, public testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(FrameCapacityTest, AFrameOverACapacityFailsWhilePreparing) {
+  LineInstance line;
+  line.p0 = Vec3{0, 0};
+  line.p1 = Vec3{1, 1};
+  lists.line_draws.assign(GetParam().lines, line);
+  lists.object_draws.assign(GetParam().meshes, LegacyMeshInstance{});
+  if (GetParam().fails) {
+    EXPECT_THROW(prepare(), BatchError);
+  } else {
+    const auto& f = prepare();
+    EXPECT_EQ(f.lines.size(), GetParam().lines * 2);
+    EXPECT_EQ(f.model_transforms.size(), GetParam().meshes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameCapacityTest,
+                         testing::Values(CapacityCase{"lines_at_limit", 8192, 0, false},
+                                         CapacityCase{"lines_over", 8193, 0, true},
+                                         CapacityCase{"meshes_at_limit", 0, 4096, false},
+                                         CapacityCase{"meshes_over", 0, 4097, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FramePrepareTest, MeshInstancesAreGroupedByMeshAndTextureInFirstUseOrder) {
+  lists.object_draws = {{.position = {1, 0, 0}, .mesh_id = 2, .texture_name = "a", .alpha = 0.5},
+                        {.position = {2, 0, 0}, .mesh_id = 1, .texture_name = "a"},
+                        {.position = {3, 0, 0}, .mesh_id = 2, .texture_name = "a"}};
+  const auto& f = prepare();
+  ASSERT_EQ(f.mesh_groups.size(), 2u);
+  EXPECT_EQ(f.mesh_groups[0].mesh_id, 2);
+  EXPECT_EQ(f.mesh_groups[0].instance_count, 2u);
+  EXPECT_EQ(f.mesh_groups[1].first_instance, 2u);
+  EXPECT_FLOAT_EQ(f.model_transforms[1][3][0], 3) << "call order kept inside a group";
+  EXPECT_FLOAT_EQ(f.model_alphas[0], 0.5F);
+  EXPECT_FLOAT_EQ(f.model_transforms[2][3][0], 2);
+}
+
+}  // namespace
+}  // namespace morlo::engine

@@ -54,6 +54,7 @@ GpuContext::GpuContext(ValidationLog& validation_log, int width, int height) {
   // The validation layer comes with debug mode; its console lines stay quiet unless asked for.
   log.set_debug_mode(true);
   static std::ostringstream quiet;
+  quiet.str("");
   if (!std::getenv("MORLO_VK_VERBOSE")) log.set_output(&quiet);
   ValidationLog* sink = &validation_log;
   log.set_validation_sink([sink](VkDebugReportFlagsEXT flags, std::string_view prefix, std::string_view message) {

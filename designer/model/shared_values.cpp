@@ -1,0 +1,187 @@
+// designer/model/shared_values.cpp — reading, seeding, applying and writing the shared editor values.
+#include "designer/model/shared_values.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "common/files.h"
+#include "common/loose.h"
+#include "designer/model/model_log.h"
+
+namespace morlo::model {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void shared_log(const std::string& message) { model_log("shared", message); }
+
+const Json& member(const Json& map, std::string_view key) {
+  static const Json null_value;
+  if (!map.is_object()) return null_value;
+  const auto it = map.find(key);
+  return it == map.end() ? null_value : *it;
+}
+
+std::optional<double> finite_number(const Json& value) {
+  const std::optional<double> v = to_number(value);
+  if (v && std::isfinite(*v)) return v;
+  return std::nullopt;
+}
+
+// The first of the keys whose value reads as a number, else 5.
+double first_step(const Json& settings, std::string_view key, std::string_view older_key) {
+  if (const auto v = finite_number(member(settings, key))) return *v;
+  if (const auto v = finite_number(member(settings, older_key))) return *v;
+  return 5.0;
+}
+
+// The settings map of the seed project; an empty map when it is missing, unreadable or has none.
+Json seed_settings(const fs::path& seed_project) {
+  const JsonFileRead read = read_json_file(seed_project);
+  if (!read.exists) return Json::object();
+  if (!read.ok) {
+    shared_log("could not read the seed project " + seed_project.string() + ": " + read.error);
+    return Json::object();
+  }
+  const Json& settings = member(read.value, "settings");
+  return settings.is_object() ? settings : Json::object();
+}
+
+SharedEditorValues seed_values(const fs::path& seed_project) {
+  const Json settings = seed_settings(seed_project);
+  SharedEditorValues values;
+  values.default_move_up = first_step(settings, "default_move_up", "default_move_dy");
+  values.default_move_down = first_step(settings, "default_move_down", "default_move_dy");
+  values.default_move_left = first_step(settings, "default_move_left", "default_move_dx");
+  values.default_move_right = first_step(settings, "default_move_right", "default_move_dx");
+  values.number_bank = number_bank_normal_form(member(settings, "number_bank"));
+  values.rgb_palette = palette_normal_form(member(settings, "rgb_palette"));
+  values.default_move_dy = values.default_move_up;
+  values.default_move_dx = values.default_move_left;
+  return values;
+}
+
+void write_values(const fs::path& file, const SharedEditorValues& values) {
+  write_json_atomic(file, values.to_json());
+}
+
+// A written step: 0 (and anything that could not be written) counts as 5.
+double written_step(double step) { return (step == 0.0 || !std::isfinite(step)) ? 5.0 : step; }
+
+}  // namespace
+
+NumberBank number_bank_normal_form(const Json& stored) {
+  NumberBank bank(NUMBER_BANK_SIZE, 0);
+  if (!stored.is_array()) return bank;
+  for (size_t i = 0; i < NUMBER_BANK_SIZE && i < stored.size(); ++i) bank[i] = to_whole(stored[i]).value_or(0);
+  return bank;
+}
+
+PaletteList palette_normal_form(const Json& stored) {
+  PaletteList palette;
+  if (!stored.is_array()) return palette;
+  for (const Json& entry : stored) {
+    if (!entry.is_array() || entry.size() < 3) continue;
+    const auto r = finite_number(entry[0]);
+    const auto g = finite_number(entry[1]);
+    const auto b = finite_number(entry[2]);
+    if (r && g && b) palette.push_back({*r, *g, *b});
+  }
+  return palette;
+}
+
+double step_normal_form(const Json& stored, double fallback) { return finite_number(stored).value_or(fallback); }
+
+Json SharedEditorValues::to_json() const {
+  Json bank = Json::array();
+  for (size_t i = 0; i < NUMBER_BANK_SIZE; ++i) bank.push_back(i < number_bank.size() ? number_bank[i] : 0LL);
+  Json palette = Json::array();
+  for (const Rgb& c : rgb_palette) palette.push_back(Json::array({c[0], c[1], c[2]}));
+  Json out = Json::object();
+  out["number_bank"] = std::move(bank);
+  out["rgb_palette"] = std::move(palette);
+  out["default_move_up"] = default_move_up;
+  out["default_move_down"] = default_move_down;
+  out["default_move_left"] = default_move_left;
+  out["default_move_right"] = default_move_right;
+  out["default_move_dy"] = default_move_dy;
+  out["default_move_dx"] = default_move_dx;
+  return out;
+}
+
+SharedEditorValues load_shared_ui(const SharedValuesFiles& files) {
+  const SharedEditorValues seed = seed_values(files.seed_project);
+  const JsonFileRead read = read_json_file(files.shared_file);
+  if (!read.exists) {
+    try {
+      write_values(files.shared_file, seed);
+      shared_log("Seeded shared values from " + files.seed_project.string() + " into " +
+                 files.shared_file.filename().string());
+    } catch (const std::exception& e) {
+      shared_log("could not write " + files.shared_file.string() + ": " + e.what());
+    }
+    return seed;
+  }
+  if (!read.ok) {
+    shared_log("could not read " + files.shared_file.string() + ": " + read.error);
+    return seed;
+  }
+  if (!read.value.is_object()) return seed;
+
+  const Json& stored = read.value;
+  SharedEditorValues values = seed;
+  if (stored.contains("number_bank")) values.number_bank = number_bank_normal_form(stored["number_bank"]);
+  if (stored.contains("rgb_palette")) values.rgb_palette = palette_normal_form(stored["rgb_palette"]);
+  values.default_move_up = step_normal_form(member(stored, "default_move_up"), seed.default_move_up);
+  values.default_move_down = step_normal_form(member(stored, "default_move_down"), seed.default_move_down);
+  values.default_move_left = step_normal_form(member(stored, "default_move_left"), seed.default_move_left);
+  values.default_move_right = step_normal_form(member(stored, "default_move_right"), seed.default_move_right);
+  values.default_move_dy = step_normal_form(member(stored, "default_move_dy"), seed.default_move_dy);
+  values.default_move_dx = step_normal_form(member(stored, "default_move_dx"), seed.default_move_dx);
+  return values;
+}
+
+void apply_shared_ui(EditorSettings& settings, const SharedValuesFiles& files) {
+  const SharedEditorValues values = load_shared_ui(files);
+  settings.number_bank = values.number_bank;
+  settings.rgb_palette = values.rgb_palette;
+  settings.default_move_up = values.default_move_up;
+  settings.default_move_down = values.default_move_down;
+  settings.default_move_left = values.default_move_left;
+  settings.default_move_right = values.default_move_right;
+  settings.default_move_dy = values.default_move_dy;
+  settings.default_move_dx = values.default_move_dx;
+}
+
+void save_shared_ui(const EditorSettings& settings, const SharedValuesFiles& files) {
+  SharedEditorValues values;
+  values.default_move_up = written_step(settings.default_move_up);
+  values.default_move_down = written_step(settings.default_move_down);
+  values.default_move_left = written_step(settings.default_move_left);
+  values.default_move_right = written_step(settings.default_move_right);
+  values.default_move_dy = values.default_move_up;
+  values.default_move_dx = values.default_move_left;
+  for (size_t i = 0; i < NUMBER_BANK_SIZE; ++i) values.number_bank[i] = i < settings.number_bank.size() ? settings.number_bank[i] : 0;
+  for (const Rgb& c : settings.rgb_palette) {
+    if (std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2])) values.rgb_palette.push_back(c);
+  }
+  try {
+    const JsonFileRead existing = read_json_file(files.shared_file);
+    if (existing.exists && !existing.ok) {
+      const auto aside = move_aside(files.shared_file);
+      if (!aside) {
+        shared_log("could not move the unreadable " + files.shared_file.string() + " aside; it is left as it is");
+        return;
+      }
+      shared_log("Moved the unreadable " + files.shared_file.filename().string() + " aside to " + aside->string());
+    }
+    write_values(files.shared_file, values);
+  } catch (const std::exception& e) {
+    shared_log("could not write " + files.shared_file.string() + ": " + e.what());
+  }
+}
+
+}  // namespace morlo::model

@@ -1,0 +1,82 @@
+// shell/services/chat.h — one message thread per friend, kept in the profile's local state, and
+// delivery between client windows on one machine: a sent message is appended to the sender's
+// thread and written straight into the recipient profile's state file, where it counts as unread.
+// Every message passes the chat allowlist filter first.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "shell/services/context.h"
+#include "shell/services/friends.h"
+#include "shell/services/local_state.h"
+
+namespace morlo::services {
+
+struct ChatMessage {
+  std::string from = {};  // "self" or "other"
+  std::string username = {};
+  std::string text = {};
+  double ts = 0;
+};
+
+struct ChatThread {
+  std::string friend_code = {};
+  std::string username = {};
+  std::vector<ChatMessage> messages = {};
+  long long unread = 0;
+};
+
+struct ThreadSummary {
+  std::string friend_code = {};
+  std::string username = {};
+  std::vector<ChatMessage> messages = {};
+  double last_ts = 0;
+};
+
+Json to_json(const ChatMessage& message);
+ChatMessage chat_message_from(const Json& value);
+ChatThread chat_thread_from(const Json& value);
+
+// A refusal of ensure_thread; its message is shown as it stands.
+class ChatRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The message shown for a filter reason ("url_not_allowed", "not_allowed:<token>", ...).
+std::string filter_reason_message(std::string_view reason);
+
+class Chat {
+ public:
+  Chat(Context& context, LocalStateStore& store, Friends& friends);
+
+  // A copy of the friend's thread, made when missing; throws ChatRefusal for a short code or a
+  // code that is not a friend's.
+  ChatThread ensure_thread(std::string_view friend_code, std::string_view username = {});
+  OpResult open_or_create(std::string_view friend_code, std::string_view username = {});
+  // The threads of current friends, newest last message first.
+  std::vector<ThreadSummary> list_threads();
+  std::vector<ChatMessage> get_messages(std::string_view friend_code);
+  OpResult send_message(std::string_view friend_code, std::string_view text);
+  long long unread_total();
+  // One thread read, or all of them for an empty code.
+  void clear_unread(std::string_view friend_code = {});
+  // Incoming messages arrive through the state file's re-read; there is nothing to fetch.
+  void pull_remote_threads() {}
+
+ private:
+  // Writes the message into the recipient's profile file; false when it was not delivered.
+  bool deliver(const std::string& recipient_code, const std::string& sender_code, const std::string& sender_name,
+               const std::string& text, double ts);
+
+  Context& context_;
+  LocalStateStore& store_;
+  Friends& friends_;
+};
+
+}  // namespace morlo::services

@@ -1,0 +1,173 @@
+// shell/services/friends.h — the friends list, the directory of people to befriend, friend requests
+// passed between client windows through a shared file, and presence (who is online) through a
+// second shared file. Accepting or removing a friend also changes the other profile's state file so
+// both sides agree. With a platform server configured the friends list comes from the server and
+// each presence beat is reported to it.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "shell/services/accounts.h"
+#include "shell/services/api_client.h"
+#include "shell/services/context.h"
+#include "shell/services/local_state.h"
+
+namespace morlo::services {
+
+// A presence entry counts as online for this long after its beat.
+inline constexpr double PRESENCE_TTL = 8;
+// Beats are sent at most this often.
+inline constexpr double PRESENCE_BEAT = 3;
+// Entries older than this are dropped by any writer.
+inline constexpr double PRESENCE_DROP = 4 * PRESENCE_TTL;
+inline constexpr std::size_t FRIEND_USERNAME_MAX = 20;
+inline constexpr std::size_t FRIEND_DISPLAY_MAX = 24;
+
+inline constexpr const char* FRIEND_REQUESTS_FILE = "friend_requests_shared.json";
+inline constexpr const char* PRESENCE_FILE = "presence_shared.json";
+
+struct FriendRecord {
+  std::string username = {};
+  std::string display_name = {};
+  std::string friend_code = {};
+  std::string status = "offline";
+};
+
+// An outgoing request, kept in the sender's state ("friend_requests_out").
+struct OutgoingRequest {
+  std::string username = {};
+  std::string display_name = {};
+  std::string friend_code = {};
+  double ts = 0;
+};
+
+// A pending request in the shared file.
+struct FriendRequestRow {
+  std::string from_friend_code = {};
+  std::string from_username = {};
+  std::string from_display_name = {};
+  std::string to_friend_code = {};
+  std::string to_username = {};
+  std::string to_display_name = {};
+  double ts = 0;
+};
+
+struct DirectoryUser {
+  std::string username = {};
+  std::string display_name = {};
+  std::string friend_code = {};
+  std::string status = "offline";
+};
+
+struct SendCount {
+  int sent = 0;
+  std::string message = {};
+};
+
+Json to_json(const FriendRecord& record);
+Json to_json(const OutgoingRequest& request);
+Json to_json(const FriendRequestRow& row);
+// Lenient readers of stored records: missing or odd values read as empty text or 0.
+FriendRecord friend_record_from(const Json& value);
+OutgoingRequest outgoing_request_from(const Json& value);
+FriendRequestRow request_row_from(const Json& value);
+
+// Codes are compared and stored trimmed and in capitals.
+std::string normalise_friend_code(std::string_view code);
+// Empty and "----" count as no code.
+bool is_no_code(std::string_view code);
+// A query (trimmed, lower-cased) inside the user name, display name and code joined by blanks.
+bool matches_query(std::string_view query, std::string_view username, std::string_view display_name,
+                   std::string_view friend_code);
+
+// The presence file's form: one line with a blank after each comma and colon.
+std::string dump_one_line(const Json& value);
+
+// The built-in sample users searched along with the local accounts.
+const std::vector<DirectoryUser>& sample_directory();
+
+class Friends {
+ public:
+  Friends(Context& context, LocalStateStore& store, ApiClient& api);
+  Friends(const Friends&) = delete;
+  Friends& operator=(const Friends&) = delete;
+
+  std::vector<FriendRecord> list_friends();
+  std::vector<FriendRecord> search_friends(std::string_view query);
+  std::vector<DirectoryUser> search_directory(std::string_view query);
+  std::vector<DirectoryUser> directory_users();
+  // Name, code and "Online"/"Offline" per record; presence is read once for all rows.
+  std::vector<std::array<std::string, 3>> rows_for_display(const std::vector<FriendRecord>& records);
+
+  bool is_online(std::string_view friend_code);
+  std::string status_label(std::string_view friend_code);
+  // Called every frame; does work at most every PRESENCE_BEAT seconds.
+  void heartbeat();
+  void mark_offline();
+
+  std::vector<OutgoingRequest> list_outgoing_requests();
+  std::vector<FriendRequestRow> list_incoming_requests();
+  std::optional<FriendRequestRow> peek_incoming_request();
+
+  OpResult send_friend_request(std::string_view code, std::string_view username);
+  SendCount send_friend_requests(const std::vector<std::pair<std::string, std::string>>& rows);
+  OpResult accept_incoming_request(std::string_view from_friend_code);
+  OpResult accept_friend_request(std::string_view friend_code) { return accept_incoming_request(friend_code); }
+  OpResult decline_incoming_request(std::string_view from_friend_code);
+  OpResult add_friend_by_code(std::string_view code, std::string_view username);
+  OpResult add_friend_record(const DirectoryUser& record);
+  OpResult remove_friend(std::string_view friend_code);
+
+  // What sign-in and sign-out call: a beat after every sign-in, the presence entry removed before
+  // sign-out. Install with accounts.set_hooks(...) (keeping any library hook already set).
+  void install_account_hooks(Accounts& accounts);
+
+  std::filesystem::path requests_path() const;
+  std::filesystem::path presence_path() const;
+  // The other profiles' state files (this profile's own file left out).
+  std::vector<std::filesystem::path> other_profile_files();
+
+ private:
+  struct SharedFile {
+    std::optional<FileStamp> stamp;
+    Json value;
+    bool valid = false;
+  };
+  struct Me {
+    bool signed_in = false;
+    std::string code;  // empty when the user has none
+    std::string username;
+    std::string display_name;
+  };
+
+  Me me();
+  // The shared files, from the cache unless they changed on disk; an empty value when missing,
+  // unreadable or of the wrong shape.
+  Json presence_map();
+  Json pending_rows();
+  Json read_shared(const std::filesystem::path& path, SharedFile& cache, bool (*shape_ok)(const Json&),
+                   const Json& empty);
+  void write_presence(const Json& map);
+  void write_requests(const Json& rows);
+  // Picks the names a recipient is known by: the typed name, else "Friend_" and the code's start;
+  // a directory user with the code wins.
+  std::pair<std::string, std::string> recipient_names(const std::string& code, std::string_view username);
+  bool presence_online(const Json& map, const std::string& code, double now) const;
+
+  Context& context_;
+  LocalStateStore& store_;
+  ApiClient& api_;
+  std::optional<double> last_beat_attempt_;
+  SharedFile presence_cache_;
+  SharedFile requests_cache_;
+};
+
+}  // namespace morlo::services

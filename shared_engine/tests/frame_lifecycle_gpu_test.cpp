@@ -1,0 +1,216 @@
+// shared_engine/tests/frame_lifecycle_gpu_test.cpp — the frame loop over time: repeated resizes keep
+// the picture right and memory flat, a frame over a capacity fails without spoiling the next one, a
+// closing window keeps its records, textures and meshes survive swapchain recreation, 3D objects.
+#include <fstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "shared_engine/tests/frame_gpu_fixture.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace morlo::engine::testing {
+namespace {
+
+const Color RED{1, 0, 0, 1};
+const Color GREEN{0, 1, 0, 1};
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+class FrameLifecycleTest : public RendererGpuTest {
+ protected:
+  void resize(int w, int h) {
+    glfwSetWindowSize(renderer->window, w, h);
+    for (int i = 0; i < 200; ++i) {
+      int cw = 0;
+      int ch = 0;
+      glfwGetWindowSize(renderer->window, &cw, &ch);
+      if (cw == w && ch == h) return;
+      glfwWaitEventsTimeout(0.01);
+    }
+    FAIL() << "the window did not take the size " << w << " x " << h;
+  }
+
+  // The bottom-right quarter of the design rectangle, whatever the window's size.
+  static void quarter(DrawApi& api) {
+    api.draw_rectangle({.color = RED, .corner_0 = Vec3{160, 120}, .corner_3 = Vec3{320, 240}});
+  }
+
+  void expect_quarter(int w, int h) {
+    const auto p = show_until(quarter, w * 3 / 4, h * 3 / 4, {255, 0, 0});
+    ASSERT_EQ(p.width, static_cast<uint32_t>(w));
+    ASSERT_EQ(p.height, static_cast<uint32_t>(h));
+    EXPECT_TRUE(near(p.at(w * 3 / 4, h * 3 / 4), {255, 0, 0})) << w << " x " << h;
+    EXPECT_TRUE(near(p.at(w / 2 + 3, h / 2 + 3), {255, 0, 0})) << w << " x " << h;
+    EXPECT_TRUE(near(p.at(w / 2 - 3, h / 2 - 3), {0, 0, 0})) << w << " x " << h;
+    EXPECT_TRUE(near(p.at(w / 4, h * 3 / 4), {0, 0, 0})) << w << " x " << h;
+  }
+};
+
+TEST_F(FrameLifecycleTest, RepeatedResizesKeepThePictureRightAndMemoryFlat) {
+  open();
+  const std::pair<int, int> sizes[] = {{400, 300}, {256, 200}, {640, 360}, {320, 240}, {300, 500}};
+  for (const auto& [w, h] : sizes) {
+    resize(w, h);
+    expect_quarter(w, h);
+  }
+  const auto cycle = [&](int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      for (const auto& [w, h] : sizes) {
+        resize(w, h);
+        renderer->render_frame();
+        renderer->render_frame();
+      }
+    }
+  };
+  // The allocators of the driver and the window system settle over the first hundred swapchains.
+  cycle(20);
+  const auto generation = renderer->engine().swapchain_generation();
+  const long before = resident_kib();
+  cycle(20);
+  const long after = resident_kib();
+  EXPECT_EQ(renderer->engine().swapchain_generation(), generation + 20 * std::size(sizes));
+  // A hundred recreations. Leaking a recreation's swapchain images, depth images or slot buffers
+  // would grow this by hundreds of KiB each time; what remains is allocator noise.
+  EXPECT_LT(after - before, 3 * 1024) << "resident memory grew from " << before << " KiB to " << after << " KiB";
+  expect_quarter(300, 500);
+}
+
+TEST_F(FrameLifecycleTest, AFrameOverACapacityFailsAndTheNextFrameDraws) {
+  open();
+  for (int i = 0; i < 8193; ++i) renderer->draw_line({.color = GREEN, .p0 = Vec3{0, 0}, .p1 = Vec3{10, 10}});
+  EXPECT_THROW(renderer->render_frame(), BatchError);
+  EXPECT_EQ(renderer->draw_lists().line_draws.size(), 8193u) << "a failed frame keeps its records";
+  renderer->clear_draw_list();
+  expect_quarter(W, H);
+}
+
+TEST_F(FrameLifecycleTest, AClosingWindowDrawsNothingAndKeepsTheRecords) {
+  open();
+  glfwSetWindowShouldClose(renderer->window, GLFW_TRUE);
+  EXPECT_TRUE(renderer->should_close());
+  quarter(*renderer);
+  const auto presented = renderer->engine().frames_presented();
+  renderer->render_frame();
+  EXPECT_EQ(renderer->engine().frames_presented(), presented);
+  EXPECT_EQ(renderer->draw_lists().rectangle_draws.size(), 1u);
+  renderer->clear_draw_list();
+  EXPECT_TRUE(renderer->draw_lists().empty());
+}
+
+TEST_F(FrameLifecycleTest, RecreatingAtTheSameSizeRebuildsAndKeepsTheFrameSlot) {
+  open();
+  renderer->render_frame();
+  renderer->render_frame();
+  auto& engine = renderer->engine();
+  const auto slot = engine.frame_number();
+  const auto generation = engine.swapchain_generation();
+  engine.recreate_swapchain();
+  EXPECT_EQ(engine.swapchain_generation(), generation + 1);
+  EXPECT_EQ(engine.frame_number(), slot);
+  expect_quarter(W, H);
+}
+
+TEST_F(FrameLifecycleTest, ATextureMadeBeforeAResizeIsDrawnAfterItWithoutANewUpload) {
+  open();
+  const auto green = make_pixel_buffer(std::vector<uint8_t>(4 * 4 * 4, 0));
+  auto pixels = std::vector<uint8_t>(4 * 4 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = pixels[i + 3] = 255;
+  const auto texture = make_pixel_buffer(pixels);
+  const auto queue = [&](DrawApi& api) {
+    api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{160, 120}, .texture_key = "cover",
+                         .rgba_bytes = texture, .tex_w = 4, .tex_h = 4});
+  };
+  show_until(queue, 80, 60, {0, 255, 0});
+  EXPECT_EQ(renderer->engine().rgba_textures().uploads(), 1u);
+  resize(480, 360);
+  const auto p = show_until(queue, 120, 90, {0, 255, 0});
+  EXPECT_TRUE(near(p.at(120, 90), {0, 255, 0}));
+  EXPECT_EQ(renderer->engine().rgba_textures().uploads(), 1u);
+}
+
+TEST_F(FrameLifecycleTest, AShortPixelBufferIsRefusedAndTheRestOfTheFrameDraws) {
+  open();
+  const auto short_buffer = make_pixel_buffer(std::vector<uint8_t>(10, 255));
+  const auto queue = [&](DrawApi& api) {
+    api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{320, 240}, .texture_key = "broken",
+                         .rgba_bytes = short_buffer, .tex_w = 64, .tex_h = 64});
+    quarter(api);
+  };
+  const auto p = show_until(queue, 240, 180, {255, 0, 0});
+  EXPECT_TRUE(near(p.at(80, 60), {0, 0, 0}));
+  EXPECT_EQ(renderer->engine().rgba_textures().size(), 0u);
+}
+
+TEST_F(FrameLifecycleTest, ManyImageKeysOverALongSessionDoNotExhaustTheDescriptorPool) {
+  open();
+  const auto pixels = make_pixel_buffer(std::vector<uint8_t>(4, 255));
+  // Far more distinct keys than the pool has sets, a few per frame.
+  for (int frame = 0; frame < 540; ++frame) {
+    for (int k = 0; k < 16; ++k) {
+      renderer->draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{10, 10},
+                                 .texture_key = "sprite" + std::to_string(frame * 16 + k), .rgba_bytes = pixels,
+                                 .tex_w = 1, .tex_h = 1});
+    }
+    renderer->render_frame();
+  }
+  EXPECT_LE(renderer->engine().live_textures(), 8192u);
+  EXPECT_GT(renderer->engine().rgba_textures().uploads(), 8192u);
+}
+
+TEST_F(FrameLifecycleTest, RegisteredMeshesDrawWithTheirMaterialUnderTheWorldCamera) {
+  open(W, H, {.pixel_camera = false, .lock_aspect = false});
+  morlo::testing::TempDir dir;
+  std::vector<uint8_t> blue(8 * 8 * 4);
+  for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+  ASSERT_TRUE(morlo::testing::write_png(dir / "blue.png", 8, 8, blue));
+  // A unit square seen from both sides, so the test does not depend on the mesh pipeline's culling.
+  const std::vector<float> square = {-0.5F, -0.5F, 0, 0, 1, 0.5F, -0.5F, 0, 1, 1, 0.5F, 0.5F, 0, 1, 0, -0.5F, 0.5F, 0, 0, 0};
+  const std::vector<uint32_t> both_sides = {0, 1, 2, 2, 3, 0, 0, 2, 1, 2, 0, 3};
+  const int quad = renderer->register_custom_mesh(square, both_sides, "card");
+  renderer->finalize_meshes();
+  renderer->engine().load_texture(dir / "blue.png");
+  EXPECT_EQ(renderer->get_mesh_id("card"), quad);
+  const auto queue = [&](DrawApi& api) { api.draw_object({.position = {0.5, 0.5, 0}, .mesh_id = quad, .texture_name = "0"}); };
+  // The quad spans world (0, 0) .. (1, 1): the top-right quarter of the window.
+  const auto p = show_until(queue, W * 3 / 4, H / 4, {0, 0, 255});
+  EXPECT_TRUE(near(p.at(W * 3 / 4, H / 4), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(W / 4, H * 3 / 4), {0, 0, 0}));
+}
+
+TEST_F(FrameLifecycleTest, SceneObjectFacesAreDrawnWithDepthUnderTheWorldCamera) {
+  open(W, H, {.pixel_camera = false, .lock_aspect = false});
+  const Mesh box = make_box_mesh(0.3, 0.3, 0.3);
+  const auto queue = [&](DrawApi& api) {
+    api.draw_scene_object({.vertices = box.vertices, .face_groups = box.face_groups, .color = Color{1, 0, 0, 1}});
+    // A green square behind the box (smaller z is farther) and wider: its rim shows, its middle not.
+    api.draw_scene_object({.vertices = {{-0.6, -0.6, 0}, {0.6, -0.6, 0}, {0.6, 0.6, 0}, {-0.6, 0.6, 0}},
+                           .face_groups = {{0, 1, 2, 3}}, .center = {0, 0, -0.5}, .color = Color{0, 1, 0, 1},
+                           .line_color = Color{0, 1, 0, 1}});
+  };
+  const auto p = show(queue, [](const Picture& pic) { return pic.at(W / 2, H / 2)[0] > 128; });
+  save(p, "scene_objects");
+  EXPECT_GT(p.at(W / 2, H / 2)[0], 128) << "the nearer red box in front";
+  EXPECT_LT(p.at(W / 2, H / 2)[1], 64);
+  EXPECT_GT(p.at(W / 2, H / 2 - static_cast<int>(0.5 * H / 2))[1], 128) << "the green square's rim around it";
+}
+
+}  // namespace
+}  // namespace morlo::engine::testing

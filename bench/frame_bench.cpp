@@ -1,0 +1,136 @@
+// bench/frame_bench.cpp — frame preparation without a GPU: queueing a busy frame through the draw
+// interface (5,000 rectangles, 1,000 triangles, 2,000 lines, 200 textboxes) and building every
+// batch's vertices and the text groups. Reports the time per frame and the heap allocations per
+// frame after the first, counted by replacing the global allocation functions of this binary.
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "shared_engine/draw_queue.h"
+#include "shared_engine/frame.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace morlo::engine;
+
+class PixelQueue : public DrawQueue {
+ public:
+  bool pixel_camera_enabled() const override { return true; }
+  const DrawLists& lists() const { return lists_; }
+};
+
+// Textures without a device: one entry per atlas or key, made once.
+class NoGpuTextures : public TextureProvider {
+ public:
+  const CachedTexture* font_texture(const AtlasKey& key, const FontAtlasData&) override { return &fonts_[key]; }
+  const CachedTexture* rgba_texture(std::string_view, int, int, const PixelBuffer&) override { return &image_; }
+
+ private:
+  std::map<AtlasKey, CachedTexture> fonts_;
+  CachedTexture image_;
+};
+
+// Short texts stay inside the string's own storage, as most labels of the client do.
+const char* const LABELS[] = {"Store", "Library", "Friends", "Chat", "Events", "Profile", "Settings", "Play"};
+
+void queue_busy_frame(DrawApi& api) {
+  for (int i = 0; i < 5000; ++i) {
+    const double x = (i % 100) * 15.0;
+    const double y = (i / 100) * 15.0;
+    api.draw_rectangle({.color = Color{0.2, 0.4, 0.8}, .corner_0 = Vec3{x, y}, .corner_3 = Vec3{x + 12, y + 12}});
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const double x = (i % 50) * 30.0;
+    const double y = (i / 50) * 30.0;
+    api.draw_triangle({.color = Color{0.9, 0.5, 0.2},
+                       .points = std::array<Vec3, 3>{Vec3{x, y + 20}, Vec3{x + 10, y}, Vec3{x + 20, y + 20}}});
+  }
+  for (int i = 0; i < 2000; ++i) {
+    const double y = i * 0.75;
+    api.draw_line({.color = Color{1, 1, 1, 0.5}, .p0 = Vec3{0, y}, .p1 = Vec3{1500, y}});
+  }
+  for (int i = 0; i < 200; ++i) {
+    api.draw_textbox(LABELS[i % 8], {.font_size = 18, .position = {(i % 10) * 150.0, (i / 10) * 70.0, 0},
+                                     .color = Color{1, 1, 1}});
+  }
+}
+
+void BM_FramePreparation(benchmark::State& state) {
+  PixelQueue queue;
+  FramePreparer preparer;
+  NoGpuTextures textures;
+  const auto frame = [&] {
+    queue.clear_draw_list();
+    queue_busy_frame(queue);
+    const auto& prepared = preparer.prepare({.lists = queue.lists(), .camera = {.use_pixel_camera = true},
+                                             .width = 1500, .height = 1500},
+                                            textures);
+    benchmark::DoNotOptimize(prepared.rectangles.data());
+    return prepared.rectangles.size() + prepared.triangles.size() + prepared.lines.size() + prepared.text.size();
+  };
+  frame();  // the first frame grows every list, batch and atlas
+  frame();
+  long long allocations = 0;
+  long long frames = 0;
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    vertices = frame();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+  state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(frames) * 8200,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FramePreparation)->Unit(benchmark::kMillisecond);
+
+// Queueing alone: the cost the scene pays inside its draw calls.
+void BM_QueueOnly(benchmark::State& state) {
+  PixelQueue queue;
+  queue_busy_frame(queue);
+  long long allocations = 0;
+  long long frames = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    queue.clear_draw_list();
+    queue_busy_frame(queue);
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
+}
+BENCHMARK(BM_QueueOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

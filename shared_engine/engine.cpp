@@ -234,6 +234,15 @@ void Engine::cleanup_swapchain() {
 
 void Engine::recreate_swapchain() {
   if (closed_) return;
+  try {
+    rebuild_swapchain();
+  } catch (const VulkanError& error) {
+    // No image of this size can exist yet; render() retries while swapchain_stale_ is set.
+    if (error.result() != VK_ERROR_OUT_OF_DATE_KHR) throw;
+  }
+}
+
+void Engine::rebuild_swapchain() {
   vkDeviceWaitIdle(device);
   destroy_pipelines(device, pipelines);
   cleanup_swapchain();
@@ -542,12 +551,8 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
     // A previous recreation could not finish (a minimised window allows no image) or a failed
     // submission left an image acquired: try again, and skip the frame while it cannot be done.
     if (width <= 0 || height <= 0) return;
-    try {
-      recreate_swapchain();
-    } catch (const VulkanError& error) {
-      if (error.result() == VK_ERROR_OUT_OF_DATE_KHR) return;
-      throw;
-    }
+    recreate_swapchain();
+    if (swapchain_stale_) return;
   }
 
   ++texture_frame_;
@@ -578,11 +583,7 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
     swapchain_stale_ = true;
   } else if (acquired != VK_SUCCESS) {
     logger().print("recreate swapchain");
-    try {
-      recreate_swapchain();
-    } catch (const VulkanError& error) {
-      if (error.result() != VK_ERROR_OUT_OF_DATE_KHR) throw;
-    }
+    recreate_swapchain();
     return;
   }
   // Reset only once an image is ours, so a skipped frame leaves the slot's fence signalled.
@@ -602,7 +603,7 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
   submit.pCommandBuffers = &slot.commandbuffer;
   submit.signalSemaphoreCount = 1;
   submit.pSignalSemaphores = &finished;
-  const VkResult submitted = vkQueueSubmit(graphicsQueue, 1, &submit, slot.inFlight);
+  const VkResult submitted = (queue_submit_ ? queue_submit_ : vkQueueSubmit)(graphicsQueue, 1, &submit, slot.inFlight);
   if (submitted != VK_SUCCESS) {
     logger().print("Failed to submit draw commands");
     recover_slot_after_failed_submit();
@@ -619,11 +620,7 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
   const VkResult presented = present(presentQueue, &info);
   if (presented != VK_SUCCESS) {
     logger().print("recreate swapchain");
-    try {
-      recreate_swapchain();
-    } catch (const VulkanError& error) {
-      if (error.result() != VK_ERROR_OUT_OF_DATE_KHR) throw;
-    }
+    recreate_swapchain();
     return;
   }
   ++frames_presented_;

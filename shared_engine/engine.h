@@ -81,7 +81,9 @@ class Engine : public TextureProvider {
   // the frame; a frame that cannot be built or submitted raises.
   void render(const DrawLists& lists, double ambient_light);
 
-  // Rebuilds everything that depends on the window size, for the current width and height.
+  // Rebuilds everything that depends on the window size, for the current width and height. While
+  // the surface allows no image (a minimised window) the swapchain is left absent and the next
+  // render() tries again; every other failure is raised.
   void recreate_swapchain();
   // Waits for the device and releases every GPU object; the engine is unusable afterwards.
   void close();
@@ -126,6 +128,9 @@ class Engine : public TextureProvider {
   const RgbaTextureCache& rgba_textures() const { return rgba_cache_; }
   std::size_t font_texture_count() const { return font_textures_.size(); }
   FramePreparer& preparer() { return preparer_; }
+
+  // Replaces vkQueueSubmit for the frame's submission, so tests can make it fail.
+  void set_queue_submit_for_testing(PFN_vkQueueSubmit submit) { queue_submit_ = submit; }
 
   // TextureProvider, used while a frame is prepared.
   const CachedTexture* font_texture(const AtlasKey& key, const FontAtlasData& atlas) override;
@@ -200,6 +205,7 @@ class Engine : public TextureProvider {
   // After a failed submission: the slot's fence and semaphore are made anew, so the slot can be
   // used again, and the swapchain (whose image stays acquired) is rebuilt before the next frame.
   void recover_slot_after_failed_submit();
+  void rebuild_swapchain();
   std::unique_ptr<VulkanTexture> make_rgba_texture(std::span<const std::uint8_t> rgba, int width, int height);
 
   EngineOptions options_;
@@ -220,6 +226,7 @@ class Engine : public TextureProvider {
   std::uint64_t swapchain_generation_ = 0;
   std::uint64_t frames_presented_ = 0;
   std::optional<glm::mat4> current_view_projection_;
+  PFN_vkQueueSubmit queue_submit_ = nullptr;
 };
 
 }  // namespace morlo::engine

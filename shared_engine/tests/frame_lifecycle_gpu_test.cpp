@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 
 #include "shared_engine/tests/frame_gpu_fixture.h"
+#include "shared_engine/vk_error.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -99,6 +100,27 @@ TEST_F(FrameLifecycleTest, AFrameOverACapacityFailsAndTheNextFrameDraws) {
   EXPECT_THROW(renderer->render_frame(), BatchError);
   EXPECT_EQ(renderer->draw_lists().line_draws.size(), 8193u) << "a failed frame keeps its records";
   renderer->clear_draw_list();
+  expect_quarter(W, H);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL failing_submit(VkQueue, uint32_t, const VkSubmitInfo*, VkFence) {
+  return VK_ERROR_DEVICE_LOST;
+}
+
+TEST_F(FrameLifecycleTest, AFailedSubmissionRaisesAndTheNextFrameDraws) {
+  open();
+  renderer->render_frame();
+  renderer->engine().set_queue_submit_for_testing(&failing_submit);
+  quarter(*renderer);
+  try {
+    renderer->render_frame();
+    ADD_FAILURE() << "a failed submission must not pass silently";
+  } catch (const VulkanError& error) {
+    EXPECT_EQ(error.result(), VK_ERROR_DEVICE_LOST);
+  }
+  renderer->engine().set_queue_submit_for_testing(nullptr);
+  renderer->clear_draw_list();
+  // The slot's fence was never signalled by the failed frame: without recovery this would time out.
   expect_quarter(W, H);
 }
 

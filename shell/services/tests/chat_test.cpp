@@ -1,0 +1,256 @@
+// shell/services/tests/chat_test.cpp — chat threads: refusals and their messages, the filter in
+// between, delivery into the other profile with its unread count, delivery only to someone who has
+// the sender as a friend, listing order, and two processes writing to each other at once.
+#include "shell/services/chat.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "common/files.h"
+#include "common/utf8.h"
+#include "shell/services/tests/social_fixture.h"
+
+namespace morlo::services {
+namespace {
+
+using morlo::testing::read_text;
+using test::DriverOptions;
+using test::run_driver;
+using test::SocialProfile;
+using test::TestWorld;
+
+class ChatTest : public ::testing::Test {
+ protected:
+  TestWorld world;
+  SocialProfile ann{world, "ann"};
+  SocialProfile bob{world, "bob"};
+  std::string ann_code = ann.sign_up("ann", "Ann");
+  std::string bob_code = bob.sign_up("bob", "Bob");
+
+  void SetUp() override {
+    ASSERT_TRUE(ann.friends.send_friend_request(bob_code, "bob").ok);
+    ASSERT_TRUE(bob.friends.accept_incoming_request(ann_code).ok);
+  }
+};
+
+// A text of exactly `length` code points whose only word is "hi" ("!" is no word).
+std::string hi_of_length(std::size_t length) { return "hi" + std::string(length - 2, '!'); }
+
+struct SendCase {
+  const char* name;
+  std::string text;
+  std::string code;  // empty: Bob
+  const char* message;
+};
+
+class ChatRefusalTest : public ChatTest, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(ChatRefusalTest, RefusedWithItsMessageAndNothingStored) {
+  std::string code = GetParam().code.empty() ? bob_code : GetParam().code;
+  OpResult result = ann.chat.send_message(code, GetParam().text);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, GetParam().message);
+  EXPECT_TRUE(ann.chat.get_messages(bob_code).empty());
+  EXPECT_EQ(bob.chat.unread_total(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChatRefusalTest,
+    ::testing::Values(
+        SendCase{"blank", "  \t ", "", "Type a message first"},
+        SendCase{"too_long", " " + hi_of_length(121) + " ", "", "Message too long (120 max)"},
+        SendCase{"link", "hi www.Example.com", "", "Links are not allowed in chat"},
+        SendCase{"link_scheme", "HTTPS://x", "", "Links are not allowed in chat"},
+        SendCase{"unknown_word", "hi zorp", "", "\"zorp\" is not allowed (no profanity or misspellings)"},
+        SendCase{"letters_and_digits", "gg2", "", "\"gg2\" is not allowed (no profanity or misspellings)"},
+        SendCase{"not_a_friend", "hi", "CLEO-0001", "Can only chat with people on your friends list"},
+        SendCase{"short_code", "hi", "AB1", "Invalid friend code"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatTest, MessageOf120CodePointsPassesTheLengthTest) {
+  std::string text = "hi " + std::string("\xc3\xa9") + std::string(116, '!');
+  ASSERT_EQ(utf8_length(text), 120u);
+  // The length test passes; the filter then looks at the words ("é" is not one of them).
+  EXPECT_EQ(ann.chat.send_message(bob_code, text).message,
+            "\"\xc3\xa9\" is not allowed (no profanity or misspellings)");
+  EXPECT_TRUE(ann.chat.send_message(bob_code, hi_of_length(120)).ok);
+}
+
+TEST_F(ChatTest, DeliveredMessageRaisesTheOthersBadgeUntilOpened) {
+  world.clock->set(1'800'000'000);
+  OpResult sent = ann.chat.send_message(bob_code, "  hi u  ");
+  ASSERT_TRUE(sent.ok) << sent.message;
+  EXPECT_EQ(sent.message, "");
+
+  std::vector<ChatMessage> mine = ann.chat.get_messages(bob_code);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].from, "self");
+  EXPECT_EQ(mine[0].username, "Ann");
+  EXPECT_EQ(mine[0].text, "hi u");
+  EXPECT_EQ(ann.chat.unread_total(), 0);
+
+  std::vector<ChatMessage> theirs = bob.chat.get_messages(ann_code);
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(theirs[0].from, "other");
+  EXPECT_EQ(theirs[0].username, "Ann");
+  EXPECT_EQ(theirs[0].text, "hi u");
+  EXPECT_DOUBLE_EQ(theirs[0].ts, 1'800'000'000);
+  EXPECT_EQ(bob.chat.unread_total(), 1);
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "gg wp").ok);
+  EXPECT_EQ(bob.chat.unread_total(), 2);
+
+  bob.chat.clear_unread(ann_code);
+  EXPECT_EQ(bob.chat.unread_total(), 0);
+  EXPECT_EQ(bob.services.store.load()["chat_threads"][ann_code]["unread"], 0);
+}
+
+TEST_F(ChatTest, NothingIsDeliveredToSomeoneWhoHasNotAddedTheSender) {
+  // Cleo is on Ann's list, but Ann is not on Cleo's.
+  SocialProfile cleo(world, "cleo");
+  std::string cleo_code = cleo.sign_up("cleo", "Cleo");
+  ASSERT_TRUE(ann.friends.add_friend_by_code(cleo_code, "cleo").ok);
+  std::string before = read_text(cleo.services.store.state_path());
+  EXPECT_TRUE(ann.chat.send_message(cleo_code, "hi").ok);
+  EXPECT_EQ(ann.chat.get_messages(cleo_code).size(), 1u);
+  EXPECT_EQ(read_text(cleo.services.store.state_path()), before);
+  EXPECT_EQ(cleo.chat.unread_total(), 0);
+}
+
+TEST_F(ChatTest, SendingWhileTheRecipientHasNoProfileFileKeepsTheMessage) {
+  ASSERT_TRUE(ann.friends.add_friend_by_code("NOBO-0001", "nobody").ok);
+  EXPECT_TRUE(ann.chat.send_message("nobo-0001", "hello").ok);
+  ASSERT_EQ(ann.chat.get_messages("NOBO-0001").size(), 1u);
+}
+
+TEST_F(ChatTest, DeliveryCreatesTheThreadUnderTheRecipientsNameForTheSender) {
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hi").ok);
+  Json thread = bob.services.store.load()["chat_threads"][ann_code];
+  EXPECT_EQ(thread["friend_code"], ann_code);
+  EXPECT_EQ(thread["username"], "ann");  // Bob's record of Ann holds her user name
+}
+
+TEST_F(ChatTest, NegativeOrOddStoredUnreadCountsAsZeroBeforeTheNewMessage) {
+  bob.services.store.update([&](Json& state) {
+    state["chat_threads"][ann_code] = Json{{"friend_code", ann_code}, {"username", "Ann"},
+                                           {"messages", Json::array()}, {"unread", -4}};
+    state["chat_threads"]["ZZZZ-0009"] = Json{{"unread", "lots"}};
+    state["chat_unread_total"] = 0;
+  });
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hi").ok);
+  Json state = bob.services.store.load();
+  EXPECT_EQ(state["chat_threads"][ann_code]["unread"], 1);
+  EXPECT_EQ(state["chat_unread_total"], 1);
+}
+
+TEST_F(ChatTest, ThreadsListNewestFirstAndEmptyOnesLastNamesZToA) {
+  ASSERT_TRUE(ann.friends.add_friend_by_code("AMY0-0001", "amy").ok);
+  ASSERT_TRUE(ann.friends.add_friend_by_code("ZED0-0002", "zed").ok);
+  ASSERT_TRUE(ann.friends.add_friend_by_code("KIM0-0003", "kim").ok);
+  ASSERT_TRUE(ann.chat.open_or_create("AMY0-0001").ok);
+  ASSERT_TRUE(ann.chat.open_or_create("ZED0-0002").ok);
+  world.clock->advance(1);
+  ASSERT_TRUE(ann.chat.send_message("KIM0-0003", "hi").ok);
+  world.clock->advance(1);
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hi").ok);
+  std::vector<std::string> order;
+  for (const ThreadSummary& summary : ann.chat.list_threads()) order.push_back(summary.friend_code);
+  EXPECT_EQ(order, (std::vector<std::string>{bob_code, "KIM0-0003", "ZED0-0002", "AMY0-0001"}));
+}
+
+TEST_F(ChatTest, ThreadOfAFormerFriendIsHiddenAndClosed) {
+  ASSERT_TRUE(ann.friends.add_friend_by_code("AMY0-0001", "amy").ok);
+  ASSERT_TRUE(ann.chat.send_message("AMY0-0001", "hi").ok);
+  // Amy disappears from the list without the thread going (as another window could leave it).
+  ann.services.store.update([](Json& state) { state["friends_list"] = Json::array(); });
+  EXPECT_TRUE(ann.chat.list_threads().empty());
+  EXPECT_EQ(ann.chat.open_or_create("AMY0-0001").message, "Can only chat with people on your friends list");
+  EXPECT_EQ(ann.chat.get_messages("AMY0-0001").size(), 1u);
+}
+
+TEST_F(ChatTest, OpeningTakesTheFriendsCurrentName) {
+  ASSERT_TRUE(ann.chat.open_or_create(bob_code, "typed").ok);
+  EXPECT_EQ(ann.chat.ensure_thread(bob_code).username, "Bob");
+  ann.services.store.update([&](Json& state) { state["friends_list"][0]["display_name"] = "Bobby"; });
+  EXPECT_EQ(ann.chat.ensure_thread(bob_code).username, "Bobby");
+  EXPECT_THROW(ann.chat.ensure_thread("ab"), ChatRefusal);
+}
+
+TEST_F(ChatTest, ClearingWithoutACodeReadsEveryThread) {
+  ASSERT_TRUE(bob.friends.add_friend_by_code("AMY0-0001", "amy").ok);
+  bob.services.store.update([](Json& state) {
+    state["chat_threads"]["AMY0-0001"] = Json{{"friend_code", "AMY0-0001"}, {"messages", Json::array()}, {"unread", 3}};
+  });
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hi").ok);
+  EXPECT_EQ(bob.chat.unread_total(), 4);
+  bob.chat.clear_unread(ann_code);
+  EXPECT_EQ(bob.chat.unread_total(), 3);
+  bob.chat.clear_unread();
+  EXPECT_EQ(bob.chat.unread_total(), 0);
+}
+
+TEST(FilterReasonTest, ReasonsBecomeMessages) {
+  EXPECT_EQ(filter_reason_message("not_allowed:"), "Message not allowed (no profanity or misspellings)");
+  EXPECT_EQ(filter_reason_message("empty"), "Message not allowed (no profanity or misspellings)");
+  EXPECT_EQ(filter_reason_message("not_allowed:can't"), "\"can't\" is not allowed (no profanity or misspellings)");
+}
+
+// ---- Two processes ---------------------------------------------------------------------------------
+
+class ChatProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::driver_available()) GTEST_SKIP() << "the services driver is not built beside the tests";
+    for (const char* name : {"ann", "bob"}) {
+      test::DriverRun made = run_driver(world, {.profile = name},
+                                        {"register", name, std::string(name) + "@example.com", "pass1", name});
+      ASSERT_EQ(made.answer["ok"], true) << made.answer.dump();
+    }
+    ann = run_driver(world, {.profile = "ann"}, {"whoami"}).answer["friend_code"];
+    bob = run_driver(world, {.profile = "bob"}, {"whoami"}).answer["friend_code"];
+    ASSERT_EQ(run_driver(world, {.profile = "ann"}, {"send-request", bob, "bob"}).answer["ok"], true);
+    ASSERT_EQ(run_driver(world, {.profile = "bob"}, {"accept", ann}).answer["ok"], true);
+  }
+  TestWorld world;
+  std::string ann;
+  std::string bob;
+};
+
+TEST_F(ChatProcessTest, MessageFromOneProcessShowsInTheOthersThreadWithItsBadge) {
+  EXPECT_EQ(run_driver(world, {.profile = "ann"}, {"chat-send", bob, "hello friend"}).answer["ok"], true);
+  Json theirs = run_driver(world, {.profile = "bob"}, {"messages", ann}).answer;
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(theirs[0]["from"], "other");
+  EXPECT_EQ(theirs[0]["text"], "hello friend");
+  EXPECT_EQ(run_driver(world, {.profile = "bob"}, {"unread"}).answer["unread"], 1);
+  run_driver(world, {.profile = "bob"}, {"clear-unread", ann});
+  EXPECT_EQ(run_driver(world, {.profile = "bob"}, {"unread"}).answer["unread"], 0);
+}
+
+TEST_F(ChatProcessTest, BothSidesWritingAtOnceLoseNothing) {
+  constexpr int COUNT = 60;
+  std::vector<test::DriverRun> runs = test::run_drivers_at_once(
+      world, {{DriverOptions{.profile = "ann"}, {"chat-send", bob, "hi", std::to_string(COUNT)}},
+              {DriverOptions{.profile = "bob"}, {"chat-send", ann, "hey", std::to_string(COUNT)}}});
+  for (const test::DriverRun& run : runs) {
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.answer["sent"], COUNT) << run.answer.dump();
+  }
+  for (const auto& [profile, other, mine, theirs] :
+       {std::tuple{"ann", bob, "hi", "hey"}, std::tuple{"bob", ann, "hey", "hi"}}) {
+    Json messages = run_driver(world, {.profile = profile}, {"messages", other}).answer;
+    std::set<std::string> self_texts;
+    std::set<std::string> other_texts;
+    for (const Json& message : messages) {
+      (message["from"] == "self" ? self_texts : other_texts).insert(message["text"].get<std::string>());
+    }
+    EXPECT_EQ(self_texts.size(), static_cast<std::size_t>(COUNT)) << profile;
+    EXPECT_EQ(other_texts.size(), static_cast<std::size_t>(COUNT)) << profile;
+    EXPECT_TRUE(self_texts.contains(std::string(mine) + " " + std::to_string(COUNT - 1)));
+    EXPECT_TRUE(other_texts.contains(std::string(theirs) + " 0"));
+    EXPECT_EQ(run_driver(world, {.profile = profile}, {"unread"}).answer["unread"], COUNT) << profile;
+  }
+}
+
+}  // namespace
+}  // namespace morlo::services

@@ -146,7 +146,9 @@ std::vector<Payout> payouts(long long pot_cents, const PrizeSplit& split, const 
   for (int place = 0; place < 3; ++place) {
     const auto& [user, percent] = ranked[place];
     if (user->empty() || percent <= 0) continue;
-    long long amount = place < 2 ? share_cents(pot_cents, percent) : remaining;
+    // A share never takes more than is left: two shares that both round up (7.5 and 7.5 cents of
+    // a 15-cent pot) would otherwise pay out more than the pot holds.
+    long long amount = place < 2 ? std::min(share_cents(pot_cents, percent), std::max(0LL, remaining)) : remaining;
     if (place < 2) remaining -= amount;
     if (amount > 0) paid.push_back({.user_id = *user, .cents = amount});
   }
@@ -264,15 +266,19 @@ void decide_overdue(Json& round, Json& matches, double now) {
 }
 
 void advance_bracket(Json& tournament, Json& wallets, double now, RandomSource& random) {
-  Json* bracket = tournament.is_object() && tournament.contains("bracket") ? &tournament["bracket"] : nullptr;
-  if (!bracket || !bracket->is_array() || bracket->empty()) return;
-  Json& round = bracket->back();
+  if (!tournament.is_object()) return;
+  auto bracket = tournament.find("bracket");
+  if (bracket == tournament.end() || !bracket->is_array() || bracket->empty()) return;
+  // Adding a key to a stored object may move the values already in it, so the matches object is
+  // made before any reference into the record is held.
+  object_field(tournament, "matches");
+  Json& round = tournament["bracket"].back();
   if (round.is_array()) {
     auto open = [&] {
       return std::any_of(round.begin(), round.end(), [](const Json& m) { return m.is_object() && !match_is_done(m); });
     };
     if (open()) {
-      decide_overdue(round, object_field(tournament, "matches"), now);
+      decide_overdue(round, tournament["matches"], now);
       if (open()) return;
     }
   }
@@ -297,9 +303,9 @@ Placings finish_tournament(Json& tournament, Json& wallets) {
     std::string a = field_text(final_match, "a");
     places.second = field_text(final_match, "winner") == a ? field_text(final_match, "b") : a;
   }
-  const Json& bracket = tournament["bracket"];
-  if (bracket.is_array() && bracket.size() >= 2 && bracket[bracket.size() - 2].is_array()) {
-    for (const Json& match : bracket[bracket.size() - 2]) {
+  const Json* bracket = find_field(tournament, "bracket");
+  if (bracket && bracket->is_array() && bracket->size() >= 2 && (*bracket)[bracket->size() - 2].is_array()) {
+    for (const Json& match : (*bracket)[bracket->size() - 2]) {
       std::string winner = field_text(match, "winner");
       for (const char* side : {"a", "b"}) {
         std::string player = field_text(match, side);
@@ -341,29 +347,32 @@ OpResult record_result(Json& tournament, Json& wallets, const std::string& playe
     chosen = winner && !winner->empty() ? *winner : player;
   }
 
-  // The open matches the report settles: per round, the one with the entry's match id, or for an
-  // entry without one (a bye), the first whose first player is the reporter.
-  std::vector<Json*> targets;
-  Json* bracket = tournament.contains("bracket") ? &tournament["bracket"] : nullptr;
+  // The open matches the report settles, as (round, match) positions: per round, the one with the
+  // entry's match id, or for an entry without one (a bye), the first whose first player is the
+  // reporter. Positions rather than references: the record gains keys before they are settled.
+  std::vector<std::pair<std::size_t, std::size_t>> targets;
+  const Json* bracket = find_field(tournament, "bracket");
   if (bracket && bracket->is_array()) {
-    for (Json& round : *bracket) {
+    for (std::size_t r = 0; r < bracket->size(); ++r) {
+      const Json& round = (*bracket)[r];
       if (!round.is_array()) continue;
-      for (Json& match : round) {
+      for (std::size_t m = 0; m < round.size(); ++m) {
+        const Json& match = round[m];
         if (!match.is_object()) continue;
         bool found = match_id.empty() ? field_text(match, "a") == player : field_text(match, "id") == match_id;
         if (!found) continue;
-        if (!match_is_done(match)) targets.push_back(&match);
+        if (!match_is_done(match)) {
+          if (chosen.empty() || (chosen != field_text(match, "a") && chosen != field_text(match, "b"))) {
+            return {false, "The winner must be one of the match's two players."};
+          }
+          targets.emplace_back(r, m);
+        }
         break;
       }
     }
   }
-  for (const Json* match : targets) {
-    if (chosen.empty() || (chosen != field_text(*match, "a") && chosen != field_text(*match, "b"))) {
-      return {false, "The winner must be one of the match's two players."};
-    }
-  }
-  Json& entries = object_field(tournament, "matches");
-  for (Json* match : targets) settle(*match, entries, chosen);
+  object_field(tournament, "matches");
+  for (auto [r, m] : targets) settle(tournament["bracket"][r][m], tournament["matches"], chosen);
 
   advance_bracket(tournament, wallets, now, random);
   return {true, "Result recorded."};

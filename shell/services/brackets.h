@@ -108,7 +108,7 @@ struct Payout {
 long long share_cents(long long pot_cents, long long percent);
 
 // What each place receives, in place order, positive amounts only. First and second place get
-// their share; third gets whatever is left of the pot. A place without a player or with a
+// their share (never more than is left of the pot); third gets whatever is left. A place without a player or with a
 // percentage of 0 or less receives nothing, and that money goes to nobody (unless it is second's
 // and third is there: third takes what is left).
 std::vector<Payout> payouts(long long pot_cents, const PrizeSplit& split, const Placings& places);

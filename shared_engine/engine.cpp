@@ -272,6 +272,7 @@ void Engine::release_all() {
     frameDescriptorSetLayout = VK_NULL_HANDLE;
     mesh_registry_.menagerie.destroy();
     materials_.clear();
+    loose_textures_.clear();
     font_textures_.clear();
     rgba_cache_.clear();
     if (materialDescriptorPool) vkDestroyDescriptorPool(device, materialDescriptorPool, nullptr);
@@ -328,6 +329,11 @@ std::unique_ptr<VulkanTexture> Engine::make_file_texture(const std::filesystem::
   }));
 }
 
+const VulkanTexture& Engine::load_loose_texture(const std::filesystem::path& file) {
+  loose_textures_.push_back(make_file_texture(file));
+  return *loose_textures_.back();
+}
+
 const Texture& Engine::load_texture(const std::filesystem::path& file) {
   auto texture = make_file_texture(file);
   const Texture& out = texture->texture;
@@ -356,7 +362,9 @@ const CachedTexture* Engine::rgba_texture(std::string_view key, int w, int h, co
   return rgba_cache_.ensure(key, w, h, pixels, texture_frame_);
 }
 
-std::size_t Engine::live_textures() const { return materials_.size() + font_textures_.size() + rgba_cache_.size(); }
+std::size_t Engine::live_textures() const {
+  return materials_.size() + loose_textures_.size() + font_textures_.size() + rgba_cache_.size();
+}
 
 int Engine::register_prism(float hx, float hy, float hz, const std::string& name) {
   return mesh_registry_.register_prism(hx, hy, hz, name);

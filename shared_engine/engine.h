@@ -101,8 +101,11 @@ class Engine : public TextureProvider {
   bool meshes_uploaded() const { return meshes_uploaded_; }
   // Loads an image file into the material map under the next number.
   const Texture& load_texture(const std::filesystem::path& file);
-  // A texture made from an image file, owned by the caller (release it before close()).
+  // A texture made from an image file.
   std::unique_ptr<VulkanTexture> make_file_texture(const std::filesystem::path& file);
+  // A texture made from an image file that the engine keeps until it closes, so no caller can
+  // outlive the device with it.
+  const VulkanTexture& load_loose_texture(const std::filesystem::path& file);
   // Replaces the material map (the old textures are released once no frame samples them).
   void replace_materials(std::map<std::string, std::unique_ptr<VulkanTexture>> materials);
   const std::map<std::string, std::unique_ptr<VulkanTexture>>& materials() const { return materials_; }
@@ -221,6 +224,7 @@ class Engine : public TextureProvider {
   bool meshes_uploaded_ = false;
   std::map<std::string, std::unique_ptr<VulkanTexture>> materials_;
   std::map<AtlasKey, std::unique_ptr<CachedTexture>> font_textures_;
+  std::vector<std::unique_ptr<VulkanTexture>> loose_textures_;
   RgbaTextureCache rgba_cache_;
   std::uint64_t texture_frame_ = 0;
   std::uint64_t swapchain_generation_ = 0;

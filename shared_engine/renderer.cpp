@@ -223,8 +223,8 @@ void VulkanRenderer::finalize_meshes() {
   meshes_finalized_ = true;
 }
 
-std::unique_ptr<VulkanTexture> VulkanRenderer::load_texture(const std::filesystem::path& file) {
-  return engine_->make_file_texture(file);
+const VulkanTexture& VulkanRenderer::load_texture(const std::filesystem::path& file) {
+  return engine_->load_loose_texture(file);
 }
 
 const std::map<std::string, const VulkanTexture*>& VulkanRenderer::load_all_textures() {

@@ -90,8 +90,8 @@ class VulkanRenderer : public DrawQueue {
   int get_mesh_id(const std::string& name) const;
   void finalize_meshes();
   bool meshes_finalized() const { return meshes_finalized_; }
-  // A texture made from an image file, owned by the caller.
-  std::unique_ptr<VulkanTexture> load_texture(const std::filesystem::path& file);
+  // A texture made from an image file; the engine keeps it until it closes.
+  const VulkanTexture& load_texture(const std::filesystem::path& file);
   // Every .png/.jpg/.jpeg of assets/images under the engine folder, in name order, as the
   // engine's material map, keyed by file name without its suffix.
   const std::map<std::string, const VulkanTexture*>& load_all_textures();

@@ -90,7 +90,9 @@ TEST_F(FrameLifecycleTest, RepeatedResizesKeepThePictureRightAndMemoryFlat) {
   EXPECT_EQ(renderer->engine().swapchain_generation(), generation + 20 * std::size(sizes));
   // A hundred recreations. Leaking a recreation's swapchain images, depth images or slot buffers
   // would grow this by hundreds of KiB each time; what remains is allocator noise.
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine, so RSS grows anyway
   EXPECT_LT(after - before, 3 * 1024) << "resident memory grew from " << before << " KiB to " << after << " KiB";
+#endif
   expect_quarter(300, 500);
 }
 
@@ -215,6 +217,29 @@ TEST_F(FrameLifecycleTest, RegisteredMeshesDrawWithTheirMaterialUnderTheWorldCam
   const auto p = show_until(queue, W * 3 / 4, H / 4, {0, 0, 255});
   EXPECT_TRUE(near(p.at(W * 3 / 4, H / 4), {0, 0, 255}));
   EXPECT_TRUE(near(p.at(W / 4, H * 3 / 4), {0, 0, 0}));
+}
+
+TEST_F(FrameLifecycleTest, LoadAllTexturesReadsTheImagesFolderInNameOrderAndSkipsBadFiles) {
+  morlo::testing::TempDir base;
+  const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+  ASSERT_TRUE(morlo::testing::write_png(base / "assets/images/b.png", 4, 4, pixels));
+  ASSERT_TRUE(morlo::testing::write_png(base / "assets/images/a.PNG", 4, 4, pixels));
+  morlo::testing::write_text(base / "assets/images/broken.png", "not an image");
+  morlo::testing::write_text(base / "assets/images/notes.txt", "ignored");
+  open(W, H, {.pixel_camera = true, .lock_aspect = false, .engine = {.base_dir = base.path()}});
+  const auto& textures = renderer->load_all_textures();
+  std::vector<std::string> names;
+  for (const auto& [name, texture] : textures) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(renderer->engine().materials().size(), 2u);
+  EXPECT_EQ(renderer->engine().materials().count("a"), 1u);
+}
+
+TEST_F(FrameLifecycleTest, LoadAllTexturesWithoutTheFolderLoadsNothing) {
+  morlo::testing::TempDir base;
+  open(W, H, {.pixel_camera = true, .lock_aspect = false, .engine = {.base_dir = base.path()}});
+  EXPECT_TRUE(renderer->load_all_textures().empty());
+  EXPECT_TRUE(renderer->engine().materials().empty());
 }
 
 TEST_F(FrameLifecycleTest, SceneObjectFacesAreDrawnWithDepthUnderTheWorldCamera) {

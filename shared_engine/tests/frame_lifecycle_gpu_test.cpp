@@ -219,6 +219,24 @@ TEST_F(FrameLifecycleTest, RegisteredMeshesDrawWithTheirMaterialUnderTheWorldCam
   EXPECT_TRUE(near(p.at(W / 4, H * 3 / 4), {0, 0, 0}));
 }
 
+TEST_F(FrameLifecycleTest, TheAspectLockSnapsAResizedWindowBackToItsRatio) {
+  open(400, 300, {.pixel_camera = true, .lock_aspect = true});
+  EXPECT_EQ(renderer->aspect_lock().numer, 4);
+  EXPECT_EQ(renderer->aspect_lock().denom, 3);
+  glfwSetWindowSize(renderer->window, 600, 300);
+  int w = 0;
+  int h = 0;
+  for (int i = 0; i < 200; ++i) {
+    glfwWaitEventsTimeout(0.01);
+    renderer->render_frame();
+    glfwGetWindowSize(renderer->window, &w, &h);
+    if (w == 400 && h == 300) break;
+  }
+  EXPECT_EQ(std::pair(w, h), std::pair(400, 300)) << "the largest 4:3 size inside 600 x 300";
+  EXPECT_EQ(std::pair(renderer->width, renderer->height), std::pair(400, 300));
+  EXPECT_EQ(renderer->engine().swapchain_extent().width, 400u);
+}
+
 TEST_F(FrameLifecycleTest, LoadAllTexturesReadsTheImagesFolderInNameOrderAndSkipsBadFiles) {
   morlo::testing::TempDir base;
   const std::vector<uint8_t> pixels(4 * 4 * 4, 200);

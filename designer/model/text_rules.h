@@ -12,6 +12,9 @@ namespace morlo::model {
 // spaces U+00A0, U+2000..U+200A, U+2028, U+2029, U+3000).
 std::string_view trim(std::string_view text);
 
+// Every run of white space (as trim() knows it) one blank, with none at either end.
+std::string collapse_spaces(std::string_view text);
+
 // ASCII letters lower-cased; every other byte kept. Enough for keywords (types, modes, events).
 std::string ascii_lower(std::string_view text);
 

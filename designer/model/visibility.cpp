@@ -307,17 +307,7 @@ void EditorModel::add_variable() {
     global_variables.push_back({.name = name, .value = 1, .condition_tags = {}, .values = {1}, .value_controls = {}});
   } else {
     TextList tags = active_condition_names();
-    std::string shown;
-    if (tags.empty()) {
-      shown = "(base state)";
-    } else {
-      shown = "[";
-      for (size_t i = 0; i < tags.size(); ++i) {
-        if (i > 0) shown += ", ";
-        shown += "'" + tags[i] + "'";
-      }
-      shown += "]";
-    }
+    const std::string shown = tags_text(tags);
     state.variables.push_back(
         {.name = name, .value = 1, .condition_tags = std::move(tags), .values = {1}, .value_controls = {}});
     model_log("var", "created '" + name + "' tags=" + shown + " (only listed while those conditions are ON)");

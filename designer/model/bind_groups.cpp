@@ -1,0 +1,112 @@
+// designer/model/bind_groups.cpp — reading, forming, dissolving and tidying bind groups.
+#include "designer/model/bind_groups.h"
+
+#include <algorithm>
+#include <map>
+
+#include "designer/model/object_ops.h"
+#include "designer/model/text_rules.h"
+
+namespace morlo::model {
+
+namespace {
+
+std::string group_id(const EditorObject& object) { return std::string(trim(object.bind_group)); }
+
+// The referenced objects and their partners, each once, in the order they were reached.
+std::vector<EditorObject*> expand_objects(EditorModel& model, std::span<const std::string> names) {
+  std::vector<EditorObject*> found;
+  const auto add = [&](EditorObject* object) {
+    if (std::find(found.begin(), found.end(), object) == found.end()) found.push_back(object);
+  };
+  EditorState& state = model.current();
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    EditorObject* object = get_object(model, name);
+    if (object == nullptr) continue;
+    add(object);
+    const std::string group = group_id(*object);
+    if (group.empty()) continue;
+    for (const ObjectPtr& other : state.objects) {
+      if (group_id(*other) == group) add(other.get());
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string bind_group_of(EditorModel& model, std::string_view name) {
+  const EditorObject* object = get_object(model, name);
+  return object == nullptr ? std::string() : group_id(*object);
+}
+
+std::vector<std::string> objects_in_bind_group(EditorModel& model, std::string_view group) {
+  std::vector<std::string> keys;
+  const std::string wanted(trim(group));
+  EditorState& state = model.current();
+  if (wanted.empty() || model.at_forest_root()) return keys;
+  for (const ObjectPtr& object : state.objects) {
+    if (group_id(*object) == wanted) keys.push_back(object_key(*object));
+  }
+  return keys;
+}
+
+std::set<std::string> expand_bound_names(EditorModel& model, std::span<const std::string> names) {
+  std::set<std::string> keys;
+  for (const EditorObject* object : expand_objects(model, names)) keys.insert(object_key(*object));
+  return keys;
+}
+
+std::string alloc_bind_group(EditorModel& model) {
+  EditorState& state = model.current();
+  std::set<std::string> held;
+  if (!model.at_forest_root()) {
+    for (const ObjectPtr& object : state.objects) held.insert(group_id(*object));
+  }
+  for (long long n = 1;; ++n) {
+    std::string id = "bind_" + std::to_string(n);
+    if (!held.contains(id)) return id;
+  }
+}
+
+std::optional<std::string> bind_objects(EditorModel& model, std::span<const std::string> names) {
+  model.current();
+  if (model.at_forest_root()) return std::nullopt;
+  const std::vector<EditorObject*> members = expand_objects(model, names);
+  if (members.size() < 2) return std::nullopt;
+  std::set<std::string> ids;
+  for (const EditorObject* object : members) {
+    if (std::string id = group_id(*object); !id.empty()) ids.insert(std::move(id));
+  }
+  const std::string group = ids.size() == 1 ? *ids.begin() : alloc_bind_group(model);
+  for (EditorObject* object : members) object->bind_group = group;
+  return group;
+}
+
+int unbind_objects(EditorModel& model, std::span<const std::string> names) {
+  model.current();
+  if (model.at_forest_root()) return 0;
+  int cleared = 0;
+  for (EditorObject* object : expand_objects(model, names)) {
+    if (!group_id(*object).empty()) ++cleared;
+    object->bind_group.clear();
+  }
+  return cleared;
+}
+
+void prune_singleton_bind_groups(EditorModel& model) {
+  EditorState& state = model.current();
+  if (model.at_forest_root()) return;
+  std::map<std::string, std::vector<EditorObject*>> members;
+  for (const ObjectPtr& object : state.objects) {
+    if (std::string id = group_id(*object); !id.empty()) members[id].push_back(object.get());
+  }
+  for (auto& [id, objects] : members) {
+    if (objects.size() < 2) {
+      for (EditorObject* lone : objects) lone->bind_group.clear();
+    }
+  }
+}
+
+}  // namespace morlo::model

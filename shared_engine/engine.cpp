@@ -584,7 +584,7 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
   }
 
   uint32_t image_index = 0;
-  const VkResult acquired = acquire(device, swapchain, ONE_SECOND_NS, slot.imageAvailable, VK_NULL_HANDLE, &image_index);
+  const VkResult acquired = (acquire_override_ ? acquire_override_ : acquire)(device, swapchain, ONE_SECOND_NS, slot.imageAvailable, VK_NULL_HANDLE, &image_index);
   if (acquired == VK_SUBOPTIMAL_KHR) {
     // The image is ours and its semaphore will be signalled: draw and present it, and rebuild the
     // swapchain before the next frame.

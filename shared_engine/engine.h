@@ -134,6 +134,8 @@ class Engine : public TextureProvider {
 
   // Replaces vkQueueSubmit for the frame's submission, so tests can make it fail.
   void set_queue_submit_for_testing(PFN_vkQueueSubmit submit) { queue_submit_ = submit; }
+  // Replaces vkAcquireNextImageKHR, so tests can report an out-of-date swapchain.
+  void set_acquire_for_testing(PFN_vkAcquireNextImageKHR acquire) { acquire_override_ = acquire; }
 
   // TextureProvider, used while a frame is prepared.
   const CachedTexture* font_texture(const AtlasKey& key, const FontAtlasData& atlas) override;
@@ -231,6 +233,7 @@ class Engine : public TextureProvider {
   std::uint64_t frames_presented_ = 0;
   std::optional<glm::mat4> current_view_projection_;
   PFN_vkQueueSubmit queue_submit_ = nullptr;
+  PFN_vkAcquireNextImageKHR acquire_override_ = nullptr;
 };
 
 }  // namespace morlo::engine

@@ -126,6 +126,29 @@ TEST_F(FrameLifecycleTest, AFailedSubmissionRaisesAndTheNextFrameDraws) {
   expect_quarter(W, H);
 }
 
+VKAPI_ATTR VkResult VKAPI_CALL out_of_date_acquire(VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore, VkFence,
+                                                   uint32_t*) {
+  return VK_ERROR_OUT_OF_DATE_KHR;
+}
+
+TEST_F(FrameLifecycleTest, AnOutOfDateAcquireSkipsTheFrameAndRebuildsTheSwapchain) {
+  open();
+  renderer->render_frame();
+  auto& engine = renderer->engine();
+  const auto generation = engine.swapchain_generation();
+  const auto presented = engine.frames_presented();
+  const auto slot = engine.frame_number();
+  engine.set_acquire_for_testing(&out_of_date_acquire);
+  quarter(*renderer);
+  renderer->render_frame();
+  engine.set_acquire_for_testing(nullptr);
+  EXPECT_EQ(engine.frames_presented(), presented) << "nothing drawn";
+  EXPECT_EQ(engine.swapchain_generation(), generation + 1);
+  EXPECT_EQ(engine.frame_number(), slot) << "the slot does not advance";
+  EXPECT_TRUE(renderer->draw_lists().empty()) << "the skipped frame's records are dropped";
+  expect_quarter(W, H);
+}
+
 TEST_F(FrameLifecycleTest, AClosingWindowDrawsNothingAndKeepsTheRecords) {
   open();
   glfwSetWindowShouldClose(renderer->window, GLFW_TRUE);

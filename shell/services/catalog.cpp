@@ -77,8 +77,9 @@ std::string format_price(long long cents) {
 
 // ---- Feature flags ----------------------------------------------------------------------------
 
-FeatureFlags::FeatureFlags(Context& context, ApiClient& api, FeatureFlagTimings timings)
-    : context_(context), api_(api), timings_(timings), retry_wait_(timings.first_retry) {}
+FeatureFlags::FeatureFlags(Context& context, ApiClient& api, FeatureFlagOptions options)
+    : context_(context), api_(api), options_(std::move(options)), remote_(options_.preset),
+      retry_wait_(options_.first_retry) {}
 
 FeatureFlags::~FeatureFlags() {
   std::thread worker;
@@ -111,7 +112,7 @@ void FeatureFlags::refresh_async() {
     // Only a due check looks at the configuration, so a read every frame stays cheap.
     if (!api_.configured()) {
       next_due_ = now + retry_wait_;
-      retry_wait_ = std::min(timings_.longest_retry, retry_wait_ * 2);
+      retry_wait_ = std::min(options_.longest_retry, retry_wait_ * 2);
       return;
     }
     running_ = true;
@@ -135,11 +136,11 @@ void FeatureFlags::fetch() {
   const double now = context_.clock->now();
   if (fetched) {
     remote_ = std::move(fetched);
-    next_due_ = now + timings_.refresh_after_success;
-    retry_wait_ = timings_.first_retry;
+    next_due_ = now + options_.refresh_after_success;
+    retry_wait_ = options_.first_retry;
   } else {
     next_due_ = now + retry_wait_;
-    retry_wait_ = std::min(timings_.longest_retry, retry_wait_ * 2);
+    retry_wait_ = std::min(options_.longest_retry, retry_wait_ * 2);
   }
   running_ = false;
   idle_.notify_all();
@@ -157,8 +158,13 @@ void FeatureFlags::wait_idle() {
 
 // ---- Catalog ----------------------------------------------------------------------------------
 
-Catalog::Catalog(Context& context, LocalStateStore& store, ApiClient& api, Referrals& referrals, FeatureFlags& flags)
-    : context_(context), store_(store), api_(api), referrals_(referrals), flags_(flags) {}
+Catalog::Catalog(Context& context, LocalStateStore& store, ApiClient& api, Referrals& referrals, FeatureFlags& flags,
+                 std::vector<ProductRecord> products)
+    : context_(context), store_(store), api_(api), referrals_(referrals), flags_(flags) {
+  for (ProductRecord& product : products) {
+    if (is_catalog_id(product.id)) products_.push_back(std::move(product));
+  }
+}
 
 Catalog::~Catalog() { wait_idle(); }
 
@@ -222,7 +228,7 @@ long long Catalog::effective_price(const ProductRecord& product) {
 
 std::vector<ProductRecord> Catalog::all_products() {
   std::vector<ProductRecord> out;
-  for (const ProductRecord& product : builtin_products()) {
+  for (const ProductRecord& product : products_) {
     ProductRecord copy = product;
     copy.price_cents = effective_price(product);
     out.push_back(std::move(copy));
@@ -233,7 +239,7 @@ std::vector<ProductRecord> Catalog::all_products() {
 std::vector<ProductRecord> Catalog::store_products() { return all_products(); }
 
 std::optional<ProductRecord> Catalog::get_product(std::string_view id) {
-  for (const ProductRecord& product : builtin_products()) {
+  for (const ProductRecord& product : products_) {
     if (product.id != id) continue;
     ProductRecord copy = product;
     copy.price_cents = effective_price(product);
@@ -245,7 +251,7 @@ std::optional<ProductRecord> Catalog::get_product(std::string_view id) {
 std::vector<ProductRecord> Catalog::search(std::string_view query, std::optional<std::string> kind) {
   const std::string wanted = to_lower(trim(query));
   std::vector<ProductRecord> out;
-  for (const ProductRecord& product : builtin_products()) {
+  for (const ProductRecord& product : products_) {
     if (kind && product.kind != *kind) continue;
     if (!wanted.empty()) {
       std::string tags;
@@ -268,7 +274,7 @@ bool Catalog::is_free(std::string_view id) {
 std::vector<std::string> Catalog::free_catalog_ids() {
   const bool all_free = flags_.games_free();
   std::vector<std::string> out;
-  for (const ProductRecord& product : builtin_products()) {
+  for (const ProductRecord& product : products_) {
     if (all_free || product.price_cents <= 0) out.push_back(product.id);
   }
   return out;
@@ -284,7 +290,8 @@ std::set<std::string> Catalog::owned_ids() {
 std::vector<std::string> Catalog::owned_ids_ordered() {
   std::vector<std::string> out;
   auto keep = [&](const std::string& id) {
-    if (is_catalog_id(id) && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    const bool sold = std::any_of(products_.begin(), products_.end(), [&](const ProductRecord& p) { return p.id == id; });
+    if (sold && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
   };
   for (const std::string& id : stored_owned(store_)) keep(id);
   for (const std::string& id : free_catalog_ids()) keep(id);
@@ -294,7 +301,7 @@ std::vector<std::string> Catalog::owned_ids_ordered() {
 std::vector<ProductRecord> Catalog::library_products() {
   std::vector<ProductRecord> out;
   for (const std::string& id : owned_ids_ordered()) {
-    for (const ProductRecord& product : builtin_products()) {
+    for (const ProductRecord& product : products_) {
       if (product.id == id) out.push_back(product);
     }
   }

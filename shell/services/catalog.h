@@ -50,15 +50,17 @@ std::string format_price(long long cents);
 inline constexpr bool GAMES_FREE = true;
 inline constexpr bool TOURNAMENTS_ENABLED = false;
 
-struct FeatureFlagTimings {
+struct FeatureFlagOptions {
   double refresh_after_success = 300;  // seconds until a successful fetch is repeated
   double first_retry = 30;             // wait after the first failed (or impossible) fetch
   double longest_retry = 300;          // the wait doubles after each further failure up to this
+  // A flag map in force until a fetch brings the server's (a development setting; tests).
+  std::optional<Json> preset = std::nullopt;
 };
 
 class FeatureFlags {
  public:
-  FeatureFlags(Context& context, ApiClient& api, FeatureFlagTimings timings = {});
+  FeatureFlags(Context& context, ApiClient& api, FeatureFlagOptions options = {});
   ~FeatureFlags();  // waits for a running fetch (it ends within its 8-second time-out)
   FeatureFlags(const FeatureFlags&) = delete;
   FeatureFlags& operator=(const FeatureFlags&) = delete;
@@ -79,7 +81,7 @@ class FeatureFlags {
 
   Context& context_;
   ApiClient& api_;
-  FeatureFlagTimings timings_;
+  FeatureFlagOptions options_;
   std::mutex mutex_;
   std::condition_variable idle_;
   std::optional<Json> remote_;
@@ -94,7 +96,10 @@ class FeatureFlags {
 
 class Catalog {
  public:
-  Catalog(Context& context, LocalStateStore& store, ApiClient& api, Referrals& referrals, FeatureFlags& flags);
+  // `products` are the records sold, in catalog order: the built-in list, or priced copies of its
+  // records (an id outside the built-in list is never sold).
+  Catalog(Context& context, LocalStateStore& store, ApiClient& api, Referrals& referrals, FeatureFlags& flags,
+          std::vector<ProductRecord> products = builtin_products());
   ~Catalog();  // waits for the price fetch when one runs
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -130,6 +135,7 @@ class Catalog {
   ApiClient& api_;
   Referrals& referrals_;
   FeatureFlags& flags_;
+  std::vector<ProductRecord> products_;
   std::mutex mutex_;
   std::map<std::string, long long> remote_prices_;
   bool fetch_started_ = false;

@@ -253,8 +253,7 @@ OpResult Checkout::start_checkout(std::string_view requested) {
   return {true, message};
 }
 
-bool Checkout::wait_clock(double seconds) {
-  const double until = context_.clock->now() + seconds;
+bool Checkout::wait_clock(double until) {
   std::unique_lock lock(mutex_);
   const auto slice = std::chrono::duration<double>(timings_.wake_slice);
   while (!stopping_) {
@@ -265,40 +264,44 @@ bool Checkout::wait_clock(double seconds) {
 }
 
 void Checkout::poll(std::string product_id, std::string session_id, std::uint64_t generation, double started) {
+  // One turn: the session's status, then the library. True when the poll has its outcome.
+  auto turn = [&]() -> bool {
+    if (!session_id.empty()) {
+      ApiResult status = api_.request("GET", "/v1/checkout/status?id=" + encode_query_value(session_id), {.auth = true});
+      if (status.status == 200 && flag_of(status.body, "paid")) {
+        // The server may name the product it sold; only a catalog product is granted.
+        std::string paid = canonical_id(text_of(status.body, "product_id"));
+        grant(is_catalog_id(paid) ? paid : product_id, generation);
+        return true;
+      }
+      const std::string state = to_lower(text_of(status.body, "status"));
+      if (state == "expired" || state == "canceled" || state == "cancelled") {
+        set_record(generation, "", "error", CHECKOUT_CANCELED_MESSAGE);
+        return true;
+      }
+    }
+    ApiResult library = api_.request("GET", "/v1/library", {.auth = true});
+    if (library.status != 200) return false;
+    const std::vector<std::string> owned = library_ids(library.body);
+    if (std::find(owned.begin(), owned.end(), product_id) == owned.end()) return false;
+    grant(product_id, generation);
+    return true;
+  };
+
   const double deadline = started + timings_.poll_limit;
+  // The first turn is timed from the checkout's start, not from when this thread got going; each
+  // later one from the end of the turn before.
+  double next_turn = started + timings_.poll_interval;
   bool ended = false;
   try {
-    while (context_.clock->now() < deadline) {
-      if (!wait_clock(timings_.poll_interval)) {
+    while (!ended && context_.clock->now() < deadline) {
+      if (!wait_clock(next_turn)) {
         ended = true;  // the client is closing; the next library sync picks up a late payment
         break;
       }
       if (context_.clock->now() >= deadline) break;
-      if (!session_id.empty()) {
-        ApiResult status =
-            api_.request("GET", "/v1/checkout/status?id=" + encode_query_value(session_id), {.auth = true});
-        if (status.status == 200 && flag_of(status.body, "paid")) {
-          // The server may name the product it sold; only a catalog product is granted.
-          std::string paid = canonical_id(text_of(status.body, "product_id"));
-          grant(is_catalog_id(paid) ? paid : product_id, generation);
-          ended = true;
-          break;
-        }
-        const std::string state = to_lower(text_of(status.body, "status"));
-        if (state == "expired" || state == "canceled" || state == "cancelled") {
-          set_record(generation, "", "error", CHECKOUT_CANCELED_MESSAGE);
-          ended = true;
-          break;
-        }
-      }
-      ApiResult library = api_.request("GET", "/v1/library", {.auth = true});
-      if (library.status != 200) continue;
-      const std::vector<std::string> owned = library_ids(library.body);
-      if (std::find(owned.begin(), owned.end(), product_id) != owned.end()) {
-        grant(product_id, generation);
-        ended = true;
-        break;
-      }
+      ended = turn();
+      next_turn = context_.clock->now() + timings_.poll_interval;
     }
     if (!ended) set_record(generation, "", "waiting", CHECKOUT_STILL_WAITING_MESSAGE);
   } catch (const std::exception& error) {

@@ -74,8 +74,8 @@ class Checkout {
   // Records the product as owned and installs it; answers the install's result.
   OpResult grant(const std::string& product_id, std::uint64_t generation);
   void poll(std::string product_id, std::string session_id, std::uint64_t generation, double started);
-  // Waits `seconds` of clock time; false when the service is stopping.
-  bool wait_clock(double seconds);
+  // Waits until the clock reads `until`; false when the service is stopping.
+  bool wait_clock(double until);
   // Changes the record only while it still belongs to the checkout of `generation`.
   void set_record(std::uint64_t generation, const std::string& product_id, const std::string& status,
                   const std::string& message, const OpResult* install = nullptr);

@@ -63,11 +63,21 @@ class NoGpuTextures : public TextureProvider {
 // Short texts stay inside the string's own storage, as most labels of the client do.
 const char* const LABELS[] = {"Store", "Library", "Friends", "Chat", "Events", "Profile", "Settings", "Play"};
 
-void queue_busy_frame(DrawApi& api) {
+enum class Style { Plain, Layered };
+
+void queue_busy_frame(DrawApi& api, Style style = Style::Plain) {
   for (int i = 0; i < 5000; ++i) {
     const double x = (i % 100) * 15.0;
     const double y = (i / 100) * 15.0;
-    api.draw_rectangle({.color = Color{0.2, 0.4, 0.8}, .corner_0 = Vec3{x, y}, .corner_3 = Vec3{x + 12, y + 12}});
+    if (style == Style::Plain || i % 5 != 0) {
+      api.draw_rectangle({.color = Color{0.2, 0.4, 0.8}, .corner_0 = Vec3{x, y}, .corner_3 = Vec3{x + 12, y + 12}});
+    } else {
+      // The scene's usual rectangle: one inner shell, a 2-pixel border, rounded corners.
+      api.draw_rectangle({.color = Color{0.2, 0.4, 0.8}, .width = 2,
+                          .layers = {{.scale = 0.8, .color = Color{0.3, 0.5, 0.9}}},
+                          .corner_0 = Vec3{x, y}, .corner_3 = Vec3{x + 12, y + 12},
+                          .border_color = Color{1, 1, 1}, .corner_radius = 3});
+    }
   }
   for (int i = 0; i < 1000; ++i) {
     const double x = (i % 50) * 30.0;
@@ -86,12 +96,13 @@ void queue_busy_frame(DrawApi& api) {
 }
 
 void BM_FramePreparation(benchmark::State& state) {
+  const Style style = static_cast<Style>(state.range(0));
   PixelQueue queue;
   FramePreparer preparer;
   NoGpuTextures textures;
   const auto frame = [&] {
     queue.clear_draw_list();
-    queue_busy_frame(queue);
+    queue_busy_frame(queue, style);
     const auto& prepared = preparer.prepare({.lists = queue.lists(), .camera = {.use_pixel_camera = true},
                                              .width = 1500, .height = 1500},
                                             textures);
@@ -114,7 +125,8 @@ void BM_FramePreparation(benchmark::State& state) {
   state.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(frames) * 8200,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FramePreparation)->Unit(benchmark::kMillisecond);
+// 0: plain shapes; 1: every fifth rectangle with a shell, a 2-pixel border and rounded corners.
+BENCHMARK(BM_FramePreparation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Queueing alone: the cost the scene pays inside its draw calls.
 void BM_QueueOnly(benchmark::State& state) {

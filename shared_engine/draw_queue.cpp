@@ -24,10 +24,26 @@ std::optional<DrawColor> draw_color(const std::optional<Color>& c) {
   return draw_color(*c);
 }
 
+template <class T>
+T take_spare(std::vector<T>& pool) {
+  if (pool.empty()) return T{};
+  T spare = std::move(pool.back());
+  pool.pop_back();
+  spare.clear();
+  return spare;
+}
+
+template <class T>
+void keep_spare(std::vector<T>& pool, T& storage) {
+  if (storage.capacity() > 0) pool.push_back(std::move(storage));
+}
+
 // Fields both textbox forms fill the same way.
-TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera,
+                              std::string&& text_storage = {}) {
   TextboxInstance box;
-  box.text.assign(text.data(), text.size());
+  text_storage.assign(text.data(), text.size());
+  box.text = std::move(text_storage);
   box.font_type = o.font_type;
   box.font_size = o.font_size;
   box.position = {o.position.x, o.position.y, o.position.z};
@@ -50,6 +66,9 @@ TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bo
 }
 
 }  // namespace
+
+// The options only the main textbox record reads.
+void complete_textbox(TextboxInstance& box, const TextboxOptions& o);
 
 void DrawLists::clear() {
   object_draws.clear();
@@ -102,13 +121,16 @@ LineInstance make_overlay_line(const LineOptions& o) {
   return line;
 }
 
-TriangleInstance make_triangle(const TriangleOptions& o) {
+TriangleInstance make_triangle(const TriangleOptions& o) { return make_triangle(o, {}); }
+
+TriangleInstance make_triangle(const TriangleOptions& o, std::vector<TriangleLayer>&& layers) {
   TriangleInstance tri;
   tri.color = required_color(o.color, "draw_triangle");
   tri.fill = o.fill;
   tri.width = o.width;
   tri.transparency = o.transparency;
-  tri.layers = o.layers;
+  layers.assign(o.layers.begin(), o.layers.end());
+  tri.layers = std::move(layers);
   tri.points = o.points;
   tri.center = o.center;
   tri.rel_points = o.rel_points;
@@ -139,13 +161,16 @@ TriangleInstance make_overlay_triangle(const TriangleOptions& o) {
   return tri;
 }
 
-RectangleInstance make_rectangle(const RectangleOptions& o) {
+RectangleInstance make_rectangle(const RectangleOptions& o) { return make_rectangle(o, {}); }
+
+RectangleInstance make_rectangle(const RectangleOptions& o, std::vector<RectLayer>&& layers) {
   RectangleInstance rect;
   rect.color = required_color(o.color, "draw_rectangle");
   rect.fill = o.fill;
   rect.width = o.width;
   rect.transparency = o.transparency;
-  rect.layers = o.layers;
+  layers.assign(o.layers.begin(), o.layers.end());
+  rect.layers = std::move(layers);
   rect.corner_0 = o.corner_0;
   rect.corner_3 = o.corner_3;
   rect.center = o.center;
@@ -175,17 +200,23 @@ RectangleInstance make_overlay_rectangle(const RectangleOptions& o) {
   return rect;
 }
 
-PolygonInstance make_polygon(const PolygonOptions& o) {
+PolygonInstance make_polygon(const PolygonOptions& o) { return make_polygon(o, {}, {}, {}); }
+
+PolygonInstance make_polygon(const PolygonOptions& o, std::vector<PolyLayer>&& layers, std::vector<Vec3>&& rel_points,
+                             std::vector<Vec3>&& points) {
   PolygonInstance poly;
   poly.color = required_color(o.color, "draw_polygon");
   poly.fill = o.fill;
   poly.width = o.width;
   poly.transparency = o.transparency;
-  poly.layers = o.layers;
+  layers.assign(o.layers.begin(), o.layers.end());
+  poly.layers = std::move(layers);
   poly.center = o.center;
-  poly.rel_points = o.rel_points;
+  rel_points.assign(o.rel_points.begin(), o.rel_points.end());
+  poly.rel_points = std::move(rel_points);
   poly.rotation_z = o.rotation_z;
-  poly.points = o.points;
+  points.assign(o.points.begin(), o.points.end());
+  poly.points = std::move(points);
   poly.border_color = o.border_color;
   return poly;
 }
@@ -230,6 +261,11 @@ ImageRect make_image_rect(const ImageRectOptions& o) {
 
 TextboxInstance make_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
   TextboxInstance box = basic_textbox(text, o, pixel_camera);
+  complete_textbox(box, o);
+  return box;
+}
+
+void complete_textbox(TextboxInstance& box, const TextboxOptions& o) {
   box.underline_width = o.underline_width != 0.0 ? o.underline_width : 2.0;
   box.underline_offset = o.underline_offset;
   box.underline_corner_radius = o.underline_corner_radius;
@@ -249,7 +285,6 @@ TextboxInstance make_textbox(std::string_view text, const TextboxOptions& o, boo
   box.box_width = o.box_width;
   box.box_height = o.box_height;
   box.glyph_inset_px = o.glyph_inset_px;
-  return box;
 }
 
 TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
@@ -257,8 +292,9 @@ TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions
 }
 
 void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& o,
-                   bool pixel_camera) {
-  TextboxInstance main = make_textbox(text, o, pixel_camera);
+                   bool pixel_camera, std::string&& text_storage) {
+  TextboxInstance main = basic_textbox(text, o, pixel_camera, std::move(text_storage));
+  complete_textbox(main, o);
   if (o.font_effect != "none" && !o.font_effect.empty()) {
     // Reused from call to call: a frame full of styled text allocates no pass lists.
     thread_local std::vector<EffectPass> passes;
@@ -293,20 +329,40 @@ void DrawQueue::draw_line(const LineOptions& o) { lists_.line_draws.push_back(ma
 void DrawQueue::draw_lines(std::span<const LineInstance> lines) {
   lists_.line_draws.insert(lists_.line_draws.end(), lines.begin(), lines.end());
 }
-void DrawQueue::draw_triangle(const TriangleOptions& o) { lists_.triangle_draws.push_back(make_triangle(o)); }
+void DrawQueue::clear_draw_list() {
+  for (auto& r : lists_.rectangle_draws) keep_spare(spare_rect_layers_, r.layers);
+  for (auto& t : lists_.triangle_draws) keep_spare(spare_triangle_layers_, t.layers);
+  for (auto& p : lists_.polygon_draws) {
+    keep_spare(spare_poly_layers_, p.layers);
+    keep_spare(spare_points_, p.rel_points);
+    keep_spare(spare_points_, p.points);
+  }
+  for (auto& b : lists_.textbox_draws) keep_spare(spare_texts_, b.text);
+  for (auto& b : lists_.overlay_textbox_draws) keep_spare(spare_texts_, b.text);
+  lists_.clear();
+}
+
+void DrawQueue::draw_triangle(const TriangleOptions& o) {
+  lists_.triangle_draws.push_back(make_triangle(o, take_spare(spare_triangle_layers_)));
+}
 void DrawQueue::draw_triangles(std::span<const TriangleInstance> triangles) {
   lists_.triangle_draws.insert(lists_.triangle_draws.end(), triangles.begin(), triangles.end());
 }
-void DrawQueue::draw_rectangle(const RectangleOptions& o) { lists_.rectangle_draws.push_back(make_rectangle(o)); }
+void DrawQueue::draw_rectangle(const RectangleOptions& o) {
+  lists_.rectangle_draws.push_back(make_rectangle(o, take_spare(spare_rect_layers_)));
+}
 void DrawQueue::draw_rectangles(std::span<const RectangleInstance> rectangles) {
   lists_.rectangle_draws.insert(lists_.rectangle_draws.end(), rectangles.begin(), rectangles.end());
 }
-void DrawQueue::draw_polygon(const PolygonOptions& o) { lists_.polygon_draws.push_back(make_polygon(o)); }
+void DrawQueue::draw_polygon(const PolygonOptions& o) {
+  lists_.polygon_draws.push_back(
+      make_polygon(o, take_spare(spare_poly_layers_), take_spare(spare_points_), take_spare(spare_points_)));
+}
 void DrawQueue::draw_polygons(std::span<const PolygonInstance> polygons) {
   lists_.polygon_draws.insert(lists_.polygon_draws.end(), polygons.begin(), polygons.end());
 }
 void DrawQueue::draw_textbox(std::string_view text, const TextboxOptions& o) {
-  queue_textbox(lists_.textbox_draws, text, o, pixel_camera_enabled());
+  queue_textbox(lists_.textbox_draws, text, o, pixel_camera_enabled(), take_spare(spare_texts_));
 }
 void DrawQueue::draw_textboxes(std::span<const TextboxInstance> textboxes) {
   lists_.textbox_draws.insert(lists_.textbox_draws.end(), textboxes.begin(), textboxes.end());
@@ -352,7 +408,8 @@ void DrawQueue::draw_overlay_triangle(const TriangleOptions& o) {
 }
 void DrawQueue::draw_overlay_line(const LineOptions& o) { lists_.overlay_line_draws.push_back(make_overlay_line(o)); }
 void DrawQueue::draw_overlay_textbox(std::string_view text, const TextboxOptions& o) {
-  lists_.overlay_textbox_draws.push_back(make_overlay_textbox(text, o, pixel_camera_enabled()));
+  lists_.overlay_textbox_draws.push_back(
+      basic_textbox(text, o, pixel_camera_enabled(), take_spare(spare_texts_)));
 }
 
 }  // namespace morlo::engine

@@ -46,6 +46,12 @@ LineInstance make_overlay_line(const LineOptions& options);
 TriangleInstance make_overlay_triangle(const TriangleOptions& options);
 RectangleInstance make_overlay_rectangle(const RectangleOptions& options);
 
+// The same, building the record's sequences in storage handed in (its capacity is reused).
+RectangleInstance make_rectangle(const RectangleOptions& options, std::vector<RectLayer>&& layers);
+TriangleInstance make_triangle(const TriangleOptions& options, std::vector<TriangleLayer>&& layers);
+PolygonInstance make_polygon(const PolygonOptions& options, std::vector<PolyLayer>&& layers,
+                             std::vector<Vec3>&& rel_points, std::vector<Vec3>&& points);
+
 // The main textbox record, with y_down and anchor resolved against the camera.
 TextboxInstance make_textbox(std::string_view text, const TextboxOptions& options, bool pixel_camera);
 // The overlay twin's record: the basic options only, everything else at the record defaults.
@@ -54,7 +60,7 @@ TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions
 // Appends the textbox's effect passes (when its effect is not "none") and then its main record.
 // A failing effect only loses its passes.
 void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& options,
-                   bool pixel_camera);
+                   bool pixel_camera, std::string&& text_storage = {});
 
 // DrawApi into DrawLists. The camera flag is the implementation's (the Vulkan renderer reads its
 // engine's; the recording renderer's is settable).
@@ -83,12 +89,20 @@ class DrawQueue : public DrawApi {
   void draw_overlay_line(const LineOptions& options) override;
   void draw_overlay_textbox(std::string_view text, const TextboxOptions& options = {}) override;
 
-  // Empties every list without drawing.
-  void clear_draw_list() { lists_.clear(); }
+  // Empties every list without drawing. The records' own sequences are kept for the next frame's
+  // records, so a steady frame of layered shapes and long texts queues without allocating.
+  void clear_draw_list();
   const DrawLists& draw_lists() const { return lists_; }
 
  protected:
   DrawLists lists_;
+
+ private:
+  std::vector<std::vector<RectLayer>> spare_rect_layers_;
+  std::vector<std::vector<TriangleLayer>> spare_triangle_layers_;
+  std::vector<std::vector<PolyLayer>> spare_poly_layers_;
+  std::vector<std::vector<Vec3>> spare_points_;
+  std::vector<std::string> spare_texts_;
 };
 
 }  // namespace morlo::engine

@@ -191,7 +191,7 @@ void VulkanRenderer::render_frame(FrameOptions options) {
     engine_->recreate_swapchain();
   }
   engine_->render(lists_, ambient_light);
-  lists_.clear();
+  clear_draw_list();
 }
 
 bool VulkanRenderer::should_close() const { return !window || glfwWindowShouldClose(window); }

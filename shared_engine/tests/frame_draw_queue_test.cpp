@@ -49,6 +49,27 @@ TEST(DrawQueueTest, CallsKeepTheirOrderWithinOneList) {
   EXPECT_TRUE(q.lists().empty());
 }
 
+TEST(DrawQueueTest, ReusedStorageNeverCarriesOldContentIntoANewFrame) {
+  Queue q;
+  q.draw_rectangle({.color = RED, .layers = {{.scale = 0.5, .color = RED}, {.scale = 0.2, .color = RED}},
+                    .center = Vec3{0, 0}});
+  q.draw_polygon({.color = RED, .points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}});
+  q.draw_textbox("A label long enough to live on the heap");
+  q.clear_draw_list();
+
+  q.draw_rectangle({.color = RED, .center = Vec3{0, 0}});
+  q.draw_rectangle({.color = RED, .layers = {{.scale = 0.9, .color = Color{0, 0, 1, 1}}}, .center = Vec3{0, 0}});
+  q.draw_polygon({.color = RED, .rel_points = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}});
+  q.draw_textbox("Hi");
+  const auto& lists = q.lists();
+  EXPECT_TRUE(lists.rectangle_draws[0].layers.empty());
+  ASSERT_EQ(lists.rectangle_draws[1].layers.size(), 1u);
+  EXPECT_DOUBLE_EQ(lists.rectangle_draws[1].layers[0].scale.x, 0.9);
+  EXPECT_TRUE(lists.polygon_draws[0].points.empty());
+  EXPECT_EQ(lists.polygon_draws[0].rel_points.size(), 3u);
+  EXPECT_EQ(lists.textbox_draws[0].text, "Hi");
+}
+
 struct CameraCase {
   const char* name;
   bool pixel_camera;

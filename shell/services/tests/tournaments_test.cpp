@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,26 @@ TEST_F(TournamentsTest, JoinsFromTwoWindowsAreBothKept) {
   EXPECT_TRUE(events.on_roster(id, "user:bob"));
 }
 
+// Two windows joining at the same moment, over and over: the lock and the fresh read under it keep
+// every join.
+TEST_F(TournamentsTest, JoinsRacingFromTwoWindowsAreNeverLost) {
+  NewTournament f = form();
+  f.cap = 128;
+  std::string id = create(f);
+  EventsWindow other(world, 42);
+  auto join_many = [&id](EventsWindow& w, const std::string& prefix) {
+    for (int i = 0; i < 25; ++i) {
+      w.as(prefix + std::to_string(i), prefix);
+      EXPECT_TRUE(w.events.join(id).ok);
+    }
+  };
+  std::thread a([&] { join_many(window, "user:a"); });
+  std::thread b([&] { join_many(other, "user:b"); });
+  a.join();
+  b.join();
+  EXPECT_EQ(stored()["tournaments"][0]["roster"].size(), 50u);
+}
+
 TEST_F(TournamentsTest, TheFileIsReadAgainOnlyWhenItChanged) {
   std::string id = create(form());
   EventsWindow other(world, 3);
@@ -424,6 +445,38 @@ TEST_F(TournamentsTest, BeginsOnTimeWithASeededBracketByesAndDeadlines) {
     EXPECT_EQ(replayed->bracket[0][i].a, round[i].a);
     EXPECT_EQ(replayed->bracket[0][i].b, round[i].b);
   }
+}
+
+TEST_F(TournamentsTest, TwoWindowsBeginningTheSameTournamentShareOneBracket) {
+  NewTournament f = form();
+  f.start_at = now() + 10;
+  std::string id = create(f);
+  join_all(id, {"bob", "carol", "dave", "erin", "fay", "gus"});
+  EventsWindow other(world, 1234);  // another seed: its own shuffle would differ
+  ASSERT_EQ(other.events.get_tournament(id)->status, "upcoming");
+
+  world.clock->advance(10);
+  std::optional<TournamentRecord> first = events.get_tournament(id);
+  std::optional<TournamentRecord> second = other.events.get_tournament(id);
+  ASSERT_EQ(first->status, "live");
+  ASSERT_EQ(second->status, "live");
+  ASSERT_EQ(first->bracket.size(), 1u);
+  EXPECT_EQ(second->bracket, first->bracket);
+}
+
+TEST_F(TournamentsTest, AWaitingTournamentIsNotRewrittenByEveryTick) {
+  NewTournament f = form();
+  f.start_at = now() + 10;
+  std::string id = create(f);
+  join_all(id, {"bob"});
+  world.clock->advance(11);
+  events.get_tournament(id);
+  std::optional<FileStamp> before = window.context.files->stamp(events.store_path());
+  for (int i = 0; i < 5; ++i) {
+    world.clock->advance(1);
+    EXPECT_EQ(events.get_tournament(id)->status, "upcoming");
+  }
+  EXPECT_EQ(window.context.files->stamp(events.store_path()), before);
 }
 
 TEST_F(TournamentsTest, TheTickRunsAtMostFourTimesASecond) {

@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sstream>
 #include <thread>
 
@@ -17,7 +20,26 @@
 
 namespace morlo::engine::testing {
 
+namespace {
+
+// Reading a window back from the X server shows whatever lies on top of it, so the display tests
+// of parallel test processes must not overlap: they take turns through a lock file per display,
+// and keep their windows away from the top-left corner where other windows open.
+int lock_display() {
+  const char* display = std::getenv("DISPLAY");
+  std::string name = std::string("/tmp/morlo-frame-tests-") + (display ? display : "none") + ".lock";
+  for (char& c : name) {
+    if (c == ':') c = '_';
+  }
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+}  // namespace
+
 void RendererGpuTest::SetUp() {
+  display_lock_ = lock_display();
   auto& log = logger();
   log.set_debug_mode(true);  // brings the validation layer
   static std::ostringstream quiet;
@@ -39,11 +61,14 @@ void RendererGpuTest::TearDown() {
   logger().set_validation_sink({});
   logger().set_debug_mode(false);
   logger().set_output(nullptr);
+  if (display_lock_ >= 0) ::close(display_lock_);
+  display_lock_ = -1;
   EXPECT_THAT(validation.errors, ::testing::IsEmpty());
 }
 
 void RendererGpuTest::open(int width, int height, RendererOptions options) {
   renderer = std::make_unique<VulkanRenderer>(width, height, "Morlo frame test", options);
+  glfwSetWindowPos(renderer->window, 900, 120);
   // The client's clear colour is its own; the tests use black so opacity reads directly.
   renderer->engine().clear_rgb = Rgb{0, 0, 0};
 }

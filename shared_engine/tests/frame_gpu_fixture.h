@@ -36,6 +36,9 @@ class RendererGpuTest : public ::testing::Test {
 
   ValidationLog validation;
   std::unique_ptr<VulkanRenderer> renderer;
+
+ private:
+  int display_lock_ = -1;
 };
 
 bool near(const std::array<int, 4>& pixel, std::array<int, 3> rgb, int tolerance = 6);

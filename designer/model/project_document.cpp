@@ -642,4 +642,10 @@ Json project_to_dict(EditorModel& model, const EditorSettings& settings) {
   return out;
 }
 
+ProjectContent project_from_dict(const Json& document) {
+  if (!document.is_object()) throw ConversionError("root is not an object");
+  return ProjectContent{.model = model_from_dict(member(document, "model")),
+                        .settings = EditorSettings::from_dict(member(document, "settings"))};
+}
+
 }  // namespace morlo::model

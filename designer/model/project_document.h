@@ -31,6 +31,15 @@ inline constexpr int SAVE_VERSION = 1;
 // settings. Clamps the model's state path in place first.
 Json project_to_dict(EditorModel& model, const EditorSettings& settings);
 
+// What a played project needs from a document: the model and the settings, read by the readers
+// alone (no scene-size migration, no shared editor values, nothing written). A missing or null
+// `model` or `settings` reads as an empty map; a root that is not a map fails the read.
+struct ProjectContent {
+  EditorModel model = {};
+  EditorSettings settings = {};
+};
+ProjectContent project_from_dict(const Json& document);
+
 // The model map: states, state_path, global_variables, the four selections (null when none) and the
 // naming counters. Clamps the model's state path in place first.
 Json model_to_dict(EditorModel& model);

@@ -188,9 +188,8 @@ LoadedProject load_project(const fs::path& path) {
       if (imported.loaded_ok) return finish(std::move(imported));
     }
 
-    LoadedProject project{.model = model_from_dict(member(document, "model")),
-                          .settings = EditorSettings::from_dict(member(document, "settings")),
-                          .loaded_ok = true};
+    ProjectContent content = project_from_dict(document);
+    LoadedProject project{.model = std::move(content.model), .settings = std::move(content.settings), .loaded_ok = true};
     const std::optional<double> saved_width = recorded_scene_width(document);
     const double factor = migrate_scene_size(project.model, project.settings, saved_width);
     apply_shared_reported(project.settings);

@@ -112,6 +112,16 @@ TEST(ProjectDocumentTest, ReadBackGivesAnEqualModelAndTheSameBytes) {
   EXPECT_THAT(differing_fields(object_at(read, {1, 0}, 0), object_at(model, {1, 0}, 0)), ::testing::IsEmpty());
 }
 
+TEST(ProjectDocumentTest, PlayedProjectIsReadWithoutMigration) {
+  const ProjectContent content = project_from_dict(parse(R"({"scene_w": 1000, "settings": {"default_rect_w": 64},
+      "model": {"states": [{"name": "Client", "objects": [{"name": "Rect 59", "kind": "rectangle", "x": 500}]}]}})"));
+  EXPECT_EQ(content.model.states.at(0)->objects.at(0)->x, 500.0);
+  EXPECT_EQ(content.settings.default_rect_w, 64.0);
+  const ProjectContent bare = project_from_dict(parse(R"({"model": null})"));
+  EXPECT_EQ(bare.model.states.at(0)->name, "Main Menu");
+  EXPECT_THROW(project_from_dict(parse("[]")), ConversionError);
+}
+
 TEST(ProjectDocumentTest, TopLevelKeysAndTheirForms) {
   EditorModel model = rich_model();
   const Json doc = project_to_dict(model, EditorSettings{});

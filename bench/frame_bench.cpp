@@ -17,6 +17,9 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }  // namespace
 
+// The replaced allocation functions below pair malloc with free; the compiler only sees the names.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;

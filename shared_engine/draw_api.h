@@ -44,16 +44,16 @@ struct ImageRect {
   std::string key = "image";
   double x0 = 0, y0 = 0;  // corner_0, in the units of the active camera
   double x1 = 0, y1 = 0;  // corner_3
-  PixelBuffer rgba;
+  PixelBuffer rgba{};
   int tex_w = 0, tex_h = 0;
   double u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture coordinates at (x0, y0) and (x1, y1)
 };
 
 // A registered static mesh drawn at a position with one texture of the material map.
 struct LegacyMeshInstance {
-  Vec3 position;
+  Vec3 position{};
   int mesh_id = 0;
-  std::string texture_name;
+  std::string texture_name{};
   double alpha = 1.0;
 };
 
@@ -61,66 +61,66 @@ struct LegacyMeshInstance {
 
 // A line by its ends, or by a centre, a length and a direction (rotation_z or direction).
 struct LineOptions {
-  std::optional<Color> color;  // required by draw_line; the overlay twin defaults to white
+  std::optional<Color> color{};  // required by draw_line; the overlay twin defaults to white
   double width = 1.0;          // kept on the record; lines are drawn one pixel wide
   double transparency = 1.0;
-  std::optional<Vec3> p0, p1;
-  std::optional<Vec3> center;
-  std::optional<double> length;
-  std::optional<double> rotation_z;  // radians
-  std::optional<Vec3> direction;
+  std::optional<Vec3> p0{}, p1{};
+  std::optional<Vec3> center{};
+  std::optional<double> length{};
+  std::optional<double> rotation_z{};  // radians
+  std::optional<Vec3> direction{};
 };
 
 struct TriangleOptions {
-  std::optional<Color> color;  // required by draw_triangle; the overlay twin defaults to white
+  std::optional<Color> color{};  // required by draw_triangle; the overlay twin defaults to white
   bool fill = true;
   double width = 1.0;
   double transparency = 1.0;
-  std::vector<TriangleLayer> layers;  // nested shells drawn smaller on top of the base
-  std::optional<std::array<Vec3, 3>> points;
-  std::optional<Vec3> center;
-  std::optional<std::array<Vec3, 3>> rel_points;
+  std::vector<TriangleLayer> layers{};  // nested shells drawn smaller on top of the base
+  std::optional<std::array<Vec3, 3>> points{};
+  std::optional<Vec3> center{};
+  std::optional<std::array<Vec3, 3>> rel_points{};
   double rotation_z = 0.0;  // radians, turns the relative forms
-  std::optional<std::array<double, 3>> angles;
-  std::optional<std::array<double, 3>> lengths;
-  std::optional<Color> border_color;  // an outline is drawn even when filled
+  std::optional<std::array<double, 3>> angles{};
+  std::optional<std::array<double, 3>> lengths{};
+  std::optional<Color> border_color{};  // an outline is drawn even when filled
   double corner_radius = 0.0;
-  std::optional<ColorSpec> color_spec;  // fade of the base fill
+  std::optional<ColorSpec> color_spec{};  // fade of the base fill
 };
 
 struct RectangleOptions {
-  std::optional<Color> color;  // required by draw_rectangle; the overlay twin defaults to white
+  std::optional<Color> color{};  // required by draw_rectangle; the overlay twin defaults to white
   bool fill = true;
   double width = 1.0;
   double transparency = 1.0;
-  std::vector<RectLayer> layers;
-  std::optional<Vec3> corner_0, corner_3;  // axis-aligned form
-  std::optional<Vec3> center;              // centre form, with lengths and rotation_z
-  std::optional<RectLengths> lengths;
+  std::vector<RectLayer> layers{};
+  std::optional<Vec3> corner_0{}, corner_3{};  // axis-aligned form
+  std::optional<Vec3> center{};              // centre form, with lengths and rotation_z
+  std::optional<RectLengths> lengths{};
   double rotation_z = 0.0;
-  std::optional<Color> border_color;
+  std::optional<Color> border_color{};
   double corner_radius = 0.0;
-  std::optional<ColorSpec> color_spec;
+  std::optional<ColorSpec> color_spec{};
 };
 
 struct PolygonOptions {
-  std::optional<Color> color;  // required
+  std::optional<Color> color{};  // required
   bool fill = true;
   double width = 1.0;
   double transparency = 1.0;
-  std::vector<PolyLayer> layers;  // shells toward the centroid
-  std::optional<Vec3> center;
-  std::vector<Vec3> rel_points;
+  std::vector<PolyLayer> layers{};  // shells toward the centroid
+  std::optional<Vec3> center{};
+  std::vector<Vec3> rel_points{};
   double rotation_z = 0.0;
-  std::vector<Vec3> points;  // absolute corners, the other form
-  std::optional<Color> border_color;
+  std::vector<Vec3> points{};  // absolute corners, the other form
+  std::optional<Color> border_color{};
 };
 
 // The options of a textbox; the text itself is the call's one positional argument.
 struct TextboxOptions {
   std::string font_type = "arial";
   double font_size = 0.08;  // about the capital height, in camera units
-  Vec3 position;
+  Vec3 position{};
   double rotation_z = 0.0;
   Color color{1, 1, 1, 1};
   bool bold = false;
@@ -128,52 +128,52 @@ struct TextboxOptions {
   double underline_width = 2.0;  // 0 reads as 2.0
   double underline_offset = 0.0;
   double underline_corner_radius = 0.0;
-  std::optional<std::vector<Color>> underline_layer_colors;  // outer shell first
-  std::optional<std::vector<double>> underline_layer_gaps;
-  std::optional<Color> background_color;
+  std::optional<std::vector<Color>> underline_layer_colors{};  // outer shell first
+  std::optional<std::vector<double>> underline_layer_gaps{};
+  std::optional<Color> background_color{};
   bool border = false;
-  std::optional<Color> border_color;  // kept only with a border
+  std::optional<Color> border_color{};  // kept only with a border
   double border_width = 1.0;          // 0 reads as 1.0
   double corner_radius = 0.0;
   double transparency = 1.0;
   double padding = 0.02;
-  std::optional<double> pad_top, pad_bottom, pad_left, pad_right;  // override padding per side
+  std::optional<double> pad_top{}, pad_bottom{}, pad_left{}, pad_right{};  // override padding per side
   double box_width = 0.0, box_height = 0.0;                        // minimum box size
-  std::optional<bool> y_down;         // absent: true under the pixel camera
-  std::optional<std::string> anchor;  // absent: "top_left" when y_down, else "center"
+  std::optional<bool> y_down{};         // absent: true under the pixel camera
+  std::optional<std::string> anchor{};  // absent: "top_left" when y_down, else "center"
   std::string font_effect = "none";   // a named effect drawn as underlay passes
-  std::optional<double> effect_time;  // seconds, for the animated effects
+  std::optional<double> effect_time{};  // seconds, for the animated effects
   double glyph_inset_px = 0.0;        // ink erosion in scene pixels
 };
 
 struct SceneObjectOptions {
-  std::vector<Vec3> vertices;  // required: points relative to the centre
-  std::vector<int> face_indices;
-  std::vector<IndexLoop> face_groups;
-  std::vector<int> line_indices;
-  Vec3 center;
-  Vec3 rotation;
-  ObjectScale scale;
+  std::vector<Vec3> vertices{};  // required: points relative to the centre
+  std::vector<int> face_indices{};
+  std::vector<IndexLoop> face_groups{};
+  std::vector<int> line_indices{};
+  Vec3 center{};
+  Vec3 rotation{};
+  ObjectScale scale{};
   Color color{1, 1, 1, 1};
   double transparency = 1.0;
-  std::string texture_name;
+  std::string texture_name{};
   bool fill = true;
-  std::vector<ObjectLayer> layers;
+  std::vector<ObjectLayer> layers{};
   double line_width = 1.0;
-  std::optional<Color> line_color;
+  std::optional<Color> line_color{};
 };
 
 struct MeshDrawOptions {
-  Vec3 position;
+  Vec3 position{};
   int mesh_id = 0;
-  std::string texture_name;
+  std::string texture_name{};
   double alpha = 1.0;
 };
 
 struct ImageRectOptions {
-  std::optional<Vec3> corner_0, corner_3;  // required; x and y are used
+  std::optional<Vec3> corner_0{}, corner_3{};  // required; x and y are used
   std::string texture_key = "image";
-  PixelBuffer rgba_bytes;  // required
+  PixelBuffer rgba_bytes{};  // required
   int tex_w = 0, tex_h = 0;
   bool overlay = false;     // the overlay pass
   bool background = false;  // under every solid shape; wins over overlay

@@ -11,7 +11,6 @@
 #include "common/files.h"
 #include "common/json.h"
 #include "designer/model/designer_paths.h"
-#include "designer/model/object_ops.h"
 #include "designer/model/project_document.h"
 #include "designer/model/project_files.h"
 
@@ -19,44 +18,66 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace morlo::model;
+using morlo::ColorSpec;
+using morlo::FadeDirection;
+using morlo::Json;
 
 constexpr int OBJECT_COUNT = 2000;
 
 // Four states of 500 objects each, cycling through the kinds the client draws, with layer colours,
-// fades, list rows and hitbox actions, so every reader path is exercised.
+// fades, list rows and hitbox actions, so every reader path is exercised. The records are built
+// directly rather than through the creation operations, which print a console line per object.
 EditorModel project_of_2000_objects() {
   EditorModel model;
   model.states.clear();
-  for (int s = 0; s < 4; ++s) append_child(model.states, "Page " + std::to_string(s + 1));
   const std::string conditions[] = {"Home", "Store", "Library"};
+  const ColorSpec fade{{{0.1, 0.2, 0.3}, {0.7, 0.6, 0.5}}, FadeDirection::V};
   for (int s = 0; s < 4; ++s) {
-    model.select_state_path(std::vector<int>{s});
-    for (const std::string& c : conditions) model.current().conditions.push_back({.name = c, .active = c == "Home"});
+    EditorState& state = append_child(model.states, "Page " + std::to_string(s + 1));
+    for (const std::string& c : conditions) state.conditions.push_back({.name = c, .active = c == "Home"});
     for (int i = 0; i < OBJECT_COUNT / 4; ++i) {
-      const double x = 50.0 + (i * 37) % 1400;
-      const double y = 50.0 + (i * 53) % 1400;
-      EditorObject* o = nullptr;
+      EditorObject o{.name = "Object " + std::to_string(i), .condition_tags = {conditions[i % 3]}};
+      o.x = 50.0 + (i * 37) % 1400;
+      o.y = 50.0 + (i * 53) % 1400;
       switch (i % 5) {
         case 0:
-          o = add_textbox(model, {.text = "Label " + std::to_string(i) + " — Grüße", .text_layers = 2});
+          o.kind = std::string(KIND_TEXTBOX);
+          o.text = "Label " + std::to_string(i) + " \u2014 Gr\u00fc\u00dfe";
+          o.text_layers = 2;
+          o.text_layer_colors = {ColorSpec::solid({1, 1, 1}), fade};
+          o.text_layer_gaps = {4.0};
           break;
         case 1:
-          o = add_rectangle(model, {.x = x, .y = y, .w = 120, .h = 40, .rect_layers = 3, .corner_radius = 8});
-          o->color_spec = morlo::ColorSpec{{{0.1, 0.2, 0.3}, {0.7, 0.6, 0.5}}, morlo::FadeDirection::V};
+          o.kind = std::string(KIND_RECTANGLE);
+          o.rect_layers = 3;
+          o.rect_layer_colors = {fade, ColorSpec::solid({0.2, 0.2, 0.2}), ColorSpec::solid({0.3, 0.3, 0.3})};
+          o.rect_layer_gaps = {10.0, 12.5};
+          o.color_spec = fade;
+          o.corner_radius = 8.0;
           break;
         case 2:
-          o = add_triangle(model, {.x0 = x, .y0 = y, .x1 = x + 40, .y1 = y, .x2 = x + 20, .y2 = y - 30, .tri_layers = 2});
+          o.kind = std::string(KIND_TRIANGLE);
+          o.tri_layers = 2;
+          o.tri_layer_colors = {ColorSpec::solid({0.35, 0.55, 0.95}), ColorSpec::solid({0.1, 0.1, 0.1})};
+          o.tri_layer_gaps = {20.0};
           break;
         case 3:
-          o = add_line(model, {.x0 = x, .y0 = y, .x1 = x + 100, .y1 = y + 10});
+          o.kind = std::string(KIND_LINE);
+          o.x1 = o.x0 + 100.0;
           break;
         default:
-          o = add_list(model, {.x = x, .y = y, .items = morlo::model::TextRows{{"ada", "0123456789"}, {"bob", "9876543210"}}});
+          o.kind = std::string(KIND_LIST);
+          o.list_items = {{"ada", "0123456789"}, {"bob", "9876543210"}, {"cy", "1111111111"}};
           break;
       }
-      o->x = x;
-      o->y = y;
-      if (i % 3 == 0) toggle_object_hitbox(model, object_key(*o));
+      if (i % 3 == 0) {
+        o.has_hitbox = true;
+        o.hitbox_defaults_seeded = true;
+        o.hitbox_actions = {Json{{"type", "condition"}, {"condition_id", conditions[i % 3]}, {"mode", "off"},
+                                 {"event", "click"}},
+                            Json{{"type", "navigate"}, {"target", "Page 2"}, {"event", "click"}}};
+      }
+      append_object(state, std::move(o));
     }
   }
   model.select_state_path(std::vector<int>{0});

@@ -283,6 +283,18 @@ TEST_F(FrameLifecycleTest, LoadAllTexturesWithoutTheFolderLoadsNothing) {
   EXPECT_TRUE(renderer->engine().materials().empty());
 }
 
+TEST_F(FrameLifecycleTest, FinalizingWithNothingRegisteredUploadsNothingAndOnlyOnce) {
+  open();
+  renderer->finalize_meshes();
+  EXPECT_TRUE(renderer->engine().meshes_finalized());
+  EXPECT_FALSE(renderer->engine().meshes_uploaded());
+  renderer->finalize_meshes();
+  EXPECT_FALSE(renderer->engine().meshes_uploaded());
+  // A legacy instance without meshes draws nothing and fails nothing.
+  renderer->draw_object({.position = {0, 0, 0}, .mesh_id = 0});
+  expect_quarter(W, H);
+}
+
 TEST_F(FrameLifecycleTest, SceneObjectFacesAreDrawnWithDepthUnderTheWorldCamera) {
   open(W, H, {.pixel_camera = false, .lock_aspect = false});
   const Mesh box = make_box_mesh(0.3, 0.3, 0.3);

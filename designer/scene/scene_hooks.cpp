@@ -1,0 +1,15 @@
+// designer/scene/scene_hooks.cpp — installs the scene library's steps into the model's object hooks.
+#include "designer/scene/scene_hooks.h"
+
+#include "designer/model/object_ops.h"
+#include "designer/scene/list_layout.h"
+
+namespace morlo::scene {
+
+void install_scene_hooks() {
+  model::ObjectHooks& hooks = model::object_hooks();
+  hooks.ensure_list_colors = [](model::EditorObject& o) { ensure_list_colors(o); };
+  hooks.list_metrics = [](model::EditorObject& o) { list_metrics(o); };
+}
+
+}  // namespace morlo::scene

@@ -2,7 +2,10 @@
 // background and overlay passes), writes a screenshot PNG and prints the average frame time, so a
 // person can look at what the renderer draws and how fast.
 //
-//   morlo_frame_demo [--frames N] [--output file.png]
+//   morlo_frame_demo [--frames N] [--output file.png] [--busy]
+//
+// --busy adds a heavy frame (5,000 rectangles, 1,000 triangles, 2,000 lines, 200 textboxes) under
+// the demo scene, to time the whole frame loop with a full load.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -123,15 +126,48 @@ void queue_scene(DrawApi& r, const PixelBuffer& wallpaper, const PixelBuffer& ti
                      .rgba_bytes = tiles, .tex_w = 32, .tex_h = 32, .overlay = true});
 }
 
+void queue_busy_load(DrawApi& r) {
+  static const char* const labels[] = {"Store", "Library", "Friends", "Chat", "Events", "Profile", "Settings", "Play"};
+  for (int i = 0; i < 5000; ++i) {
+    const double x = (i % 100) * 8.0;
+    const double y = (i / 100) * 12.0;
+    r.draw_rectangle({.color = Color{0.12, 0.14, 0.2}, .corner_0 = Vec3{x, y}, .corner_3 = Vec3{x + 6, y + 10}});
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const double x = (i % 50) * 16.0;
+    const double y = (i / 50) * 30.0;
+    r.draw_triangle({.color = Color{0.16, 0.12, 0.22},
+                     .points = std::array<Vec3, 3>{Vec3{x, y + 12}, Vec3{x + 6, y}, Vec3{x + 12, y + 12}}});
+  }
+  for (int i = 0; i < 2000; ++i) {
+    const double y = i * 0.3 + 0.5;
+    r.draw_line({.color = Color{1, 1, 1, 0.03}, .p0 = Vec3{0, y}, .p1 = Vec3{800, y}});
+  }
+  for (int i = 0; i < 200; ++i) {
+    r.draw_textbox(labels[i % 8], {.font_size = 10, .position = {(i % 10) * 80.0, 560 + (i / 10) * 2.0, 0},
+                                   .color = Color{0.4, 0.4, 0.5}, .transparency = 0.2});
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = 120;
   std::string output = MORLO_DEMO_OUTPUT;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--output") == 0) output = argv[++i];
+  bool busy = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--busy") == 0) {
+      busy = true;
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--frames") == 0) {
+      frames = std::max(1, std::atoi(argv[++i]));
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--output") == 0) {
+      output = argv[++i];
+    }
   }
+  const auto queue = [&](DrawApi& r, const PixelBuffer& wallpaper, const PixelBuffer& tiles, const Mesh& box) {
+    if (busy) queue_busy_load(r);
+    queue_scene(r, wallpaper, tiles, box, 0.0);
+  };
   try {
     VulkanRenderer renderer(800, 600, "Morlo engine demo", {.pixel_camera = true, .lock_aspect = false});
     renderer.engine().clear_rgb = morlo::Rgb{0.08, 0.08, 0.1};
@@ -142,21 +178,22 @@ int main(int argc, char** argv) {
 
     // A few frames to settle (atlases, textures, slot buffers), then the timed ones.
     for (int i = 0; i < 5; ++i) {
-      queue_scene(renderer, wallpaper, tiles, box, 0.0);
+      queue(renderer, wallpaper, tiles, box);
       renderer.render_frame();
     }
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-      queue_scene(renderer, wallpaper, tiles, box, 0.0);
+      queue(renderer, wallpaper, tiles, box);
       renderer.render_frame();
     }
     vkDeviceWaitIdle(renderer.engine().device);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-    morlo::log_line("demo", "frame time " + std::to_string(ms) + " ms over " + std::to_string(frames) + " frames");
+    morlo::log_line("demo", "frame time " + std::to_string(ms) + " ms over " + std::to_string(frames) + " frames" +
+                                (busy ? " with the busy load" : ""));
 
 #ifdef MORLO_DEMO_CAPTURE
-    queue_scene(renderer, wallpaper, tiles, box, 0.0);
+    queue(renderer, wallpaper, tiles, box);
     renderer.render_frame();
     vkDeviceWaitIdle(renderer.engine().device);
     glfwPollEvents();

@@ -312,6 +312,17 @@ TEST_F(ProjectFilesTest, OlderSceneIsScaledAndRewrittenAfterABackup) {
   EXPECT_EQ(files_starting("project.json.scene-").size(), 1u);
 }
 
+TEST_F(ProjectFilesTest, AnEarlierBackupIsNeverReplaced) {
+  morlo::testing::write_text(path("project.json.scene-1000.bak"), "earlier");
+  const std::string original = old_document(R"("scene_w": 1000,)");
+  morlo::testing::write_text(path("project.json"), original);
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(load_project(path("project.json")).loaded_ok);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(morlo::testing::read_text(path("project.json.scene-1000.bak")), "earlier");
+  EXPECT_EQ(morlo::testing::read_text(path("project.json.scene-1000-2.bak")), original);
+}
+
 TEST_F(ProjectFilesTest, CurrentSceneIsNeitherScaledNorRewritten) {
   const fs::path target = path("project.json");
   const std::string original = old_document(R"("scene_w": 1500,)");

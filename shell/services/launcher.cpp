@@ -385,7 +385,16 @@ OpResult Launcher::launch_by_id(std::string_view requested) {
 
   const std::string canonical = canonical_id(id);
   if (!is_catalog_id(canonical)) return {false, "Unknown game: " + id};
-  if (std::optional<Product> product = resolve(canonical)) return start(*product);
+  if (std::optional<Product> product = resolve(canonical)) {
+    // A download of it that finished but was not collected yet must not start it a second time.
+    {
+      std::lock_guard guard(mutex_);
+      jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(),
+                                 [&](const auto& entry) { return entry.first == canonical && entry.second.status == "ok"; }),
+                  jobs_.end());
+    }
+    return start(*product);
+  }
 
   const std::string title = launch_title(canonical);
   const std::string downloading = "Downloading " + title + "…";
@@ -470,6 +479,8 @@ void Launcher::run_download(std::string product_id, std::string title, std::stri
 }
 
 void Launcher::tick_launches() {
+  // Ended games give up their identity files here, even while nothing asks for the running count.
+  drop_ended();
   std::vector<std::pair<std::string, Job>> finished;
   std::vector<std::thread> threads;
   {

@@ -111,8 +111,12 @@ TEST_F(LaunchTest, IdentityFileGoesWhenItsGameEnds) {
   const fs::path file = running[0].identity_file;
   EXPECT_EQ(file.parent_path(), world.user_root());
   ASSERT_TRUE(eventually([&] { return reports(game_folder(*services, TAVLO_ID)).size() == 1; }));
-  ASSERT_TRUE(eventually([&] { return services->launcher.running_count() == 0; }));
-  EXPECT_FALSE(fs::exists(file));
+  // The per-frame tick notices the end.
+  EXPECT_TRUE(eventually([&] {
+    services->launcher.tick_launches();
+    return !fs::exists(file);
+  }));
+  EXPECT_EQ(services->launcher.running_count(), 0);
 }
 
 TEST_F(LaunchTest, EntryOutsideTheInstallFolderIsNotStarted) {

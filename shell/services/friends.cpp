@@ -117,7 +117,7 @@ void dump_one_line_into(const Json& value, std::string& out) {
   }
 }
 
-void log_friends(std::string_view message) { log_line("friends", message); }
+void log_friends(std::string_view message) { log_services(message); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -113,9 +114,9 @@ Json SharedEditorValues::to_json() const {
 }
 
 SharedEditorValues load_shared_ui(const SharedValuesFiles& files) {
-  const SharedEditorValues seed = seed_values(files.seed_project);
   const JsonFileRead read = read_json_file(files.shared_file);
   if (!read.exists) {
+    const SharedEditorValues seed = seed_values(files.seed_project);
     try {
       write_values(files.shared_file, seed);
       shared_log("Seeded shared values from " + files.seed_project.string() + " into " +
@@ -127,20 +128,36 @@ SharedEditorValues load_shared_ui(const SharedValuesFiles& files) {
   }
   if (!read.ok) {
     shared_log("could not read " + files.shared_file.string() + ": " + read.error);
-    return seed;
+    return seed_values(files.seed_project);
   }
-  if (!read.value.is_object()) return seed;
+  if (!read.value.is_object()) return seed_values(files.seed_project);
 
+  // The seed project can be a large document, so it is read only when a stored value is missing or
+  // unreadable; the values are the same as if it had been read every time.
+  std::optional<SharedEditorValues> seed;
+  const auto from_seed = [&]() -> const SharedEditorValues& {
+    if (!seed) seed = seed_values(files.seed_project);
+    return *seed;
+  };
   const Json& stored = read.value;
-  SharedEditorValues values = seed;
-  if (stored.contains("number_bank")) values.number_bank = number_bank_normal_form(stored["number_bank"]);
-  if (stored.contains("rgb_palette")) values.rgb_palette = palette_normal_form(stored["rgb_palette"]);
-  values.default_move_up = step_normal_form(member(stored, "default_move_up"), seed.default_move_up);
-  values.default_move_down = step_normal_form(member(stored, "default_move_down"), seed.default_move_down);
-  values.default_move_left = step_normal_form(member(stored, "default_move_left"), seed.default_move_left);
-  values.default_move_right = step_normal_form(member(stored, "default_move_right"), seed.default_move_right);
-  values.default_move_dy = step_normal_form(member(stored, "default_move_dy"), seed.default_move_dy);
-  values.default_move_dx = step_normal_form(member(stored, "default_move_dx"), seed.default_move_dx);
+  SharedEditorValues values;
+  values.number_bank =
+      stored.contains("number_bank") ? number_bank_normal_form(stored["number_bank"]) : from_seed().number_bank;
+  values.rgb_palette =
+      stored.contains("rgb_palette") ? palette_normal_form(stored["rgb_palette"]) : from_seed().rgb_palette;
+  const auto step = [&](std::string_view key, double SharedEditorValues::*field) {
+    if (const auto v = finite_number(member(stored, key))) {
+      values.*field = *v;
+    } else {
+      values.*field = from_seed().*field;
+    }
+  };
+  step("default_move_up", &SharedEditorValues::default_move_up);
+  step("default_move_down", &SharedEditorValues::default_move_down);
+  step("default_move_left", &SharedEditorValues::default_move_left);
+  step("default_move_right", &SharedEditorValues::default_move_right);
+  step("default_move_dy", &SharedEditorValues::default_move_dy);
+  step("default_move_dx", &SharedEditorValues::default_move_dx);
   return values;
 }
 

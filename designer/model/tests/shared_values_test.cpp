@@ -112,6 +112,14 @@ TEST_F(SharedValuesTest, UnreadableSeedIsReportedAndCountsAsEmpty) {
   EXPECT_EQ(values, SharedEditorValues{});
 }
 
+TEST_F(SharedValuesTest, CompleteFileDoesNotNeedTheSeed) {
+  morlo::testing::write_text(files().seed_project, "{broken");
+  write_shared(SharedEditorValues{.default_move_up = 2.0}.to_json().dump());
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(load_shared_ui(files()).default_move_up, 2.0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(SharedValuesTest, DamagedFileIsNotOverwrittenByALoadButMovedAsideByTheNextSave) {
   write_shared("{not json");
   write_seed(R"({"default_move_up": 6})");

@@ -191,6 +191,12 @@ std::string canonical_id(std::string_view id) {
 
 bool is_known_product(std::string_view id) { return is_catalog_id(canonical_id(id)); }
 
+bool bearer_allowed(std::string_view url, std::string_view server_base) {
+  const std::string origin = url_origin(url);
+  if (origin.empty() || origin != url_origin(server_base)) return false;
+  return origin.starts_with("https://") || is_loopback_url(url);
+}
+
 bool path_inside(const fs::path& folder, const fs::path& candidate) {
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(folder, ec);
@@ -396,11 +402,8 @@ void Packages::download_url(const std::string& url, const fs::path& destination,
   if (ec) throw DownloadError("cannot create " + path_text(destination.parent_path()) + ": " + ec.message());
 
   const std::string token = api_.token();
-  const std::string server_origin = url_origin(api_.api_url());
-  auto token_allowed = [&](const std::string& address) {
-    if (token.empty() || server_origin.empty() || url_origin(address) != server_origin) return false;
-    return ascii_lower(address.substr(0, 8)).starts_with("https://") || is_loopback_url(address);
-  };
+  const std::string server_base = api_.api_url();
+  auto token_allowed = [&](const std::string& address) { return !token.empty() && bearer_allowed(address, server_base); };
 
   std::string address = url;
   for (int hop_count = 0;; ++hop_count) {

@@ -91,6 +91,10 @@ class Packages {
 // runtime installers); absent when there is none.
 std::optional<std::filesystem::path> find_executable(const std::filesystem::path& folder);
 
+// Whether a download from `url` may carry the bearer token of the server at `server_base`: only to
+// the server's own origin (scheme, host and port), and only over https unless that is loopback.
+bool bearer_allowed(std::string_view url, std::string_view server_base);
+
 // True when `candidate`, with links resolved, lies inside `folder` (and is not the folder itself).
 bool path_inside(const std::filesystem::path& folder, const std::filesystem::path& candidate);
 

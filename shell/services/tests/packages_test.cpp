@@ -31,6 +31,32 @@ INSTANTIATE_TEST_SUITE_P(Table, CanonicalIdTest,
                                            AliasCase{"com.local.3d-tavlo", "com.local.3d-tavlo"},
                                            AliasCase{"com.other.game", "com.other.game"}));
 
+struct BearerCase {
+  const char* label;
+  const char* url;
+  const char* server;
+  bool allowed;
+};
+
+class BearerAllowedTest : public ::testing::TestWithParam<BearerCase> {};
+
+TEST_P(BearerAllowedTest, OnlyTheServersOwnOriginOverHttpsOrLoopback) {
+  EXPECT_EQ(bearer_allowed(GetParam().url, GetParam().server), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BearerAllowedTest,
+    ::testing::Values(BearerCase{"same_https", "https://api.example.com/files/a.zip", "https://api.example.com/base", true},
+                      BearerCase{"host_case", "https://API.example.com/a", "https://api.example.com", true},
+                      BearerCase{"plain_http", "http://api.example.com/a", "http://api.example.com", false},
+                      BearerCase{"loopback_http", "http://127.0.0.1:8080/a", "http://127.0.0.1:8080", true},
+                      BearerCase{"other_port", "https://api.example.com:444/a", "https://api.example.com", false},
+                      BearerCase{"other_host", "https://cdn.example.com/a", "https://api.example.com", false},
+                      BearerCase{"scheme_change", "http://api.example.com/a", "https://api.example.com", false},
+                      BearerCase{"user_info_trick", "https://api.example.com@evil.com/a", "https://api.example.com", false},
+                      BearerCase{"no_server", "https://api.example.com/a", "", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 class PackagesTest : public ::testing::Test {
  protected:
   test::TestWorld world;

@@ -128,6 +128,25 @@ TEST_F(LaunchTest, EntryOutsideTheInstallFolderIsNotStarted) {
   EXPECT_EQ(services->launcher.running_count(), 0);
 }
 
+TEST_F(LaunchTest, ScriptGamesRunTheInterpreterWithTheScriptInTheInstallFolder) {
+  // The fake game stands in for the interpreter and reports how it was started.
+  Launcher launcher(services->profile.context, services->profile.api, services->flags, services->packages,
+                    services->identity, {.python = MORLO_FAKE_GAME_PATH});
+  const fs::path folder = *services->packages.install_dir(TAVLO_ID);
+  write_text(folder / MANIFEST_NAME, R"({"entry": {"type": "python_module", "path": "game/run.py"}})");
+  EXPECT_EQ(launcher.launch_by_id(TAVLO_ID).message,
+            "Script not found: " + (folder / "game" / "run.py").string());
+  write_text(folder / "game" / "run.py", "print('hi')\n");
+  OpResult started = launcher.launch_by_id(TAVLO_ID);
+  ASSERT_TRUE(started.ok) << started.message;
+  std::vector<Json> seen;
+  ASSERT_TRUE(eventually([&] { return (seen = reports(folder)).size() == 1; }));
+  EXPECT_EQ(seen[0]["args"], Json::array({(folder / "game" / "run.py").string()}));
+  EXPECT_EQ(fs::canonical(seen[0]["cwd"].get<std::string>()), fs::canonical(folder));
+  EXPECT_EQ(seen[0]["env"]["MORLO_PRODUCT_ID"], TAVLO_ID);
+  EXPECT_TRUE(eventually([&] { return launcher.running_count() == 0; }));
+}
+
 TEST(InstalledLaunchTest, ScriptGamesAreRefusedAndLeaveNoIdentityFile) {
   test::TestWorld world;
   StoreServices services{world, {.installed = true}};

@@ -1,0 +1,40 @@
+// designer/scene/list_widget.h — drawing one list object as a panel: title band with its text and
+// optional square button, the friends-search toolbar, the column header band, zebra body rows with
+// their fitted cell text, dividers, the outer border, a status line above the panel and a scroll bar.
+//
+// Every size comes from list_metrics, so the panel drawn here is the one that layout, bounds and hit
+// tests use. Drawing normalises the object in place (colour slots, friend codes, the size that
+// list_metrics writes back) and clamps a `list_scroll` that points past the last page.
+#pragma once
+
+#include <optional>
+
+#include "designer/model/editor_model.h"
+#include "designer/model/records.h"
+#include "designer/scene/list_layout.h"
+#include "shared_engine/draw_api.h"
+
+namespace morlo::scene {
+
+using model::EditorObject;
+
+// Lists at or below this opacity are not drawn (the panel has no transparency of its own).
+inline constexpr double LIST_MIN_OPACITY = 0.001;
+
+struct ListDrawOptions {
+  // The monotonic time in seconds that the query caret blinks by; absent: the steady clock.
+  std::optional<double> now_seconds = std::nullopt;
+};
+
+void draw_list(engine::DrawApi& renderer, EditorObject& o, const ListDrawOptions& options = {});
+
+// True when the model is not at the forest root and one of its visible objects is a friends-search
+// list whose query field has the keyboard; false for null and on any failure.
+bool friends_search_query_focused(model::EditorModel* model);
+
+// The client's blink phase of the query caret. Kept for the client's loop; the toolbar caret blinks
+// by its own clock.
+void set_friends_search_caret_on(bool visible);
+bool friends_search_caret_on();
+
+}  // namespace morlo::scene

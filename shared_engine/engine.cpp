@@ -455,11 +455,15 @@ void Engine::upload(const PreparedFrame& f, SlotResources& slot) {
   upload_stream(slot, TEXT, f.text.data(), f.text.size_bytes(), f.text.size());
 }
 
-void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline) {
+void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
+                        VkPipeline& bound) {
   if (slot.counts[stream] == 0 || !pipeline || !slot.vertices[stream].buffer.buffer) return;
-  vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-  vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines.linePipelineLayout, 0, 1,
-                          &slot.descriptorSet, 0, nullptr);
+  if (bound != pipeline) {
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines.linePipelineLayout, 0, 1,
+                            &slot.descriptorSet, 0, nullptr);
+    bound = pipeline;
+  }
   const VkDeviceSize offset = 0;
   vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertices[stream].buffer.buffer, &offset);
   vkCmdDraw(cmd, slot.counts[stream], 1, 0, 0);
@@ -521,21 +525,28 @@ void Engine::record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFra
   pass.pClearValues = clears;
   vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
 
-  // The fixed painter order: call order counts only within one kind.
+  // The fixed painter order: call order counts only within one kind. Text groups and meshes bind
+  // their own pipelines, so the solid pipeline is bound again after them.
+  VkPipeline bound = VK_NULL_HANDLE;
+  const VkPipeline solid = pipelines.solidTrianglePipeline;
+  const VkPipeline solid3d = pipelines.solid3dTrianglePipeline ? pipelines.solid3dTrianglePipeline : solid;
+  const VkPipeline line3d = pipelines.line3dPipeline ? pipelines.line3dPipeline : pipelines.linePipeline;
   draw_meshes(cmd, f, slot);
   draw_groups(cmd, slot, f.background_groups);
-  draw_solid(cmd, slot, RECTANGLES, pipelines.solidTrianglePipeline);
-  draw_solid(cmd, slot, TRIANGLES, pipelines.solidTrianglePipeline);
-  draw_solid(cmd, slot, POLYGONS, pipelines.solidTrianglePipeline);
-  draw_solid(cmd, slot, SCENE_FACES,
-             pipelines.solid3dTrianglePipeline ? pipelines.solid3dTrianglePipeline : pipelines.solidTrianglePipeline);
+  bound = VK_NULL_HANDLE;
+  draw_solid(cmd, slot, RECTANGLES, solid, bound);
+  draw_solid(cmd, slot, TRIANGLES, solid, bound);
+  draw_solid(cmd, slot, POLYGONS, solid, bound);
+  draw_solid(cmd, slot, SCENE_FACES, solid3d, bound);
   draw_groups(cmd, slot, f.base_groups);
-  draw_solid(cmd, slot, LINES, pipelines.linePipeline);
-  draw_solid(cmd, slot, SCENE_EDGES, pipelines.line3dPipeline ? pipelines.line3dPipeline : pipelines.linePipeline);
-  draw_solid(cmd, slot, OVERLAY_RECTANGLES, pipelines.solidTrianglePipeline);
-  draw_solid(cmd, slot, OVERLAY_TRIANGLES, pipelines.solidTrianglePipeline);
+  bound = VK_NULL_HANDLE;
+  draw_solid(cmd, slot, LINES, pipelines.linePipeline, bound);
+  draw_solid(cmd, slot, SCENE_EDGES, line3d, bound);
+  draw_solid(cmd, slot, OVERLAY_RECTANGLES, solid, bound);
+  draw_solid(cmd, slot, OVERLAY_TRIANGLES, solid, bound);
   draw_groups(cmd, slot, f.overlay_groups);
-  draw_solid(cmd, slot, OVERLAY_LINES, pipelines.linePipeline);
+  bound = VK_NULL_HANDLE;
+  draw_solid(cmd, slot, OVERLAY_LINES, pipelines.linePipeline, bound);
 
   vkCmdEndRenderPass(cmd);
   vk_check(vkEndCommandBuffer(cmd), "vkEndCommandBuffer");

@@ -204,7 +204,9 @@ class Engine : public TextureProvider {
   void upload(const PreparedFrame& frame, SlotResources& slot);
   void upload_stream(SlotResources& slot, Stream stream, const void* data, std::size_t bytes, std::size_t vertices);
   void record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFrame& frame, const SlotResources& slot);
-  void draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline);
+  // `bound` is the pipeline bound last in this pass, so batches that share one bind it once.
+  void draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
+                  VkPipeline& bound);
   void draw_groups(VkCommandBuffer cmd, const SlotResources& slot, std::span<const DrawGroup> groups);
   void draw_meshes(VkCommandBuffer cmd, const PreparedFrame& frame, const SlotResources& slot);
   // After a failed submission: the slot's fence and semaphore are made anew, so the slot can be

@@ -19,6 +19,7 @@
 #include "designer/scene/caret_layout.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/scene/scene_log.h"
+#include "designer/scene/textbox_draw.h"
 #include "shared_engine/text_batch.h"
 
 namespace morlo::scene {
@@ -436,6 +437,7 @@ BakeSize bake_world_size(EditorObject& o) {
   }
   if (o.kind == model::KIND_TEXTBOX) {
     try {
+      repair_border_pads(o);
       const CenteredBox box = textbox_border_box(o);
       return {std::max(4.0, box.w), std::max(4.0, box.h)};
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "designer/scene/object_geometry.h"
+#include "designer/scene/textbox_draw.h"
 
 namespace morlo::scene {
 
@@ -37,6 +38,7 @@ bool hidden_by_condition(EditorModel& model, const EditorObject& o) {
 
 bool box_holds(EditorObject& o, double x, double y) {
   try {
+    repair_border_pads(o);
     const Aabb box = object_aabb(o);
     return box.x0 <= x && x < box.x1 && box.y0 <= y && y < box.y1;
   } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "common/numbers.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/scene/rotate_gizmo.h"
+#include "designer/scene/textbox_draw.h"
 
 namespace morlo::scene {
 
@@ -66,6 +67,7 @@ ObjectSize object_size(EditorObject& o) {
     s = {o.list_w != 0 ? o.list_w : or_default(o.rect_w, 480.0), o.list_h != 0 ? o.list_h : or_default(o.rect_h, 560.0)};
   } else if (is_kind(o, model::KIND_TEXTBOX)) {
     try {
+      repair_border_pads(o);
       const CenteredBox box = textbox_border_box(o);
       s = {box.w, box.h};
     } catch (const std::exception&) {

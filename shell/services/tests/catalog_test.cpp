@@ -69,6 +69,21 @@ TEST(CatalogTest, SimulatedPurchaseOfAPricedGameRecordsItOnce) {
   EXPECT_EQ(services.profile.store.load()["owned_product_ids"], Json::array({TAVLO_ID}));
 }
 
+TEST(CatalogTest, SimulatedPurchaseCreditsTheBuyersReferrerAtTheEffectivePrice) {
+  test::TestWorld world;
+  StoreServices services{world, {.priced = true, .flags = Json{{"games_free", false}}}};
+  Accounts& accounts = services.profile.accounts;
+  OpResult mia = accounts.register_account({.username = "mia", .password = "pass1", .email = "mia@mail.com", .display_name = "Mia"});
+  ASSERT_TRUE(mia.ok) << mia.message;
+  ASSERT_TRUE(accounts.register_account(
+                      {.username = "ann", .password = "pass1", .email = "ann@mail.com", .display_name = "Ann", .referral_code = "mia"})
+                  .ok);
+  ASSERT_TRUE(services.catalog.mock_purchase(TAVLO_ID).ok);
+  Json state = services.profile.store.load();
+  // 20 percent of 499 cents, to the nearest cent.
+  EXPECT_EQ(state["_local_users"]["mia"]["referral_earned_cents"], 100);
+}
+
 // ---- Against the fake server ------------------------------------------------------------------
 
 class OnlineCatalogTest : public ::testing::Test {

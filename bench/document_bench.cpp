@@ -1,7 +1,7 @@
 // bench/document_bench.cpp — the project load path and save path on a project of 2,000 objects:
-// reading the document text into a model (what the client does at start), loading and saving the
-// project file as the designer does, and writing the document text. Rates are bytes of document text
-// per second.
+// reading the document text into a model (what the client does at start), parsing alone, loading and
+// saving the project file as the designer does, and writing the document text. Rates are bytes of
+// document text per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -114,11 +114,9 @@ Fixture& fixture() {
 void BM_ReadDocument(benchmark::State& state) {
   const std::string& text = fixture().text;
   for (auto _ : state) {
-    const morlo::Json doc = morlo::Json::parse(text);
-    EditorModel model = model_from_dict(doc["model"]);
-    EditorSettings settings = EditorSettings::from_dict(doc["settings"]);
-    benchmark::DoNotOptimize(model.states.size());
-    benchmark::DoNotOptimize(settings.default_rect_w);
+    ProjectContent content = project_from_dict(parse_project_text(text));
+    benchmark::DoNotOptimize(content.model.states.size());
+    benchmark::DoNotOptimize(content.settings.default_rect_w);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.counters["objects"] = OBJECT_COUNT;
@@ -126,9 +124,24 @@ void BM_ReadDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
 
+// The parsers alone: the document parser against the general one into ordered maps.
+void BM_ParseDocumentText(benchmark::State& state) {
+  const std::string& text = fixture().text;
+  for (auto _ : state) benchmark::DoNotOptimize(parse_project_text(text).size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseDocumentText)->Unit(benchmark::kMillisecond);
+
+void BM_ParseWithGeneralParser(benchmark::State& state) {
+  const std::string& text = fixture().text;
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text).size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseWithGeneralParser)->Unit(benchmark::kMillisecond);
+
 // The model readers alone, on an already parsed document.
 void BM_ModelFromParsedDocument(benchmark::State& state) {
-  const morlo::Json doc = morlo::Json::parse(fixture().text);
+  const Json doc = parse_project_text(fixture().text);
   for (auto _ : state) {
     EditorModel model = model_from_dict(doc["model"]);
     benchmark::DoNotOptimize(model.states.size());

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -411,7 +413,122 @@ std::string stored_name(const Json& d, std::string_view fallback) {
   return v.is_null() ? std::string(fallback) : text_of(v);
 }
 
+// Builds the parsed value with each map's members gathered in a list of their own and moved into the
+// map once it is complete, so no member is searched for or copied while the map grows. A repeated
+// key keeps its first place and its last value, as the standard parser gives it.
+class OrderedBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return put(Json()); }
+  bool boolean(bool v) { return put(Json(v)); }
+  bool number_integer(number_integer_t v) { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) { return put(Json(v)); }
+  bool string(string_t& v) { return put(Json(std::move(v))); }
+  bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
+
+  bool start_object(std::size_t) {
+    open_.push_back(Open{.value = Json::object(), .members = take_member_list()});
+    return true;
+  }
+  bool key(string_t& k) {
+    open_.back().members.emplace_back(std::move(k), Json());
+    return true;
+  }
+  bool end_object() {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    auto& map = done.value.get_ref<Json::object_t&>();
+    map.reserve(done.members.size());
+    for (auto& [key, value] : done.members) map.emplace_back(std::move(key), std::move(value));
+    merge_repeated_keys(done.value);
+    done.members.clear();
+    spare_lists_.push_back(std::move(done.members));
+    return put(std::move(done.value));
+  }
+  bool start_array(std::size_t) {
+    open_.push_back(Open{.value = Json::array(), .members = {}});
+    return true;
+  }
+  bool end_array() {
+    Json done = std::move(open_.back().value);
+    open_.pop_back();
+    return put(std::move(done));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+  Json take() { return std::move(root_); }
+  const std::string& error() const { return error_; }
+
+ private:
+  using MemberList = std::vector<std::pair<std::string, Json>>;
+
+  struct Open {
+    Json value;
+    MemberList members;  // a map's members so far; the last one waits for its value
+  };
+
+  // Places a finished value: the root, the end of the open list, or the member whose key came last.
+  bool put(Json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+    } else if (Open& parent = open_.back(); parent.value.is_array()) {
+      parent.value.get_ref<Json::array_t&>().push_back(std::move(value));
+    } else {
+      parent.members.back().second = std::move(value);
+    }
+    return true;
+  }
+
+  // Member lists are reused, so a document of many maps allocates them only as deep as it nests.
+  MemberList take_member_list() {
+    if (spare_lists_.empty()) return {};
+    MemberList list = std::move(spare_lists_.back());
+    spare_lists_.pop_back();
+    return list;
+  }
+
+  static void merge_repeated_keys(Json& map) {
+    auto& members = map.get_ref<Json::object_t&>();
+    if (members.size() < 2) return;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(members.size() * 2);
+    bool repeated = false;
+    for (const auto& member : members) {
+      if (!seen.insert(member.first).second) {
+        repeated = true;
+        break;
+      }
+    }
+    if (!repeated) return;
+    Json merged = Json::object();
+    for (auto& member : members) merged[member.first] = std::move(member.second);
+    map = std::move(merged);
+  }
+
+  Json root_;
+  std::vector<Open> open_;
+  std::vector<MemberList> spare_lists_;
+  std::string error_;
+};
+
 }  // namespace
+
+Json parse_project_text(std::string_view text) {
+  OrderedBuilder builder;
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    throw std::runtime_error(builder.error().empty() ? std::string("malformed JSON") : builder.error());
+  }
+  return builder.take();
+}
 
 // ---- objects ------------------------------------------------------------------------------------
 

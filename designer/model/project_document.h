@@ -27,6 +27,12 @@ inline constexpr int SAVE_VERSION = 1;
 
 // ---- whole documents ----------------------------------------------------------------------------
 
+// Parses document text into the same value as Json::parse (keys in written order; a repeated key
+// keeps its first place and its last value), without the key search per member that makes large
+// documents slow to parse into ordered maps. Throws std::runtime_error with the parser's message on
+// malformed text.
+Json parse_project_text(std::string_view text);
+
 // The top-level map, keys in order: version, scene_w, scene_h (the current scene size), model,
 // settings. Clamps the model's state path in place first.
 Json project_to_dict(EditorModel& model, const EditorSettings& settings);

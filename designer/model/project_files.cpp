@@ -178,9 +178,7 @@ LoadedProject load_project(const fs::path& path) {
   try {
     const std::optional<std::string> bytes = read_file(target);
     if (!bytes) throw std::runtime_error("cannot read " + target.string());
-    JsonParse parsed = parse_json(*bytes);
-    if (!parsed.ok) throw std::runtime_error(parsed.error);
-    const Json& document = parsed.value;
+    const Json document = parse_project_text(*bytes);
     if (!document.is_object()) throw std::runtime_error("root is not an object");
 
     if (legacy_scene_is_newer(target)) {

@@ -163,6 +163,35 @@ TEST(ProjectDocumentTest, WritingClampsTheStatePathInPlace) {
   EXPECT_EQ(model.state_path, (std::vector<int>{1, 0}));
 }
 
+class ParseProjectTextTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ParseProjectTextTest, GivesWhatTheStandardParserGives) {
+  const Json expected = Json::parse(GetParam());
+  const Json parsed = parse_project_text(GetParam());
+  EXPECT_EQ(parsed, expected);
+  EXPECT_EQ(parsed.dump(), expected.dump());  // the same key order too
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseProjectTextTest,
+    ::testing::Values("{}", "[]", "null", "3.5", "\"text\"", R"({"b": 1, "a": [1, 2.5, -3, true, null, "x"]})",
+                      R"([{"z": {}}, [], [[{"k": [{}]}]], {"a": {"b": {"c": [1]}}}])",
+                      R"({"repeated": 1, "other": 2, "repeated": [3], "z": 0, "other": {"x": 1}})",
+                      R"({"esc": "tab\tline\nunit\u001fsep \u00fc \ud83d\ude00", "big": 18446744073709551615,
+                          "neg": -9223372036854775808, "exp": 1e300})"));
+
+TEST(ProjectDocumentTest, MalformedTextFailsToParse) {
+  for (const char* text : {"", "{", R"({"a": })", "[1, 2,]", "{} trailing", "NaN"}) {
+    EXPECT_THROW(parse_project_text(text), std::runtime_error) << text;
+  }
+}
+
+TEST(ProjectDocumentTest, WrittenDocumentParsesBackToTheSameValue) {
+  EditorModel model = rich_model();
+  const Json doc = project_to_dict(model, EditorSettings{});
+  EXPECT_EQ(parse_project_text(dump_json(doc)), doc);
+}
+
 // ---- object records -------------------------------------------------------------------------------
 
 TEST(ObjectRecordTest, EveryFieldIsWrittenInTheDocumentOrder) {

@@ -192,6 +192,10 @@ LaunchIdentityPayload Identity::launch_identity_payload() {
 LaunchEnvironment Identity::launch_env(const std::optional<std::string>& product_id) {
   LaunchEnvironment out;
   out.env = platform::environment();
+  // Values this client was itself given must not pass for this game's hand-off.
+  for (const char* name : {"MORLO_IDENTITY_FILE", "MORLO_USERNAME", "MORLO_FRIEND_CODE", "MORLO_PRODUCT_ID"}) {
+    out.env.erase(name);
+  }
   out.instance_id = random_uuid_hex(*context_.random);
   out.env["MORLO_USER_ID"] = user_id();
   out.env["MORLO_MACHINE_ID"] = machine_id();

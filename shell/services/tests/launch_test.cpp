@@ -353,6 +353,21 @@ TEST(IdentityTest, SignedOutPayloadUsesTheDefaults) {
             R"({"user_id": "local:default", "username": "Guest", "login_username": "", "friend_code": "", "friends": []})");
 }
 
+TEST(IdentityTest, UnwritableIdentityFileLeavesItsVariablesOut) {
+  test::TestWorld world;
+  StoreServices services{world, {}};
+  morlo::testing::ScopedEnv inherited("MORLO_IDENTITY_FILE", "/somewhere/else.json");
+  std::filesystem::remove_all(world.user_root());
+  write_text(world.user_root(), "a file where the folder should be");
+  LaunchEnvironment env = services.identity.launch_env(std::string(TAVLO_ID));
+  EXPECT_TRUE(env.identity_file.empty());
+  EXPECT_FALSE(env.env.count("MORLO_IDENTITY_FILE"));
+  EXPECT_FALSE(env.env.count("MORLO_USERNAME"));
+  EXPECT_FALSE(env.env.count("MORLO_FRIEND_CODE"));
+  EXPECT_EQ(env.env["MORLO_MACHINE_ID"], "local-dev");
+  EXPECT_EQ(env.env["MORLO_PRODUCT_ID"], TAVLO_ID);
+}
+
 TEST(IdentityTest, OldIdentityFilesAreSwept) {
   test::TestWorld world;
   StoreServices services{world, {}};

@@ -27,13 +27,6 @@ namespace {
 constexpr uint64_t ONE_SECOND_NS = 1'000'000'000ULL;
 constexpr VkDeviceSize MIN_SLOT_BUFFER = 64 * 1024;
 
-template <class Fn>
-Fn device_fn(VkDevice device, const char* name) {
-  auto fn = reinterpret_cast<Fn>(vkGetDeviceProcAddr(device, name));
-  if (!fn) throw VulkanError(VK_ERROR_EXTENSION_NOT_PRESENT, vk_failure_text(name, VK_ERROR_EXTENSION_NOT_PRESENT));
-  return fn;
-}
-
 Buffer mapped_buffer(VkDevice device, VkPhysicalDevice physical, VkDeviceSize size, VkBufferUsageFlags usage,
                      void*& mapped) {
   Buffer buffer = create_buffer({.size = size, .usage = usage, .logical_device = device,
@@ -585,14 +578,10 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
   SlotResources& resources = slot_resources_[frameNumber];
   upload(frame, resources);
 
-  static thread_local PFN_vkAcquireNextImageKHR acquire = nullptr;
-  static thread_local PFN_vkQueuePresentKHR present = nullptr;
-  static thread_local VkDevice looked_up = VK_NULL_HANDLE;
-  if (looked_up != device) {
-    acquire = device_fn<PFN_vkAcquireNextImageKHR>(device, "vkAcquireNextImageKHR");
-    present = device_fn<PFN_vkQueuePresentKHR>(device, "vkQueuePresentKHR");
-    looked_up = device;
-  }
+  // The loader exports the swapchain entry points and dispatches them to this device, so nothing is
+  // cached across devices (a later device can reuse an old handle value).
+  const PFN_vkAcquireNextImageKHR acquire = vkAcquireNextImageKHR;
+  const PFN_vkQueuePresentKHR present = vkQueuePresentKHR;
 
   uint32_t image_index = 0;
   const VkResult acquired = (acquire_override_ ? acquire_override_ : acquire)(device, swapchain, ONE_SECOND_NS, slot.imageAvailable, VK_NULL_HANDLE, &image_index);

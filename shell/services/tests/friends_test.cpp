@@ -3,6 +3,8 @@
 // directory and friends search, removal on both sides, and the server's friends list.
 #include "shell/services/friends.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "common/files.h"
@@ -121,23 +123,26 @@ TEST(FriendsProcessTest, RemoveEndsTheFriendshipAndTheChatOnBothSides) {
 TEST(FriendsProcessTest, RequestsSentAtOnceByManyWindowsAllArrive) {
   REQUIRE_DRIVER();
   TestWorld world;
-  std::string target = driver_sign_up(world, "target");
-  const std::vector<std::string> senders = {"sender1", "sender2", "sender3", "sender4", "sender5", "sender6"};
-  std::vector<std::string> sender_codes;
-  for (const std::string& sender : senders) sender_codes.push_back(driver_sign_up(world, sender));
+  constexpr int COUNT = 40;
+  const std::vector<std::string> senders = {"sender1", "sender2", "sender3", "sender4"};
+  for (const std::string& sender : senders) driver_sign_up(world, sender);
 
+  // Each window sends COUNT requests to codes of its own while the others do the same.
   std::vector<std::pair<DriverOptions, std::vector<std::string>>> runs;
-  for (const std::string& sender : senders) runs.push_back({{.profile = sender}, {"send-request", target, "target"}});
+  for (std::size_t i = 0; i < senders.size(); ++i) {
+    runs.push_back({{.profile = senders[i]}, {"send-many", "R" + std::to_string(i), std::to_string(COUNT)}});
+  }
   for (const test::DriverRun& run : test::run_drivers_at_once(world, runs)) {
-    EXPECT_EQ(run.answer.value("ok", false), true) << run.answer.dump();
+    EXPECT_EQ(run.answer.value("sent", 0), COUNT) << run.answer.dump();
   }
-  std::vector<std::string> from;
-  for (const Json& row : run_driver(world, {.profile = "target"}, {"incoming"}).answer) {
-    from.push_back(row["from_friend_code"]);
+  Json rows = requests_file(world)["pending"];
+  std::set<std::string> to;
+  for (const Json& row : rows) to.insert(row["to_friend_code"].get<std::string>());
+  EXPECT_EQ(rows.size(), senders.size() * COUNT);
+  EXPECT_EQ(to.size(), senders.size() * COUNT);
+  for (const std::string& sender : senders) {
+    EXPECT_EQ(run_driver(world, {.profile = sender}, {"outgoing"}).answer.size(), static_cast<std::size_t>(COUNT));
   }
-  std::sort(from.begin(), from.end());
-  std::sort(sender_codes.begin(), sender_codes.end());
-  EXPECT_EQ(from, sender_codes);
 }
 
 // ---- The same in one process -------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 //   morlo-services-driver --shell DIR [--profile NAME] [--now SECONDS] [--api URL] [--out FILE] OP ARGS...
 //
 // Operations: register USER EMAIL PASSWORD DISPLAY | login NAME PASSWORD | logout | whoami |
-// send-request CODE [NAME] | accept CODE | decline CODE | remove CODE | friends | incoming |
+// send-request CODE [NAME] | send-many PREFIX COUNT | accept CODE | decline CODE | remove CODE | friends | incoming |
 // outgoing | heartbeat | offline | online CODE | chat-send CODE TEXT [COUNT] | messages CODE |
 // unread | clear-unread [CODE]. With COUNT, chat-send sends TEXT followed by " <n>" COUNT times.
 #include <cstdio>
@@ -104,6 +104,15 @@ int main(int argc, char** argv) {
       result.erase("api_token");
     } else if (op == "send-request") {
       result = op_result(friends.send_friend_request(arg_at(0), arg_at(1)));
+    } else if (op == "send-many") {
+      // COUNT requests to the codes PREFIX0000, PREFIX0001, ... (nobody need hold them).
+      int count = std::stoi(arg_at(1));
+      int sent = 0;
+      for (int n = 0; n < count; ++n) {
+        std::string number = std::to_string(n);
+        if (friends.send_friend_request(arg_at(0) + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number, "").ok) ++sent;
+      }
+      result = Json{{"ok", sent == count}, {"sent", sent}};
     } else if (op == "accept") {
       result = op_result(friends.accept_incoming_request(arg_at(0)));
     } else if (op == "decline") {

@@ -445,6 +445,17 @@ TEST_F(ObjectOpsTest, ReorderingMovesWithinTheDrawingOrder) {
   EXPECT_FALSE(reorder_listable_hitboxes(model, 0, 1));
 }
 
+TEST_F(ObjectOpsTest, HitboxRowsReorderAmongTheHitboxesOnly) {
+  EditorModel model;
+  add_rectangle(model);
+  add_line(model);
+  add_triangle(model);
+  toggle_object_hitbox(model, "Rect 1");
+  toggle_object_hitbox(model, "Tri 1");
+  ASSERT_TRUE(reorder_listable_hitboxes(model, 0, 2));
+  EXPECT_THAT(names_of(model), ElementsAre("triangle:Tri 1", "line:Line 1", "rectangle:Rect 1"));
+}
+
 // ---- cloning --------------------------------------------------------------------------------------
 
 TEST_F(ObjectOpsTest, CloneCopiesTheRecordWithANewNameTagsAndGate) {

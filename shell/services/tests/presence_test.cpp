@@ -56,6 +56,28 @@ INSTANTIATE_TEST_SUITE_P(Ages, PresenceAgeTest,
                                            AgeCase{"a_minute", 60, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PresenceProcessTest, WindowsBeatingAtOnceKeepEachOthersEntries) {
+  if (!test::driver_available()) GTEST_SKIP() << "the services driver is not built beside the tests";
+  TestWorld world;
+  const std::vector<std::string> names = {"pia", "quinn", "rory", "sage"};
+  std::vector<std::string> codes;
+  for (const std::string& name : names) {
+    test::DriverRun made =
+        test::run_driver(world, {.profile = name}, {"register", name, name + "@example.com", "pass1", name});
+    ASSERT_EQ(made.answer["ok"], true);
+    codes.push_back(test::run_driver(world, {.profile = name}, {"whoami"}).answer["friend_code"]);
+  }
+  const double start = 1'800'000'000;
+  std::vector<std::pair<test::DriverOptions, std::vector<std::string>>> runs;
+  for (const std::string& name : names) runs.push_back({{.profile = name, .now = start}, {"beat-many", "60"}});
+  for (const test::DriverRun& run : test::run_drivers_at_once(world, runs)) ASSERT_EQ(run.exit_code, 0);
+  Json map = presence_file(world);
+  for (const std::string& code : codes) {
+    ASSERT_TRUE(map.contains(code)) << code << " lost from " << map.dump();
+    EXPECT_DOUBLE_EQ(map[code]["ts"].get<double>(), start + 60 * PRESENCE_BEAT);
+  }
+}
+
 class PresenceTest : public ::testing::Test {
  protected:
   TestWorld world;

@@ -6,7 +6,7 @@
 //
 // Operations: register USER EMAIL PASSWORD DISPLAY | login NAME PASSWORD | logout | whoami |
 // send-request CODE [NAME] | send-many PREFIX COUNT | accept CODE | decline CODE | remove CODE | friends | incoming |
-// outgoing | heartbeat | offline | online CODE | chat-send CODE TEXT [COUNT] | messages CODE |
+// outgoing | heartbeat | beat-many COUNT | offline | online CODE | chat-send CODE TEXT [COUNT] | messages CODE |
 // unread | clear-unread [CODE]. With COUNT, chat-send sends TEXT followed by " <n>" COUNT times.
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
   auto arg_at = [&](std::size_t n) { return n < rest.size() ? rest[n] : std::string(); };
 
   Context context = system_context(Paths{.shell_dir = shell_dir, .user_root = shell_dir / "user_data" / "Morlo"});
-  if (fixed_now) context.clock = std::make_shared<ManualClock>(*fixed_now);
+  std::shared_ptr<ManualClock> manual;
+  if (fixed_now) {
+    manual = std::make_shared<ManualClock>(*fixed_now);
+    context.clock = manual;
+  }
   auto env = std::make_shared<MapEnvironment>();
   if (!api_url.empty()) env->set("MORLO_API_URL", api_url);
   context.env = env;
@@ -130,6 +134,14 @@ int main(int argc, char** argv) {
       for (const OutgoingRequest& request : friends.list_outgoing_requests()) result.push_back(to_json(request));
     } else if (op == "heartbeat") {
       friends.heartbeat();
+      result = Json{{"ok", true}};
+    } else if (op == "beat-many") {
+      // COUNT beats, each one beat interval after the last (on the fixed clock when one is given).
+      int count = std::stoi(arg_at(0));
+      for (int n = 0; n < count; ++n) {
+        if (manual) manual->advance(PRESENCE_BEAT);
+        friends.heartbeat();
+      }
       result = Json{{"ok", true}};
     } else if (op == "offline") {
       friends.mark_offline();

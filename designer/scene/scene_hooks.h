@@ -6,8 +6,8 @@
 
 namespace morlo::scene {
 
-// Installs the list colour and list layout steps of the model's object creation
-// (model::object_hooks()). Safe to call more than once.
+// Installs the list colour and list layout steps of the model's object creation and the bake
+// reset of its cloning (model::object_hooks()). Safe to call more than once.
 void install_scene_hooks();
 
 }  // namespace morlo::scene

@@ -35,6 +35,7 @@ TEST(SceneHooksTest, InstallingTwiceKeepsOneWorkingSetOfHooks) {
   model::object_hooks().ensure_list_colors(o);
   EXPECT_GT(o.list_w, 100);
   EXPECT_EQ(o.list_bg_title, LIST_COLOR_DEFAULTS[0]);
+  EXPECT_TRUE(static_cast<bool>(model::object_hooks().clear_bake));
 }
 
 }  // namespace

@@ -52,10 +52,16 @@ function(morlo_test_binary target labels sources deps)
     MORLO_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test_output")
   # The discovered cases' properties travel as a flat list, so several labels go comma-joined.
   string(REPLACE ";" "," joined_labels "${labels}")
+  set(extra_properties)
+  if("gpu" IN_LIST labels)
+    # Display tests share one X server and read the screen back: one at a time, so no window lies
+    # over another test's pixels.
+    set(extra_properties RESOURCE_LOCK x_display)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS "${joined_labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${joined_labels}" TIMEOUT 300 ${extra_properties})
 endfunction()
 
 # Compile definitions that a library and its users see, whether or not it has sources yet.

@@ -12,11 +12,11 @@ namespace morlo::player {
 
 inline constexpr double PLAYER_SCENE = 1500.0;
 
-// The wallpaper colour (or fade) as a filled rectangle over the 1500 x 1500 scene.
+// The project's wallpaper (its colour, fade or texture) over the 1500 x 1500 scene.
 void draw_player_background(engine::DrawApi& renderer, const model::EditorSettings& settings);
 
-// One object by its kind; lists, textures and generic objects are not drawn, nor is an object of
-// opacity 0. Normalises the object's layer lists, as every drawing of it does.
+// One object by its kind, through the scene library's bodies; lists, textures and generic objects are
+// not drawn, nor is an object of opacity 0. Normalises the object's layer lists, as every drawing does.
 void draw_player_object(engine::DrawApi& renderer, model::EditorObject& object);
 
 // A whole frame's draw calls: the wallpaper, then every object the model lists as visible.

@@ -145,6 +145,24 @@ TEST_F(PresenceTest, UnreadablePresenceFileReadsOfflineAndIsReplacedByTheNextBea
   EXPECT_TRUE(bob.friends.is_online(ann_code));
 }
 
+// A file system that refuses to write the presence file.
+class PresenceWriteFails : public FileOps {
+ public:
+  void write_atomic(const std::filesystem::path& path, std::string_view bytes) override {
+    if (path.filename() == PRESENCE_FILE) throw std::runtime_error("disk full");
+    FileOps::write_atomic(path, bytes);
+  }
+};
+
+TEST_F(PresenceTest, FailedPresenceWriteIsIgnored) {
+  ann.services.context.files = std::make_shared<PresenceWriteFails>();
+  world.clock->advance(PRESENCE_BEAT);
+  EXPECT_NO_THROW(ann.friends.heartbeat());
+  EXPECT_NO_THROW(ann.friends.mark_offline());
+  EXPECT_NO_THROW(ann.services.accounts.logout());
+  EXPECT_FALSE(ann.services.accounts.is_logged_in());
+}
+
 TEST_F(PresenceTest, NoCodeIsNeverOnline) {
   EXPECT_FALSE(bob.friends.is_online("----"));
   EXPECT_FALSE(bob.friends.is_online("  "));

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "common/utf8.h"
 #include "designer/model/geometry.h"
@@ -255,6 +257,22 @@ void draw_textbox_edit_caret(engine::DrawApi& renderer, const EditorObject& o, c
     } else {
       y0 = o.y + ink.min_y - 1;
       y1 = o.y + ink.max_y + 1;
+    }
+    // A textbox text may hold line breaks: the caret then spans the ink of its own line (a line of
+    // blanks borrows the span of the first inked line, moved to its own baseline), as the text edit
+    // controller places it, instead of the whole block.
+    const LineMetrics lines = text_line_metrics(text, fs, options);
+    if (lines.lines > 1) {
+      const CaretPlace place = caret_local_place(text, caret, fs, options);
+      const auto span_from = [&](int line) -> std::optional<std::pair<double, double>> {
+        const LineInk line_ink = line_ink_local(text, line, fs, options);
+        if (!line_ink.has_ink || line_ink.max_y - line_ink.min_y < 0.35 * fs) return std::nullopt;
+        const double shift = (place.line - line) * lines.pitch;
+        return std::make_pair(o.y + line_ink.min_y + shift - 1, o.y + line_ink.max_y + shift + 1);
+      };
+      std::optional<std::pair<double, double>> span = span_from(place.line);
+      for (int line = 0; !span && line < lines.lines; ++line) span = span_from(line);
+      if (span) std::tie(y0, y1) = *span;
     }
   } catch (const std::exception&) {
     x = o.x;  // the caret then stands at the textbox's centre

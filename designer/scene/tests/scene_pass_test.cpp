@@ -253,6 +253,24 @@ TEST_F(ScenePassTest, CaretMovesRightWithItsIndexAndIsClamped) {
   EXPECT_DOUBLE_EQ(xs[3], xs[4]);
 }
 
+TEST_F(ScenePassTest, CaretOfAMultiLineTextSpansItsOwnLineOnly) {
+  auto& tb = model::append_object(model.current(), textbox("Title", 400, 300));
+  session.editing_text = true;
+  session.edit_target = "scene_text:Title";
+  session.edit_buffer = "Top\nBottom";
+  session.edit_caret = 1;  // on the first line
+  draw_textbox_edit_caret(rr, tb, &session, &model);
+  ASSERT_EQ(rr.lines().size(), 1u);
+  const double top_y0 = rr.lines()[0]->p0->y, top_y1 = rr.lines()[0]->p1->y;
+  rr.reset();
+  session.edit_caret = 6;  // on the second line
+  draw_textbox_edit_caret(rr, tb, &session, &model);
+  ASSERT_EQ(rr.lines().size(), 1u);
+  const double bottom_y0 = rr.lines()[0]->p0->y;
+  EXPECT_LT(top_y1 - top_y0, 28 * 1.6);  // one line high, not the whole block
+  EXPECT_GT(bottom_y0, top_y1 - 2);       // the second line's caret lies below the first's
+}
+
 TEST_F(ScenePassTest, DeletingTheWholeTextShowsNoTextAndTheCaretAtTheCentre) {
   auto& tb = model::append_object(model.current(), textbox("Title", 400, 300, "Stored"));
   session.editing_text = true;

@@ -2,6 +2,7 @@
 #include "designer/scene/textures.h"
 
 #include <stb_image.h>
+#include <vulkan/vulkan.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -91,6 +92,16 @@ void set_texture_limits(const TextureLimits& limits) {
 }
 
 TextureLimits texture_limits() { return state().limits; }
+
+void set_texture_limits_from_device(VkPhysicalDevice_T* physical_device) {
+  if (physical_device == nullptr) return;
+  VkPhysicalDeviceProperties properties{};
+  vkGetPhysicalDeviceProperties(physical_device, &properties);
+  if (properties.limits.maxImageDimension2D == 0) return;
+  TextureLimits limits = state().limits;
+  limits.max_dimension = static_cast<int>(std::min<std::uint32_t>(properties.limits.maxImageDimension2D, 1u << 30));
+  set_texture_limits(limits);
+}
 
 void set_user_texture_paths_allowed(bool allowed) { state().user_paths_allowed = allowed; }
 

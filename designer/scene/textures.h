@@ -17,6 +17,8 @@
 
 #include "shared_engine/draw_api.h"
 
+struct VkPhysicalDevice_T;
+
 namespace morlo::scene {
 
 // A decoded image. `key` is the resolved absolute path as text; `rgba` is shared with the cache and
@@ -39,6 +41,9 @@ struct TextureLimits {
 };
 void set_texture_limits(const TextureLimits& limits);
 TextureLimits texture_limits();
+// Takes the largest 2D image size from the device (VkPhysicalDevice) that will upload the
+// textures; null leaves the limit as it is. The host that opens the renderer calls it once.
+void set_texture_limits_from_device(VkPhysicalDevice_T* physical_device);
 
 // Whether a name that is an absolute path (or a path relative to the working folder) may be used
 // as it stands. Off by default: the client and exported games only read their own folders. The

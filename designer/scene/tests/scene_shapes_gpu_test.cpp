@@ -150,6 +150,8 @@ TEST(SceneShapesGpuTest, ASmallProjectDrawsItsShapesTextureAndList) {
   engine::VulkanRenderer renderer(W, H, "Morlo scene test", {.pixel_camera = true, .lock_aspect = false});
   glfwSetWindowPos(renderer.window, 900, 120);
   renderer.engine().clear_rgb = Rgb{0, 0, 0};
+  set_texture_limits_from_device(renderer.engine().physicalDevice);
+  EXPECT_GE(texture_limits().max_dimension, DEFAULT_MAX_TEXTURE_DIMENSION);
   const auto window = static_cast<morlo::testing::XWindowId>(glfwGetX11Window(renderer.window));
   ASSERT_TRUE(morlo::testing::wait_until_mapped(window));
 
@@ -203,6 +205,7 @@ TEST(SceneShapesGpuTest, ASmallProjectDrawsItsShapesTextureAndList) {
   EXPECT_TRUE(near(shot.pixel(static_cast<int>(list_x0) - 4, row1_y), wallpaper));
 
   renderer.close();
+  set_texture_limits({});
   clear_texture_cache();
   set_texture_base_dir({});
 }

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #include "common/loose.h"
 #include "shell/services/text_rules.h"
 
@@ -67,6 +71,15 @@ bool is_catalog_id(std::string_view id) {
   return std::any_of(products.begin(), products.end(), [&](const ProductRecord& p) { return p.id == id; });
 }
 
+void name_this_thread(std::string_view name) {
+#ifdef __linux__
+  const std::string cut(name.substr(0, 15));
+  pthread_setname_np(pthread_self(), cut.c_str());
+#else
+  (void)name;
+#endif
+}
+
 std::string format_price(long long cents) {
   if (cents <= 0) return "Free";
   if (cents % 100 == 0) return "$" + std::to_string(cents / 100);
@@ -118,7 +131,10 @@ void FeatureFlags::refresh_async() {
     running_ = true;
     ++started_;
     finished = std::move(worker_);
-    worker_ = std::thread([this] { fetch(); });
+    worker_ = std::thread([this] {
+      name_this_thread("morlo-features");
+      fetch();
+    });
   }
   // The previous fetch has cleared its running mark, so it has ended or is about to.
   if (finished.joinable()) finished.join();
@@ -181,7 +197,10 @@ void Catalog::refresh_async() {
   std::lock_guard guard(mutex_);
   if (fetch_started_) return;
   fetch_started_ = true;
-  worker_ = std::thread([this] { fetch_prices(); });
+  worker_ = std::thread([this] {
+    name_this_thread("morlo-catalog");
+    fetch_prices();
+  });
 }
 
 void Catalog::fetch_prices() {

@@ -42,6 +42,10 @@ const std::vector<ProductRecord>& builtin_products();
 // True for an id of the built-in catalog, compared as given (no alias mapping).
 bool is_catalog_id(std::string_view id);
 
+// Names the calling worker thread for debuggers and process lists ("morlo-catalog"), cut to what
+// the system allows (15 bytes on Linux).
+void name_this_thread(std::string_view name);
+
 // "Free" for 0 or less, "$5" for whole dollars, else "$4.99".
 std::string format_price(long long cents);
 

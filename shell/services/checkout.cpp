@@ -233,6 +233,7 @@ OpResult Checkout::start_checkout(std::string_view requested) {
         if (!stopping_) {
           ++polls_running_;
           polls_.emplace_back([this, product_id, session_id, generation, started] {
+            name_this_thread("morlo-checkout-poll");
             poll(product_id, session_id, generation, started);
           });
         }

@@ -452,7 +452,10 @@ OpResult Launcher::launch_by_id(std::string_view requested) {
   }
   jobs_.emplace_back(canonical, Job{.status = "running", .message = downloading, .url = url, .sha = sha, .auto_launch = true});
   notice_ = downloading;
-  threads_[canonical] = std::thread([this, canonical, title, url, sha] { run_download(canonical, title, url, sha); });
+  threads_[canonical] = std::thread([this, canonical, title, url, sha] {
+    name_this_thread("morlo-dl-" + canonical);
+    run_download(canonical, title, url, sha);
+  });
   return {true, downloading};
 }
 

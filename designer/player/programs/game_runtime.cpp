@@ -24,6 +24,7 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include "designer/player/player_draw.h"
 #include "designer/player/player_game.h"
 #include "designer/player/player_hit.h"
+#include "designer/scene/textures.h"
 #include "platform/platform.h"
 #include "shared_engine/font_registry.h"
 #include "shared_engine/renderer.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   try {
     // Everything the renderer reads comes from this folder, wherever it was copied to.
     engine::set_font_engine_dir(folder);
+    scene::set_texture_base_dir(folder);
     engine::VulkanRenderer renderer(window_size, window_size, "Game",
                                     {.pixel_camera = true,
                                      .engine = {.shader_dir = folder / "shader", .base_dir = folder}});

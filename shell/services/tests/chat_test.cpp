@@ -189,6 +189,21 @@ TEST_F(ChatTest, ClearingWithoutACodeReadsEveryThread) {
   EXPECT_EQ(bob.chat.unread_total(), 0);
 }
 
+TEST_F(ChatTest, ThreadMapOfTheWrongShapeIsReplacedBeforeUse) {
+  ann.services.store.update([](Json& state) {
+    state["chat_threads"] = Json::array({1, 2});
+    state["chat_unread_total"] = 5;
+  });
+  EXPECT_EQ(ann.chat.unread_total(), 5);
+  ann.chat.clear_unread();
+  EXPECT_EQ(ann.chat.unread_total(), 0);
+  EXPECT_EQ(ann.services.store.load()["chat_unread_total"], 0);
+  ASSERT_TRUE(ann.chat.open_or_create(bob_code).ok);
+  Json threads = ann.services.store.load()["chat_threads"];
+  ASSERT_TRUE(threads.is_object());
+  EXPECT_EQ(threads[bob_code]["messages"], Json::array());
+}
+
 TEST(FilterReasonTest, ReasonsBecomeMessages) {
   EXPECT_EQ(filter_reason_message("not_allowed:"), "Message not allowed (no profanity or misspellings)");
   EXPECT_EQ(filter_reason_message("empty"), "Message not allowed (no profanity or misspellings)");

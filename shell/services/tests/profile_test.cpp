@@ -310,6 +310,23 @@ TEST_F(ProfileTest, OutboxKeepsTheNewestFifty) {
   EXPECT_NE(mails.back()["body"].get<std::string>().find("new50@example.com"), std::string::npos);
 }
 
+// A file system that refuses to write the outbox.
+class OutboxWriteFails : public FileOps {
+ public:
+  void write_atomic(const std::filesystem::path& path, std::string_view bytes) override {
+    if (path.filename() == EMAIL_OUTBOX_FILE) throw std::runtime_error("disk full");
+    FileOps::write_atomic(path, bytes);
+  }
+};
+
+TEST_F(ProfileTest, OutboxThatCannotBeWrittenDoesNotFailTheChange) {
+  ann.context.random = std::make_shared<FixedRandom>(1'123'456);
+  ann.context.files = std::make_shared<OutboxWriteFails>();
+  EXPECT_EQ(edits.request_email_change("new@example.com").message, "Code sent to your email. Enter it here.");
+  EXPECT_TRUE(outbox().is_null());
+  EXPECT_EQ(edits.confirm_email_change("123456").message, "Email updated.");
+}
+
 TEST_F(ProfileTest, CancelDropsThePendingChange) {
   EXPECT_TRUE(edits.cancel_email_change().ok);
   ASSERT_TRUE(edits.request_email_change("new@example.com").ok);

@@ -345,6 +345,18 @@ TEST_F(PackageDownloadTest, MissingPackageFailsWithTheStatusAndKeepsTheOlderInst
   EXPECT_EQ(read_text(*packages.install_dir(TAVLO_ID) / "notes.txt"), "old");
 }
 
+TEST_F(PackageDownloadTest, DownloadFolderIsRemovedWhateverTheOutcome) {
+  morlo::testing::ScopedEnv temp("TMPDIR", scratch.path().string());
+  std::string bytes = simple_package();
+  const std::string url = online.store.add_package(TAVLO_ID, bytes, sha256_hex(bytes));
+  online.server.close_connection("/files/.*");
+  EXPECT_FALSE(packages.ensure_installed(TAVLO_ID, url, sha256_hex(bytes)).ok);
+  online.server.clear_faults();
+  EXPECT_FALSE(packages.ensure_installed(TAVLO_ID, url, sha256_hex("other")).ok);
+  EXPECT_TRUE(packages.ensure_installed(TAVLO_ID, url, sha256_hex(bytes)).ok);
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
 TEST_F(PackageDownloadTest, DownloadedPackageIsVerifiedAndInstalled) {
   std::string bytes = fake_game_package();
   const std::string url = online.store.add_package(TAVLO_ID, bytes, sha256_hex(bytes));

@@ -293,6 +293,8 @@ std::string readme_text(std::string_view game_name, bool fonts_copied) {
   text +=
       "\n"
       "How to run it: start " + std::string(EXPORT_START_SCRIPT) + " from this folder (or the player itself).\n"
+      "It needs a Vulkan driver and the system libraries the designer itself runs on (the Vulkan loader,\n"
+      "GLFW 3 and FreeType).\n"
       "\n"
       "Controls:\n"
       "  Left click on a hitbox  moves between states or switches conditions, as its actions say\n"

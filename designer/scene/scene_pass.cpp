@@ -337,10 +337,30 @@ void draw_scene_geometry(engine::DrawApi& renderer, EditorModel* model, const Se
   const std::string_view primary_ref =
       model->selected_object ? std::string_view(*model->selected_object) : std::string_view();
   EditorObject* primary = resolve(*model, primary_ref);
+  // What the selection's references resolve to does not depend on the object being looked at, so
+  // resolve them once per frame instead of once per object (is_selected's rule, kept exactly).
+  std::vector<const EditorObject*> resolved;
+  if (session != nullptr) {
+    resolved.reserve(session->multi_objects.size() + 1);
+    for (const std::string& reference : session->multi_objects) {
+      if (const EditorObject* r = resolve(*model, reference)) resolved.push_back(r);
+    }
+  }
+  if (primary != nullptr) resolved.push_back(primary);
+  std::sort(resolved.begin(), resolved.end());
+  std::string key;
+  const auto selected = [&](const EditorObject& o) {
+    if (std::binary_search(resolved.begin(), resolved.end(), &o)) return true;
+    if (session == nullptr || session->multi_objects.empty()) return false;
+    key.assign(o.kind);
+    key += model::OBJECT_KEY_SEP;
+    key += o.name;
+    return session->multi_objects.contains(key);
+  };
   for (EditorObject* o : objects) {
     if (o == nullptr) continue;
     try {
-      if (is_selected(*model, session, *o)) {
+      if (selected(*o)) {
         draw_selection_chrome(renderer, *o, o->has_hitbox ? HitboxFrame::Show : HitboxFrame::Hide);
       }
     } catch (const std::exception& e) {

@@ -1,0 +1,110 @@
+// bench/scene_pass_bench.cpp — the per-frame paths of the designer's scene view: the whole scene
+// pass (bodies, textboxes, selection chrome and handles) and hover picking, reported per object.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "designer/model/editor_model.h"
+#include "designer/model/geometry.h"
+#include "designer/scene/picking.h"
+#include "designer/scene/scene_pass.h"
+#include "shared_engine/draw_api.h"
+
+namespace {
+
+using namespace morlo;
+
+// A renderer that only counts what it is given, so the figures are the scene code's own.
+class CountingApi final : public engine::DrawApi {
+ public:
+  long long calls = 0;
+  void draw_line(const engine::LineOptions&) override { ++calls; }
+  void draw_lines(std::span<const engine::LineInstance>) override { ++calls; }
+  void draw_triangle(const engine::TriangleOptions&) override { ++calls; }
+  void draw_triangles(std::span<const engine::TriangleInstance>) override { ++calls; }
+  void draw_rectangle(const engine::RectangleOptions&) override { ++calls; }
+  void draw_rectangles(std::span<const engine::RectangleInstance>) override { ++calls; }
+  void draw_polygon(const engine::PolygonOptions&) override { ++calls; }
+  void draw_polygons(std::span<const engine::PolygonInstance>) override { ++calls; }
+  void draw_textbox(std::string_view, const engine::TextboxOptions&) override { ++calls; }
+  void draw_textboxes(std::span<const engine::TextboxInstance>) override { ++calls; }
+  void draw_scene_object(const engine::SceneObjectOptions&) override { ++calls; }
+  void draw_scene_objects(std::span<const engine::SceneObjectInstance>) override { ++calls; }
+  void draw_light(const engine::LightInstance&) override { ++calls; }
+  void draw_lights(std::span<const engine::LightInstance>) override { ++calls; }
+  void draw_object(const engine::MeshDrawOptions&) override { ++calls; }
+  void draw_objects(std::span<const engine::Vec3>, std::span<const int>, std::span<const std::string>,
+                    std::span<const double>) override {
+    ++calls;
+  }
+  void draw_image_rect(const engine::ImageRectOptions&) override { ++calls; }
+  void draw_overlay_rectangle(const engine::RectangleOptions&) override { ++calls; }
+  void draw_overlay_triangle(const engine::TriangleOptions&) override { ++calls; }
+  void draw_overlay_line(const engine::LineOptions&) override { ++calls; }
+  void draw_overlay_textbox(std::string_view, const engine::TextboxOptions&) override { ++calls; }
+  bool pixel_camera_enabled() const override { return true; }
+};
+
+// n objects in a 10-column grid: rectangles, triangles, lines and textboxes in turn.
+model::EditorModel scene_of(int n) {
+  model::EditorModel m;
+  for (int i = 0; i < n; ++i) {
+    const double x = 60 + (i % 10) * 140, y = 60 + (i / 10) * 60;
+    model::EditorObject o{.name = "o" + std::to_string(i), .x = x, .y = y};
+    switch (i % 4) {
+      case 0:
+        o.kind = std::string(model::KIND_RECTANGLE);
+        o.rect_w = 100, o.rect_h = 40, o.rotation = 15;
+        break;
+      case 1:
+        o.kind = std::string(model::KIND_TRIANGLE);
+        o.tx0 = x - 40, o.ty0 = y + 20, o.tx1 = x + 40, o.ty1 = y + 20, o.tx2 = x, o.ty2 = y - 20;
+        break;
+      case 2:
+        o.kind = std::string(model::KIND_LINE);
+        o.x0 = x - 50, o.y0 = y, o.x1 = x + 50, o.y1 = y + 10;
+        model::line_sync_from_endpoints(o);
+        break;
+      default:
+        o.kind = std::string(model::KIND_TEXTBOX);
+        o.text = "Item " + std::to_string(i);
+        o.font_size = 18;
+        o.border = i % 8 == 3;
+        break;
+    }
+    model::append_object(m.current(), o);
+  }
+  return m;
+}
+
+void BM_ScenePass(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = scene_of(n);
+  scene::Session session;
+  for (int i = 0; i < n; i += 7) session.multi_objects.insert(model::object_key(*m.current().objects[i]));
+  m.selected_object = model::object_key(*m.current().objects[0]);
+  CountingApi api;
+  for (auto _ : state) {
+    scene::draw_scene_geometry(api, &m, &session, nullptr);
+  }
+  benchmark::DoNotOptimize(api.calls);
+  state.SetItemsProcessed(state.iterations() * n);  // objects per second
+}
+BENCHMARK(BM_ScenePass)->Arg(64)->Arg(256);
+
+void BM_HoverPicking(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto m = scene_of(n);
+  std::vector<model::EditorObject*> hits;
+  double x = 0;
+  for (auto _ : state) {
+    scene::objects_at_point(m, 60 + x, 60, scene::PickGates::Ignore, hits);
+    x = x > 1300 ? 0 : x + 13;
+    benchmark::DoNotOptimize(hits.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);  // objects tested per second
+}
+BENCHMARK(BM_HoverPicking)->Arg(64)->Arg(256);
+
+}  // namespace

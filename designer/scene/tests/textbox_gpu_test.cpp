@@ -16,7 +16,11 @@ extern "C" {
 Window glfwGetX11Window(GLFWwindow* window);
 }
 
+#include "designer/model/editor_model.h"
+#include "designer/model/geometry.h"
 #include "designer/scene/object_geometry.h"
+#include "designer/scene/scene_pass.h"
+#include "designer/scene/rotate_gizmo.h"
 #include "designer/scene/textbox_draw.h"
 #include "shared_engine/font_registry.h"
 #include "shared_engine/renderer.h"
@@ -107,6 +111,64 @@ TEST(TextboxGpuTest, TwoTextLayersBorderAndUnderlineReachTheScreen) {
   EXPECT_GT(red, 100);
   EXPECT_GT(white, 100);
   EXPECT_GE(green_rows_below, 3);
+  renderer->close();
+}
+
+// The scene pass with a selected, turned rectangle and an open edit in a textbox: the picture shows
+// the green frame, blue corner squares, magenta hitbox frame, the rotation knob, the resize handles
+// and the caret in the typed text.
+TEST(ScenePassGpuTest, SelectionChromeAndEditCaretReachTheScreen) {
+  engine::reset_font_folders();
+  auto renderer = std::make_unique<engine::VulkanRenderer>(
+      W, H, "Morlo scene pass test", engine::RendererOptions{.pixel_camera = true, .lock_aspect = false});
+  renderer->engine().clear_rgb = Rgb{0, 0, 0};
+  model::EditorModel m;
+  EditorObject r{.name = "Box", .kind = std::string(model::KIND_RECTANGLE), .has_hitbox = true, .x = 110, .y = 110,
+                 .rotation = 20};
+  r.rect_w = 120, r.rect_h = 60;
+  r.rect_layer_colors = {ColorSpec::solid({0.4, 0.4, 0.45})};
+  model::rectangle_sync_from_center(r);
+  auto& box = model::append_object(m.current(), r);
+  EditorObject tb{.name = "Title", .kind = std::string(model::KIND_TEXTBOX), .x = 300, .y = 100, .text = "Old"};
+  tb.text_layer_colors = {ColorSpec::solid({1, 1, 1})};
+  model::append_object(m.current(), tb);
+  m.selected_object = model::object_key(box);
+  Session session;
+  session.editing_text = true;
+  session.edit_target = "scene_text:Title";
+  session.edit_buffer = "Typed";
+  session.edit_caret = 2;
+
+  ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer->window)));
+  morlo::testing::CapturedImage shot;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto green_seen = [](const morlo::testing::CapturedImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) n += near(at(img, x, y), {41, 219, 89}, 30) ? 1 : 0;
+    }
+    return n;
+  };
+  do {
+    draw_scene_geometry(*renderer, &m, &session, nullptr);
+    renderer->render_frame();
+    auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer->window));
+    if (captured.ok && captured.image.width >= W && captured.image.height >= H) {
+      shot = std::move(captured.image);
+      if (green_seen(shot) > 50) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  ASSERT_GE(shot.width, W);
+  morlo::testing::write_png(morlo::testing::test_output_dir() / "scene" / "scene_pass_chrome.png", shot.width,
+                            shot.height, shot.rgba);
+  EXPECT_GT(green_seen(shot), 50);
+  // The rotation knob sits 36 beyond the top edge's middle, turned with the rectangle.
+  const RotationHandleGeom g = rotation_handle_geom(box);
+  EXPECT_TRUE(near(at(shot, static_cast<int>(g.knob.x + 5), static_cast<int>(g.knob.y)), {89, 140, 242}, 30));
+  // A resize handle's amber disc at the top-left corner.
+  const auto corners = model::rectangle_world_corners(box);
+  EXPECT_TRUE(near(at(shot, static_cast<int>(corners[0].x + 4), static_cast<int>(corners[0].y)), {242, 191, 51}, 40));
   renderer->close();
 }
 

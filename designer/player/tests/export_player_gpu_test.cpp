@@ -122,9 +122,10 @@ TEST_F(ExportedPlayerTest, ExportedFolderPlaysOnItsOwnAndAPressRunsTheHitboxActi
   fs::create_directories(moved.parent_path());
   fs::rename(exported, moved);
   ASSERT_TRUE(fs::exists(moved / std::string(model::EXPORT_PLAYER_FILE)));
+  // Started the way a user starts it: through the folder's entry script, from another folder.
 
   const platform::SpawnResult started = platform::spawn_detached(
-      {.program = moved / std::string(model::EXPORT_PLAYER_FILE),
+      {.program = moved / std::string(model::EXPORT_START_SCRIPT),
        .args = {"--control", control_.string(), "--report", report_.string(), "--window-size",
                 std::to_string(WINDOW)},
        .working_dir = temp_.path()});

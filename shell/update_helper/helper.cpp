@@ -63,20 +63,25 @@ struct Replaced {
   std::optional<fs::path> kept;  // where the previous file went; absent for a new file
 };
 
-void roll_back(const std::vector<Replaced>& replaced, const std::vector<fs::path>& created_dirs,
-               const CopyOptions& options) {
+// Undoes a partial copy; the previous files that could not be put back, each still in the backup.
+std::vector<fs::path> roll_back(const std::vector<Replaced>& replaced, const std::vector<fs::path>& created_dirs,
+                                const CopyOptions& options) {
+  std::vector<fs::path> stranded;
   for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
     std::error_code ec;
     fs::remove(it->target, ec);
     if (it->kept) {
       std::string error;
-      with_retries(options, error, [&](std::error_code& e) { return move_file(*it->kept, it->target, e); });
+      if (!with_retries(options, error, [&](std::error_code& e) { return move_file(*it->kept, it->target, e); })) {
+        stranded.push_back(*it->kept);
+      }
     }
   }
   for (auto it = created_dirs.rbegin(); it != created_dirs.rend(); ++it) {
     std::error_code ec;
     fs::remove(*it, ec);  // only removes a folder left empty
   }
+  return stranded;
 }
 
 }  // namespace
@@ -152,16 +157,23 @@ CopyOutcome install_staged(const fs::path& staging, const fs::path& install, con
   std::vector<Replaced> replaced;
   std::vector<fs::path> created_dirs;
   auto fail = [&](std::string error) {
-    roll_back(replaced, created_dirs, options);
-    std::error_code ignored;
-    fs::remove_all(backup, ignored);
+    const std::vector<fs::path> stranded = roll_back(replaced, created_dirs, options);
     outcome.ok = false;
     outcome.error = std::move(error);
-    outcome.rolled_back = true;
+    if (stranded.empty()) {
+      std::error_code ignored;
+      fs::remove_all(backup, ignored);
+      outcome.rolled_back = true;
+    } else {
+      // The backup holds the only copy of these files now; removing it would lose them.
+      outcome.error += "; previous files not put back, kept in " + path_text(backup) + ":";
+      for (const fs::path& kept : stranded) outcome.error += " " + path_text(fs::relative(kept, backup));
+    }
     return outcome;
   };
 
   for (const fs::path& rel : entries) {
+    if (options.before_entry) options.before_entry(rel);
     const fs::path source = staging / rel;
     const fs::path target = install / rel;
     const fs::file_status source_status = fs::symlink_status(source, ec);

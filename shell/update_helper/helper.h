@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,18 +43,23 @@ struct CopyOutcome {
   bool ok = false;
   int files = 0;
   std::string error;
+  // True when a failed copy was undone completely.
   bool rolled_back = false;
 };
 
 struct CopyOptions {
   int retries = 8;
   std::chrono::milliseconds retry_wait{1000};
+  // Called with each entry's path (relative to the staging folder) before it is copied; lets a
+  // test stand in for a virus scanner or another program touching the installation meanwhile.
+  std::function<void(const std::filesystem::path&)> before_entry{};
 };
 
 // Copies every folder and file of `staging` over `install`. Each file it replaces is first moved
 // into `backup`; when any step fails after its retries, the files copied so far are taken out
 // again, the moved ones put back and the new folders removed, so the installation is as before.
-// `backup` is removed on success.
+// `backup` is removed on success, and after a failure only when every moved file went back: a
+// previous file that could not be put back stays in `backup`, and the error says where.
 CopyOutcome install_staged(const std::filesystem::path& staging, const std::filesystem::path& install,
                            const std::filesystem::path& backup, const CopyOptions& options);
 

@@ -106,6 +106,30 @@ TEST(InstallStagedTest, FailedCopyPutsPreviousFilesBack) {
   EXPECT_EQ(read_text(dir / "staging" / "a.txt"), "new a");  // the staging folder stays for another try
 }
 
+TEST(InstallStagedTest, PreviousFileThatCannotBePutBackStaysInTheBackup) {
+  TempDir dir;
+  write_text(dir / "install" / "a.txt", "old a");
+  write_text(dir / "install" / "b.txt", "old b");
+  write_text(dir / "staging" / "a.txt", "new a");
+  write_text(dir / "staging" / "b.txt", "new b");
+  // While b.txt is due, another program puts a full folder where a.txt was copied (so a.txt
+  // cannot go back) and one where b.txt goes (so the copy fails).
+  const CopyOptions options{.retries = 1, .retry_wait = std::chrono::milliseconds(1), .before_entry = [&](const fs::path& rel) {
+    if (rel != "b.txt") return;
+    fs::remove(dir / "install" / "a.txt");
+    write_text(dir / "install" / "a.txt" / "held", "x");
+    fs::remove(dir / "install" / "b.txt");
+    write_text(dir / "install" / "b.txt" / "held", "x");
+  }};
+  const CopyOutcome outcome = install_staged(dir / "staging", dir / "install", dir / "backup", options);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_FALSE(outcome.rolled_back);
+  EXPECT_NE(outcome.error.find("a.txt"), std::string::npos) << outcome.error;
+  EXPECT_NE(outcome.error.find((dir / "backup").string()), std::string::npos) << outcome.error;
+  ASSERT_TRUE(fs::exists(dir / "backup" / "a.txt"));
+  EXPECT_EQ(read_text(dir / "backup" / "a.txt"), "old a");
+}
+
 TEST(InstallStagedTest, BackupFolderSitsBesideStaging) {
   EXPECT_EQ(backup_dir_for("/x/Client_staging_2.0"), fs::path("/x/Client_staging_2.0_previous"));
   EXPECT_EQ(backup_dir_for("/x/Client_staging_2.0/"), fs::path("/x/Client_staging_2.0_previous"));

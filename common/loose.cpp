@@ -36,6 +36,33 @@ std::optional<std::string> drop_digit_underscores(std::string_view text) {
   return out;
 }
 
+// For a decimal spelling that lies outside the range of a double: true when its magnitude is too
+// large, false when too small. Only the order of magnitude matters there: the digits before the
+// first significant one and the exponent (saturated, so an exponent of any length is read).
+bool beyond_double_range_is_large(std::string_view body) {
+  const size_t e_at = body.find('e');
+  const std::string_view mantissa = body.substr(0, e_at);
+  long long exponent = 0;
+  if (e_at != std::string_view::npos) {
+    std::string_view digits = body.substr(e_at + 1);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+      negative = digits.front() == '-';
+      digits.remove_prefix(1);
+    }
+    for (char c : digits) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000LL);
+    if (negative) exponent = -exponent;
+  }
+  // The power of ten of the first significant digit, counted from the decimal point.
+  const size_t point = mantissa.find('.');
+  const size_t whole_digits = point == std::string_view::npos ? mantissa.size() : point;
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return false;  // a zero mantissa is never large
+  const long long place = first < whole_digits ? static_cast<long long>(whole_digits - first) - 1
+                                               : -static_cast<long long>(first - whole_digits);
+  return place + exponent > 0;
+}
+
 std::optional<double> parse_float_text(std::string_view raw) {
   std::string_view text = trim(raw);
   if (text.empty()) return std::nullopt;
@@ -57,8 +84,9 @@ std::optional<double> parse_float_text(std::string_view raw) {
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (ec != std::errc() || end != body.data() + body.size()) {
     if (ec == std::errc::result_out_of_range && end == body.data() + body.size()) {
-      // Overflow reads as infinity and underflow as zero, as the float conversion does.
-      value = std::strtod(std::string(body).c_str(), nullptr);
+      // Overflow reads as infinity and underflow as zero, as the float conversion does. Decided
+      // from the spelling rather than by strtod, whose decimal point follows the locale.
+      value = beyond_double_range_is_large(body) ? std::numeric_limits<double>::infinity() : 0.0;
     } else {
       return std::nullopt;
     }

@@ -2,6 +2,7 @@
 #include "common/loose.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToNumberTest, ::testing::Values(
     NumberCase{"null", Json(nullptr), std::nullopt},
     NumberCase{"list", Json::array({1}), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToNumberTest, TextsBeyondTheRangeOfADoubleReadAsInfinityOrZero) {
+  EXPECT_EQ(*to_number(Json("1.5e999")), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*to_number(Json("-2e400")), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*to_number(Json("0.001e312")), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*to_number(Json("1e-999")), 0.0);
+  EXPECT_EQ(*to_number(Json("250e-400")), 0.0);
+  EXPECT_EQ(*to_number(Json("12345678901234567890e99999999999999999999")), std::numeric_limits<double>::infinity());
+}
 
 TEST(ToNumberTest, InfinityAndNanTexts) {
   EXPECT_TRUE(std::isinf(*to_number(Json("-inf"))));

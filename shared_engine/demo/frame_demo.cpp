@@ -18,6 +18,7 @@
 #include <GLFW/glfw3.h>
 
 #include "common/log.h"
+#include "common/numbers.h"
 #include "shared_engine/renderer.h"
 
 #ifdef MORLO_DEMO_CAPTURE
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     vkDeviceWaitIdle(renderer.engine().device);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-    morlo::log_line("demo", "frame time " + std::to_string(ms) + " ms over " + std::to_string(frames) + " frames" +
+    morlo::log_line("demo", "frame time " + morlo::format_fixed(ms, 3) + " ms over " + std::to_string(frames) + " frames" +
                                 (busy ? " with the busy load" : ""));
 
 #ifdef MORLO_DEMO_CAPTURE

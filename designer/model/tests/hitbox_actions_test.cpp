@@ -124,7 +124,7 @@ struct ActionCase {
 
 class SingleActionTest : public testing::TestWithParam<ActionCase> {};
 
-TEST_P(SingleActionTest, Runs) {
+TEST_P(SingleActionTest, ReportsItsEffectAndLeavesTheConditionsAsExpected) {
   EditorModel model = two_state_model();
   model.current().conditions[2].active = false;
   EditorObject& button = hitbox(model, {GetParam().action}, {"Colors", "Tip"});

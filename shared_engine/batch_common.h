@@ -95,36 +95,167 @@ class RecordQueue {
 
 namespace detail {
 
+// The vertex of a point and a colour, as every batch writes it.
+inline SolidVertex solid_vertex(const Vec3& p, const VertexColor& c) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), c.r, c.g, c.b, c.a};
+}
+
+// One fade sampled at many points of one shell: the stops are clamped once, and each sample runs the
+// arithmetic of gradient_t_local and sample_stops (common/color_spec) step for step, so a vertex gets
+// exactly the colour those functions give, without their per-call clamping and copying. Only for fades
+// (two stops or more); `stops` is kept by the caller's scratch and reused from shell to shell.
+class FadeSampler {
+ public:
+  FadeSampler(const ColorSpec& spec, std::vector<Rgb>& stops) : stops_(stops), direction_(spec.direction) {
+    stops_.clear();
+    for (const Rgb& s : spec.stops) stops_.push_back(clamp_rgb(s));
+    last_ = stops_.size() - 1;
+  }
+
+  // The colour at t (see sample_stops).
+  Rgb at(double t) const {
+    t = clamp01(t);
+    const double pos = t * static_cast<double>(last_);
+    const size_t i = static_cast<size_t>(pos);
+    if (i >= last_) return stops_[last_];
+    const double f = pos - static_cast<double>(i);
+    const Rgb& a = stops_[i];
+    const Rgb& b = stops_[i + 1];
+    return {a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f};
+  }
+
+  // The colour at a point of a local frame with half sizes hw and hh (see gradient_t_local), for a
+  // shell whose half sizes were given to `bounds`.
+  struct Bounds {
+    double hw = 0.0, hh = 0.0, width = 0.0, height = 0.0;
+  };
+  static Bounds bounds(double hw, double hh) {
+    hw = std::max(hw, MIN_HALF);
+    hh = std::max(hh, MIN_HALF);
+    return {hw, hh, 2.0 * hw, 2.0 * hh};
+  }
+  double t_local(double lx, double ly, const Bounds& b) const {
+    const double u = clamp01((lx + b.hw) / b.width);
+    const double v = clamp01((ly + b.hh) / b.height);
+    switch (direction_) {
+      case FadeDirection::H: return u;
+      case FadeDirection::HRev: return 1.0 - u;
+      case FadeDirection::V: return v;
+      case FadeDirection::VRev: return 1.0 - v;
+      case FadeDirection::D: return clamp01((u + v) / 2.0);
+      case FadeDirection::DRev: return clamp01((1.0 - u + v) / 2.0);
+    }
+    return u;
+  }
+  Rgb at_local(double lx, double ly, const Bounds& b) const { return at(t_local(lx, ly, b)); }
+
+ private:
+  // The smallest half size gradient_t_local divides by.
+  static constexpr double MIN_HALF = 0.000001;
+
+  static double clamp01(double v) {
+    if (std::isnan(v)) return 0.0;
+    return std::clamp(v, 0.0, 1.0);
+  }
+
+  std::vector<Rgb>& stops_;
+  FadeDirection direction_;
+  size_t last_ = 0;
+};
+
 // Fills a batch's vertex array up to its capacity and only counts beyond it, so that an overflowing
 // frame can still report how much it asked for without growing the array without bound.
+//
+// The array is the sink's storage: it keeps the largest size a frame has needed, and each frame's
+// vertices are written over its first slots, so a steady frame neither grows nor initialises it. The
+// frame's vertices are the first size() slots, as vertices() gives them; the array's own size says
+// nothing about the frame.
 class VertexSink {
  public:
-  VertexSink(std::vector<SolidVertex>& out, size_t capacity) : out_(out), capacity_(capacity) { out_.clear(); }
+  VertexSink(std::vector<SolidVertex>& out, size_t capacity)
+      : out_(out), capacity_(capacity), data_(out.data()), room_(std::min(out.size(), capacity)) {}
 
-  void vertex(const Vec3& p, const VertexColor& c) {
-    if (out_.size() < capacity_) {
-      out_.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), c.r, c.g, c.b, c.a});
+  void put(const SolidVertex& v) {
+    if (size_ < room_ || grow(1)) {
+      data_[size_++] = v;
     } else {
       ++overflow_;
     }
   }
-  void triangle(const Vec3& a, const Vec3& b, const Vec3& c, const VertexColor& color) {
-    vertex(a, color);
-    vertex(b, color);
-    vertex(c, color);
+  void vertex(const Vec3& p, const VertexColor& c) { put(solid_vertex(p, c)); }
+
+  // The triangle (a, b, c).
+  void triangle(const SolidVertex& a, const SolidVertex& b, const SolidVertex& c) {
+    if (SolidVertex* out = claim(3)) {
+      out[0] = a;
+      out[1] = b;
+      out[2] = c;
+      return;
+    }
+    put(a);
+    put(b);
+    put(c);
   }
   // The quad p0..p3 as (p0, p1, p2) and (p0, p2, p3).
-  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const VertexColor& color) {
-    triangle(p0, p1, p2, color);
-    triangle(p0, p2, p3, color);
+  void quad(const SolidVertex& p0, const SolidVertex& p1, const SolidVertex& p2, const SolidVertex& p3) {
+    triangle(p0, p1, p2);
+    triangle(p0, p2, p3);
+  }
+  // The fan (centre, ring[i], ring[i + 1 mod n]); nothing for fewer than 3 ring points.
+  void fan(const SolidVertex& center, std::span<const SolidVertex> ring) {
+    const size_t n = ring.size();
+    if (n < 3) return;
+    SolidVertex* out = claim(3 * n);
+    if (out == nullptr) {
+      for (size_t i = 0; i < n; ++i) triangle(center, ring[i], ring[i + 1 < n ? i + 1 : 0]);
+      return;
+    }
+    for (size_t i = 0; i + 1 < n; ++i, out += 3) {
+      out[0] = center;
+      out[1] = ring[i];
+      out[2] = ring[i + 1];
+    }
+    out[0] = center;
+    out[1] = ring[n - 1];
+    out[2] = ring[0];
   }
 
-  size_t total() const { return out_.size() + overflow_; }
+  void triangle(const Vec3& a, const Vec3& b, const Vec3& c, const VertexColor& color) {
+    triangle(solid_vertex(a, color), solid_vertex(b, color), solid_vertex(c, color));
+  }
+  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const VertexColor& color) {
+    quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
+  }
+
+  // The vertices written so far (not those counted past the capacity).
+  size_t size() const { return size_; }
+  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
+  size_t total() const { return size_ + overflow_; }
   bool overflowed() const { return overflow_ > 0; }
 
  private:
+  // Room for n more vertices, or nullptr when they would pass the capacity.
+  SolidVertex* claim(size_t n) {
+    if (n > room_ - size_ && !grow(n)) return nullptr;
+    SolidVertex* out = data_ + size_;
+    size_ += n;
+    return out;
+  }
+  // Makes room for n more vertices when they fit the capacity; the storage at least doubles.
+  bool grow(size_t n) {
+    if (n > capacity_ - size_) return false;
+    const size_t need = size_ + n;
+    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
+    data_ = out_.data();
+    room_ = std::min(out_.size(), capacity_);
+    return true;
+  }
+
   std::vector<SolidVertex>& out_;
   size_t capacity_;
+  SolidVertex* data_;
+  size_t room_;  // slots usable without growing: min(array size, capacity)
+  size_t size_ = 0;
   size_t overflow_ = 0;
 };
 

@@ -45,8 +45,6 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
     throw BatchError("Too many lines (" + std::to_string(lines.size()) + "); max is " +
                      std::to_string(MAX_LINE_SEGMENTS));
   }
-  vertices_.clear();
-  vertices_.reserve(lines.size() * 2);
   detail::VertexSink sink(vertices_, MAX_VERTICES);
   for (const LineInstance& line : lines) {
     const auto ends = line.endpoints();
@@ -54,8 +52,8 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
     sink.vertex(ends[0], c);
     sink.vertex(ends[1], c);
   }
-  vertex_count_ = vertices_.size();
-  return vertices_;
+  vertex_count_ = sink.size();
+  return sink.vertices();
 }
 
 void LineBatch::upload(std::span<SolidVertex> mapped) {

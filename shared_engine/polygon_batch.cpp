@@ -15,17 +15,28 @@ std::string too_many_corners() {
 
 double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
-// Inside or on the triangle (a, b, c); a degenerate triangle contains nothing.
-bool point_in_tri(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
-  const double e0x = c.x - a.x, e0y = c.y - a.y;
-  const double e1x = b.x - a.x, e1y = b.y - a.y;
-  const double e2x = p.x - a.x, e2y = p.y - a.y;
-  const double den = cross2(e0x, e0y, e1x, e1y);
-  if (std::fabs(den) < 1e-12) return false;
-  const double u = cross2(e2x, e2y, e1x, e1y) / den;
-  const double v = cross2(e0x, e0y, e2x, e2y) / den;
-  return u >= -1e-8 && v >= -1e-8 && u + v <= 1.00000001;
-}
+// The corners of a candidate ear, with what the containment test needs of them.
+class EarTest {
+ public:
+  EarTest(const Vec3& a, const Vec3& b, const Vec3& c)
+      : a_(a), e0x_(c.x - a.x), e0y_(c.y - a.y), e1x_(b.x - a.x), e1y_(b.y - a.y), den_(cross2(e0x_, e0y_, e1x_, e1y_)) {}
+
+  // A degenerate triangle contains nothing.
+  bool degenerate() const { return std::fabs(den_) < 1e-12; }
+
+  // Inside or on the triangle (a, b, c), for a triangle that is not degenerate.
+  bool contains(const Vec3& p) const {
+    const double e2x = p.x - a_.x, e2y = p.y - a_.y;
+    const double u = cross2(e2x, e2y, e1x_, e1y_) / den_;
+    if (!(u >= -1e-8)) return false;
+    const double v = cross2(e0x_, e0y_, e2x, e2y) / den_;
+    return v >= -1e-8 && u + v <= 1.00000001;
+  }
+
+ private:
+  const Vec3& a_;
+  double e0x_, e0y_, e1x_, e1y_, den_;
+};
 
 // Resolves the corners into a fixed array, so that building a frame allocates nothing per polygon.
 size_t resolve_corners(const PolygonInstance& poly, std::array<Vec3, MAX_CORNERS>& out) {
@@ -65,7 +76,7 @@ void ear_clip(std::span<const Vec3> pts, Emit&& emit) {
   double area = 0.0;
   for (size_t i = 0; i < n; ++i) {
     const Vec3& p = pts[i];
-    const Vec3& q = pts[(i + 1) % n];
+    const Vec3& q = pts[i + 1 < n ? i + 1 : 0];
     area += p.x * q.y - q.x * p.y;
   }
   area *= 0.5;
@@ -84,18 +95,22 @@ void ear_clip(std::span<const Vec3> pts, Emit&& emit) {
   while (m > 3) {
     bool found = false;
     for (size_t i = 0; i < m; ++i) {
-      const size_t ia = work[(i + m - 1) % m], ib = work[i], ic = work[(i + 1) % m];
+      const size_t ia = work[i == 0 ? m - 1 : i - 1], ib = work[i], ic = work[i + 1 == m ? 0 : i + 1];
       const Vec3& a = pts[ia];
       const Vec3& b = pts[ib];
       const Vec3& c = pts[ic];
       if (cross2(b.x - a.x, b.y - a.y, c.x - b.x, c.y - b.y) < -1e-10) continue;  // reflex
+      // An ear holds no other remaining corner (edges included); a degenerate one holds none.
+      const EarTest ear(a, b, c);
       bool blocked = false;
-      for (size_t k = 0; k < m; ++k) {
-        const size_t idx = work[k];
-        if (idx == ia || idx == ib || idx == ic) continue;
-        if (point_in_tri(pts[idx], a, b, c)) {
-          blocked = true;
-          break;
+      if (!ear.degenerate()) {
+        for (size_t k = 0; k < m; ++k) {
+          const size_t idx = work[k];
+          if (idx == ia || idx == ib || idx == ic) continue;
+          if (ear.contains(pts[idx])) {
+            blocked = true;
+            break;
+          }
         }
       }
       if (blocked) continue;
@@ -183,8 +198,8 @@ std::span<const SolidVertex> PolygonBatch::build_vertex_array() {
     }
   }
   if (sink.overflowed()) throw BatchError("Too many polygon vertices for GPU buffer");
-  vertex_count_ = vertices_.size();
-  return vertices_;
+  vertex_count_ = sink.size();
+  return sink.vertices();
 }
 
 void PolygonBatch::upload(std::span<SolidVertex> mapped) {

@@ -18,7 +18,49 @@ ShellScale clamp_scale(ShellScale s) {
 
 bool is_fade(const std::optional<ColorSpec>& spec) { return spec && spec->stops.size() >= 2; }
 
-// The outline of a shell in the rectangle's own frame, written to `out` (cleared first).
+// cos and sin of every point of the four quarter arcs of an outline with `segments` segments an arc,
+// the arcs in outline order (top-left, top-right, bottom-right, bottom-left), segments + 1 points
+// each. Each angle is formed as the outline has always formed it, so a tabled point is exactly the
+// point computed on its own.
+struct ArcTable {
+  int segments = 0;
+  std::vector<std::array<double, 2>> cos_sin{};
+};
+
+constexpr std::array<double, 4> ARC_START = {PI, 1.5 * PI, 0.0, 0.5 * PI};
+constexpr std::array<double, 4> ARC_END = {1.5 * PI, 2.0 * PI, 0.5 * PI, PI};
+
+void make_arc_table(int segments, ArcTable& table) {
+  table.segments = segments;
+  table.cos_sin.clear();
+  for (size_t arc = 0; arc < 4; ++arc) {
+    for (int i = 0; i <= segments; ++i) {
+      const double a = ARC_START[arc] + (ARC_END[arc] - ARC_START[arc]) * static_cast<double>(i) / segments;
+      table.cos_sin.push_back({std::cos(a), std::sin(a)});
+    }
+  }
+}
+
+// The batch's own segment counts (8 for fills and borders, 3 for thick strokes) are tabled once;
+// any other count is tabled into `spare`.
+const ArcTable& arc_table(int segments, ArcTable& spare) {
+  static const ArcTable fill = [] {
+    ArcTable t;
+    make_arc_table(8, t);
+    return t;
+  }();
+  static const ArcTable stroke = [] {
+    ArcTable t;
+    make_arc_table(3, t);
+    return t;
+  }();
+  if (segments == 8) return fill;
+  if (segments == 3) return stroke;
+  if (spare.segments != segments) make_arc_table(segments, spare);
+  return spare;
+}
+
+// The outline of a shell in the rectangle's own frame, point by point.
 template <class Emit>
 void for_each_outline_point(double hw, double hh, double radius, int segments, Emit&& emit) {
   double r = std::max(0.0, radius);
@@ -31,21 +73,14 @@ void for_each_outline_point(double hw, double hh, double radius, int segments, E
     emit(-hw, hh);
     return;
   }
-  const int k = std::max(2, segments);
-  struct Arc {
-    double cx, cy, a0, a1;
-  };
-  const Arc arcs[4] = {
-      {-hw + r, -hh + r, PI, 1.5 * PI},
-      {hw - r, -hh + r, 1.5 * PI, 2.0 * PI},
-      {hw - r, hh - r, 0.0, 0.5 * PI},
-      {-hw + r, hh - r, 0.5 * PI, PI},
-  };
-  for (const Arc& arc : arcs) {
-    for (int i = 0; i <= k; ++i) {
-      const double a = arc.a0 + (arc.a1 - arc.a0) * static_cast<double>(i) / k;
-      emit(arc.cx + r * std::cos(a), arc.cy + r * std::sin(a));
-    }
+  ArcTable spare;
+  const ArcTable& table = arc_table(std::max(2, segments), spare);
+  const std::array<double, 4> cx = {-hw + r, hw - r, hw - r, -hw + r};
+  const std::array<double, 4> cy = {-hh + r, -hh + r, hh - r, hh - r};
+  const size_t per_arc = static_cast<size_t>(table.segments) + 1;
+  for (size_t arc = 0; arc < 4; ++arc) {
+    const std::array<double, 2>* cs = table.cos_sin.data() + arc * per_arc;
+    for (size_t i = 0; i < per_arc; ++i) emit(cx[arc] + r * cs[i][0], cy[arc] + r * cs[i][1]);
   }
 }
 
@@ -63,11 +98,12 @@ Vec3 mean_of(std::span<const Vec3> points) {
   return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
 }
 
+// Builds the shells of one frame. Ring points are turned into vertices once each and then copied
+// into the triangles that share them.
 class ShellBuilder {
  public:
   ShellBuilder(detail::VertexSink& sink, size_t& primitives, detail::RectScratch& scratch)
-      : sink_(sink), primitives_(primitives), ring_(scratch.ring), dense_(scratch.dense),
-        row_points_(scratch.row_points), row_colors_(scratch.row_colors), dense_colors_(scratch.dense_colors) {}
+      : sink_(sink), primitives_(primitives), scratch_(scratch) {}
 
   void fill_shell(const RectangleInstance& rect, const RectFrame& frame, ShellScale scale, const Color& color,
                   const std::optional<ColorSpec>& spec) {
@@ -82,8 +118,12 @@ class ShellBuilder {
         count(1);
         return;
       }
-      shell_outline(frame, s, rect.corner_radius, 8, ring_);
-      fan(mean_of(ring_), c, ring_, nullptr);
+      std::vector<Vec3>& ring = scratch_.ring;
+      shell_outline(frame, s, rect.corner_radius, 8, ring);
+      std::vector<SolidVertex>& ring_vertices = scratch_.ring_vertices;
+      ring_vertices.clear();
+      for (const Vec3& p : ring) ring_vertices.push_back(detail::solid_vertex(p, c));
+      fan(detail::solid_vertex(mean_of(ring), c), ring_vertices);
       return;
     }
     if (!rounded) {
@@ -95,12 +135,13 @@ class ShellBuilder {
 
   void thick_stroke(const RectangleInstance& rect, const RectFrame& frame) {
     const double half = std::max(0.5, rect.width / 2.0);
-    shell_outline(frame, ShellScale{}, rect.corner_radius, 3, ring_);
+    std::vector<Vec3>& ring = scratch_.ring;
+    shell_outline(frame, ShellScale{}, rect.corner_radius, 3, ring);
     const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
-    const size_t n = ring_.size();
+    const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-      const Vec3& p0 = ring_[i];
-      const Vec3& p1 = ring_[(i + 1) % n];
+      const Vec3& p0 = ring[i];
+      const Vec3& p1 = ring[(i + 1) % n];
       const double dx = p1.x - p0.x, dy = p1.y - p0.y;
       const double len = std::hypot(dx, dy);
       if (len < 1e-8) continue;
@@ -115,62 +156,47 @@ class ShellBuilder {
   }
 
  private:
+  // Counts n primitives against the frame's limit. The limit is checked primitive by primitive, so
+  // the error always names the first count past it.
   void count(size_t n) {
-    primitives_ += n;
-    if (primitives_ > RectangleBatch::MAX_PRIMITIVES) {
+    if (n > RectangleBatch::MAX_PRIMITIVES - primitives_) {
+      primitives_ = RectangleBatch::MAX_PRIMITIVES + 1;
       throw BatchError("Too many filled rect layers/tris (" + std::to_string(primitives_) + ")");
     }
+    primitives_ += n;
   }
 
-  // Fan about `center`; with a fade the ring's colours come from `ring_colors`.
-  void fan(const Vec3& center, const VertexColor& center_color, std::span<const Vec3> ring,
-           const std::vector<VertexColor>* ring_colors) {
-    const size_t n = ring.size();
-    if (n < 3) return;
-    for (size_t i = 0; i < n; ++i) {
-      const size_t j = (i + 1) % n;
-      sink_.vertex(center, center_color);
-      sink_.vertex(ring[i], ring_colors ? (*ring_colors)[i] : center_color);
-      sink_.vertex(ring[j], ring_colors ? (*ring_colors)[j] : center_color);
-      count(1);
-    }
+  // The fan (centre, ring[i], ring[i + 1 mod n]), one primitive a triangle.
+  void fan(const SolidVertex& center, std::span<const SolidVertex> ring) {
+    if (ring.size() < 3) return;
+    count(ring.size());
+    sink_.fan(center, ring);
   }
 
   void gradient_grid(const RectFrame& frame, ShellScale s, const ColorSpec& spec, double alpha) {
     const int g = std::max(4, RectangleBatch::GRADIENT_GRID);
     const double hw = frame.hw * s.x, hh = frame.hh * s.y;
+    const detail::FadeSampler fade(spec, scratch_.stops);
+    const auto bounds = detail::FadeSampler::bounds(hw, hh);
+    // Two primitives a cell.
+    count(2 * static_cast<size_t>(g) * static_cast<size_t>(g));
     // One row of nodes at a time keeps the work at one sample per node.
-    row_points_[0].clear();
-    row_points_[1].clear();
-    row_colors_[0].clear();
-    row_colors_[1].clear();
-    auto fill_row = [&](int iy, std::vector<Vec3>& pts, std::vector<VertexColor>& cols) {
-      pts.clear();
-      cols.clear();
+    auto fill_row = [&](int iy, std::vector<SolidVertex>& row) {
+      row.clear();
       const double ly = -hh + 2.0 * hh * iy / g;
       for (int ix = 0; ix <= g; ++ix) {
         const double lx = -hw + 2.0 * hw * ix / g;
-        pts.push_back(frame.to_world(lx, ly));
-        cols.push_back(vertex_color(sample_stops(spec.stops, gradient_t_local(lx, ly, hw, hh, spec.direction)), alpha));
+        row.push_back(detail::solid_vertex(frame.to_world(lx, ly), vertex_color(fade.at_local(lx, ly, bounds), alpha)));
       }
     };
-    fill_row(0, row_points_[0], row_colors_[0]);
+    fill_row(0, scratch_.rows[0]);
     for (int iy = 0; iy < g; ++iy) {
-      auto& top_p = row_points_[iy % 2];
-      auto& top_c = row_colors_[iy % 2];
-      auto& bottom_p = row_points_[(iy + 1) % 2];
-      auto& bottom_c = row_colors_[(iy + 1) % 2];
-      fill_row(iy + 1, bottom_p, bottom_c);
+      const std::vector<SolidVertex>& top = scratch_.rows[iy % 2];
+      std::vector<SolidVertex>& bottom = scratch_.rows[(iy + 1) % 2];
+      fill_row(iy + 1, bottom);
       for (int ix = 0; ix < g; ++ix) {
-        // p00 = (ix, iy), p10 = (ix + 1, iy), p11 = (ix + 1, iy + 1), p01 = (ix, iy + 1).
-        sink_.vertex(top_p[ix], top_c[ix]);
-        sink_.vertex(top_p[ix + 1], top_c[ix + 1]);
-        sink_.vertex(bottom_p[ix + 1], bottom_c[ix + 1]);
-        sink_.vertex(top_p[ix], top_c[ix]);
-        sink_.vertex(bottom_p[ix + 1], bottom_c[ix + 1]);
-        sink_.vertex(bottom_p[ix], bottom_c[ix]);
-        count(1);
-        count(1);
+        // (p00, p10, p11) and (p00, p11, p01), p10 being node (ix + 1, iy).
+        sink_.quad(top[ix], top[ix + 1], bottom[ix + 1], bottom[ix]);
       }
     }
   }
@@ -178,33 +204,34 @@ class ShellBuilder {
   void gradient_ring(const RectangleInstance& rect, const RectFrame& frame, ShellScale s, const ColorSpec& spec,
                      double alpha) {
     const double hw = frame.hw * s.x, hh = frame.hh * s.y;
-    shell_outline(frame, s, rect.corner_radius, 8, ring_);
+    std::vector<Vec3>& ring = scratch_.ring;
+    shell_outline(frame, s, rect.corner_radius, 8, ring);
     const int m = std::max(2, std::min(12, 4 + 2 * static_cast<int>(spec.stops.size())));
-    dense_.clear();
-    const size_t n = ring_.size();
+    std::array<double, 12> steps{};
+    for (int step = 0; step < m; ++step) steps[static_cast<size_t>(step)] = static_cast<double>(step) / m;
+    const detail::FadeSampler fade(spec, scratch_.stops);
+    const auto bounds = detail::FadeSampler::bounds(hw, hh);
+    // Every outline edge split into m pieces, each point coloured where it lies.
+    std::vector<SolidVertex>& dense = scratch_.dense_vertices;
+    dense.clear();
+    const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-      const Vec3& a = ring_[i];
-      const Vec3& b = ring_[(i + 1) % n];
-      for (int step = 0; step < m; ++step) dense_.push_back(a + (b - a) * (static_cast<double>(step) / m));
+      const Vec3& a = ring[i];
+      const Vec3& b = ring[i + 1 < n ? i + 1 : 0];
+      const Vec3 d = b - a;
+      for (int step = 0; step < m; ++step) {
+        const Vec3 p = a + d * steps[static_cast<size_t>(step)];
+        const auto local = frame.to_local(p);
+        dense.push_back(detail::solid_vertex(p, vertex_color(fade.at_local(local[0], local[1], bounds), alpha)));
+      }
     }
-    dense_colors_.clear();
-    for (const Vec3& p : dense_) {
-      const auto local = frame.to_local(p);
-      dense_colors_.push_back(
-          vertex_color(sample_stops(spec.stops, gradient_t_local(local[0], local[1], hw, hh, spec.direction)), alpha));
-    }
-    const VertexColor center_color =
-        vertex_color(sample_stops(spec.stops, gradient_t_local(0.0, 0.0, hw, hh, spec.direction)), alpha);
-    fan(frame.center, center_color, dense_, &dense_colors_);
+    const VertexColor center_color = vertex_color(fade.at_local(0.0, 0.0, bounds), alpha);
+    fan(detail::solid_vertex(frame.center, center_color), dense);
   }
 
   detail::VertexSink& sink_;
   size_t& primitives_;
-  std::vector<Vec3>& ring_;
-  std::vector<Vec3>& dense_;
-  std::array<std::vector<Vec3>, 2>& row_points_;
-  std::array<std::vector<VertexColor>, 2>& row_colors_;
-  std::vector<VertexColor>& dense_colors_;
+  detail::RectScratch& scratch_;
 };
 
 // The thin border of one rectangle as line records, appended to `out`.
@@ -293,8 +320,8 @@ std::span<const SolidVertex> RectangleBatch::build_vertex_array() {
     if (rect.border_color && rect.wants_thick_stroke()) builder.thick_stroke(rect, frame);
   }
   if (sink.overflowed()) throw BatchError("Rectangle vertex data exceeds buffer capacity");
-  vertex_count_ = vertices_.size();
-  return vertices_;
+  vertex_count_ = sink.size();
+  return sink.vertices();
 }
 
 void RectangleBatch::upload(std::span<SolidVertex> mapped) {

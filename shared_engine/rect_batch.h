@@ -57,11 +57,11 @@ struct RectFrame {
 namespace detail {
 // Working arrays of one build, kept by the batch so that a steady frame allocates nothing.
 struct RectScratch {
-  std::vector<Vec3> ring{};
-  std::vector<Vec3> dense{};
-  std::array<std::vector<Vec3>, 2> row_points{};
-  std::array<std::vector<VertexColor>, 2> row_colors{};
-  std::vector<VertexColor> dense_colors{};
+  std::vector<Vec3> ring{};                      // a shell's outline in the world
+  std::vector<SolidVertex> ring_vertices{};      // the outline as vertices of a solid shell
+  std::vector<SolidVertex> dense_vertices{};     // the densified, coloured outline of a faded shell
+  std::array<std::vector<SolidVertex>, 2> rows{};  // two rows of nodes of a fade grid
+  std::vector<Rgb> stops{};                      // a fade's stops, clamped
 };
 }  // namespace detail
 

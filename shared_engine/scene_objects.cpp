@@ -163,8 +163,8 @@ std::span<const SolidVertex> SceneObjectBatch::build_vertex_array() {
     }
   }
   if (sink.overflowed()) throw BatchError("Too many object face vertices");
-  vertex_count_ = faces_.size();
-  return faces_;
+  vertex_count_ = sink.size();
+  return sink.vertices();
 }
 
 template <class EdgeFn>
@@ -204,8 +204,8 @@ std::span<const SolidVertex> SceneObjectBatch::build_edge_vertex_array() {
     sink.vertex(b, c);
   });
   if (sink.overflowed()) throw BatchError("Object edge vertex data exceeds buffer capacity");
-  edge_vertex_count_ = edges_.size();
-  return edges_;
+  edge_vertex_count_ = sink.size();
+  return sink.vertices();
 }
 
 void SceneObjectBatch::collect_lines(std::vector<LineInstance>& out) {

@@ -257,8 +257,8 @@ std::span<const SolidVertex> TriangleBatch::build_vertex_array() {
     throw BatchError("Too many filled triangles (" + std::to_string(sink.total() / 3) + "); max is " +
                      std::to_string(MAX_TRIANGLES));
   }
-  vertex_count_ = vertices_.size();
-  return vertices_;
+  vertex_count_ = sink.size();
+  return sink.vertices();
 }
 
 void TriangleBatch::upload(std::span<SolidVertex> mapped) {

@@ -69,7 +69,7 @@ std::filesystem::path backup_dir_for(const std::filesystem::path& staging);
 // Appends one bare line to the log, creating its folder; failures are ignored.
 void append_log(const std::filesystem::path& log_path, const std::string& line);
 
-// The whole hand-off; the process's exit code (0 done, 1 copy failed and rolled back).
+// The whole hand-off; the process's exit code (0 done, 1 copy failed: undone, or see the error in the log).
 int run_helper(const HelperArgs& args);
 
 }  // namespace morlo::update_helper

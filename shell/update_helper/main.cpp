@@ -1,5 +1,6 @@
 // shell/update_helper/main.cpp — entry of morlo-update-helper, started detached by the client's
-// updater. Exit codes: 0 update installed, 1 copy failed and rolled back, 2 bad arguments.
+// updater. Exit codes: 0 update installed, 1 copy failed (undone, or with the files it could
+// not put back left in the backup folder), 2 bad arguments.
 #include <cstdio>
 #include <string>
 #include <vector>

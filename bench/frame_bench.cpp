@@ -10,37 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include "shared_engine/draw_queue.h"
 #include "shared_engine/frame.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replaced allocation functions below pair malloc with free; the compiler only sees the names.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -118,9 +91,9 @@ void BM_FramePreparation(benchmark::State& state) {
   long long frames = 0;
   std::size_t vertices = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = morlo::bench::allocation_count();
     vertices = frame();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += morlo::bench::allocation_count() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
@@ -138,10 +111,10 @@ void BM_QueueOnly(benchmark::State& state) {
   long long allocations = 0;
   long long frames = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = morlo::bench::allocation_count();
     queue.clear_draw_list();
     queue_busy_frame(queue);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += morlo::bench::allocation_count() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;

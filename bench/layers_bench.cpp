@@ -3,6 +3,8 @@
 // cost per object and the allocations per object, which should be none once the lists are in form.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,25 +12,6 @@
 #include <vector>
 
 #include "designer/model/layer_colors.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-// The counting operators pair malloc with free on purpose; GCC cannot see through the replacement.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -65,7 +48,7 @@ void BM_EnsureLayersInForm(benchmark::State& state) {
     ensure_text_layer_colors(o);
     ensure_underline_layer_colors(o);
   }
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) {
     for (EditorObject& o : page) {
       benchmark::DoNotOptimize(ensure_rect_layer_colors(o).data());
@@ -74,7 +57,7 @@ void BM_EnsureLayersInForm(benchmark::State& state) {
       benchmark::DoNotOptimize(ensure_underline_layer_colors(o).data());
     }
   }
-  report(state, allocations.load() - before);
+  report(state, morlo::bench::allocation_count() - before);
 }
 BENCHMARK(BM_EnsureLayersInForm);
 
@@ -88,7 +71,7 @@ void BM_ShellScalesIntoABuffer(benchmark::State& state) {
   std::vector<ShellScale> rect_scales;
   tri_scales.reserve(8);
   rect_scales.reserve(8);
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) {
     for (const EditorObject& o : page) {
       const auto pts = detail::tri_pts(o);
@@ -98,7 +81,7 @@ void BM_ShellScalesIntoABuffer(benchmark::State& state) {
       benchmark::DoNotOptimize(rect_scales.data());
     }
   }
-  report(state, allocations.load() - before);
+  report(state, morlo::bench::allocation_count() - before);
 }
 BENCHMARK(BM_ShellScalesIntoABuffer);
 

@@ -3,32 +3,14 @@
 // because the client asks several times a frame and each call should allocate only its result.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "designer/model/editor_model.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-// The counting operators below pair malloc with free on purpose; GCC cannot see through the
-// replacement and warns at every inlined delete.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,14 +50,14 @@ EditorModel& played_model() {
 void BM_VisibleObjects(benchmark::State& state) {
   EditorModel& model = played_model();
   size_t shown = 0;
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) {
     std::vector<EditorObject*> objects = model.visible_objects();
     shown = objects.size();
     benchmark::DoNotOptimize(objects.data());
   }
   const double calls = static_cast<double>(state.iterations());
-  state.counters["allocs_per_call"] = static_cast<double>(allocations.load() - before) / calls;
+  state.counters["allocs_per_call"] = static_cast<double>(morlo::bench::allocation_count() - before) / calls;
   state.counters["shown"] = static_cast<double>(shown);
   state.SetItemsProcessed(state.iterations() * 500);
 }
@@ -84,14 +66,14 @@ BENCHMARK(BM_VisibleObjects);
 void BM_VisibleHitboxes(benchmark::State& state) {
   EditorModel& model = played_model();
   size_t shown = 0;
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) {
     std::vector<EditorObject*> hitboxes = model.visible_hitboxes();
     shown = hitboxes.size();
     benchmark::DoNotOptimize(hitboxes.data());
   }
   const double calls = static_cast<double>(state.iterations());
-  state.counters["allocs_per_call"] = static_cast<double>(allocations.load() - before) / calls;
+  state.counters["allocs_per_call"] = static_cast<double>(morlo::bench::allocation_count() - before) / calls;
   state.counters["shown"] = static_cast<double>(shown);
   state.SetItemsProcessed(state.iterations() * 500);
 }

@@ -3,6 +3,8 @@
 // library's own cost: time per list or object and heap allocations per list or object.
 #include <benchmark/benchmark.h>
 
+#include "bench/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,25 +16,6 @@
 #include "designer/scene/list_widget.h"
 #include "designer/scene/shape_draw.h"
 #include "shared_engine/draw_api.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-}  // namespace
-
-// The counting operators pair malloc with free on purpose; GCC cannot see through the replacement.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,12 +79,12 @@ void BM_ListMetrics(benchmark::State& state) {
   EditorObject o = friends_list("friends_search");
   scene::ListMetrics m;
   scene::list_metrics(o, m);  // warm the font atlas and the metric storage
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) {
     scene::list_metrics(o, m);
     benchmark::DoNotOptimize(m.w);
   }
-  report(state, allocations.load() - before, 1);
+  report(state, morlo::bench::allocation_count() - before, 1);
 }
 BENCHMARK(BM_ListMetrics);
 
@@ -110,11 +93,11 @@ void BM_DrawList(benchmark::State& state) {
   o.list_wrap = state.range(1) != 0;
   CountingDraw draw;
   scene::draw_list(draw, o, {.now_seconds = 0});
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) {
     scene::draw_list(draw, o, {.now_seconds = 0});
   }
-  report(state, allocations.load() - before, 1);
+  report(state, morlo::bench::allocation_count() - before, 1);
   state.counters["calls_per_list"] = static_cast<double>(draw.calls) / static_cast<double>(state.iterations() + 1);
 }
 BENCHMARK(BM_DrawList)->ArgNames({"search", "wrap"})->Args({0, 0})->Args({1, 0})->Args({0, 1});
@@ -150,9 +133,9 @@ void BM_DrawShapes(benchmark::State& state) {
   std::vector<EditorObject> page = shape_page();
   CountingDraw draw;
   draw_page(draw, page);  // the layer lists come into form once
-  const long long before = allocations.load();
+  const long long before = morlo::bench::allocation_count();
   for (auto _ : state) draw_page(draw, page);
-  report(state, allocations.load() - before, static_cast<double>(page.size()));
+  report(state, morlo::bench::allocation_count() - before, static_cast<double>(page.size()));
 }
 BENCHMARK(BM_DrawShapes);
 

@@ -449,9 +449,10 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
     }
   }
 
+  // The scroll bar belongs to its list's pass, so a dialog drawn in front of the list also covers it.
   if ((scroll > 0 || next_unpainted < n_items) && body_h > 8) {
     const double track_x = x0 + m.w - 6;
-    r.draw_overlay_rectangle({.color = rgb(SCROLL_TRACK_RGB),
+    r.draw_rectangle({.color = rgb(SCROLL_TRACK_RGB),
                               .fill = true,
                               .center = Vec3{track_x, body_top + body_h / 2, 0},
                               .lengths = engine::RectLengths{6, body_h - 4},
@@ -459,7 +460,7 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
     const double thumb_h =
         std::max(16.0, body_h * std::min(1.0, m.n_rows / static_cast<double>(std::max(1, total_units))));
     const double t = limit > 0 ? static_cast<double>(scroll) / limit : 0.0;
-    r.draw_overlay_rectangle({.color = rgb(SCROLL_THUMB_RGB),
+    r.draw_rectangle({.color = rgb(SCROLL_THUMB_RGB),
                               .fill = true,
                               .center = Vec3{track_x, body_top + 4 + thumb_h / 2 + t * (body_h - 8 - thumb_h), 0},
                               .lengths = engine::RectLengths{6, thumb_h},

@@ -127,6 +127,8 @@ void sync_textbox_attached_rect(EditorObject& o, BoxFit fit) {
     apply_textbox_border_padding(o);
     return;
   }
+  // Pads are put right before measuring, so the first measurement gives the same box as every later one.
+  repair_pads(o);
   const double bw = nonneg(o.box_width);
   const double bh = nonneg(o.box_height);
   const Size2 content = textbox_content_size(o);
@@ -135,7 +137,6 @@ void sync_textbox_attached_rect(EditorObject& o, BoxFit fit) {
   } else {
     set_box(o, content.w, content.h);
   }
-  repair_pads(o);
   repair_stroke(o);
   sync_rectangle(o);
 }

@@ -77,58 +77,6 @@ double list_height(const EditorObject& o) {
   return std::max(1.0, o.list_h != 0 ? o.list_h : (o.rect_h != 0 ? o.rect_h : 560.0));
 }
 
-// Draws a list's scroll bar in the pass of its list. The list body asks for the overlay pass for
-// its scroll bar, which would put the bar of a list in the scene over every dialog in front of it;
-// here the overlay rectangle goes to the same renderer's own rectangle call instead.
-class ListPassRenderer final : public engine::DrawApi {
- public:
-  explicit ListPassRenderer(engine::DrawApi& target) : target_(target) {}
-
-  void draw_overlay_rectangle(const engine::RectangleOptions& options) override { target_.draw_rectangle(options); }
-
-  void draw_line(const engine::LineOptions& options) override { target_.draw_line(options); }
-  void draw_lines(std::span<const engine::LineInstance> lines) override { target_.draw_lines(lines); }
-  void draw_triangle(const engine::TriangleOptions& options) override { target_.draw_triangle(options); }
-  void draw_triangles(std::span<const engine::TriangleInstance> triangles) override {
-    target_.draw_triangles(triangles);
-  }
-  void draw_rectangle(const engine::RectangleOptions& options) override { target_.draw_rectangle(options); }
-  void draw_rectangles(std::span<const engine::RectangleInstance> rectangles) override {
-    target_.draw_rectangles(rectangles);
-  }
-  void draw_polygon(const engine::PolygonOptions& options) override { target_.draw_polygon(options); }
-  void draw_polygons(std::span<const engine::PolygonInstance> polygons) override { target_.draw_polygons(polygons); }
-  void draw_textbox(std::string_view text, const engine::TextboxOptions& options = {}) override {
-    target_.draw_textbox(text, options);
-  }
-  void draw_textboxes(std::span<const engine::TextboxInstance> textboxes) override {
-    target_.draw_textboxes(textboxes);
-  }
-  void draw_scene_object(const engine::SceneObjectOptions& options) override { target_.draw_scene_object(options); }
-  void draw_scene_objects(std::span<const engine::SceneObjectInstance> objects) override {
-    target_.draw_scene_objects(objects);
-  }
-  void draw_light(const engine::LightInstance& light = {}) override { target_.draw_light(light); }
-  void draw_lights(std::span<const engine::LightInstance> lights) override { target_.draw_lights(lights); }
-  void draw_object(const engine::MeshDrawOptions& options) override { target_.draw_object(options); }
-  void draw_objects(std::span<const engine::Vec3> positions, std::span<const int> mesh_ids,
-                    std::span<const std::string> texture_names, std::span<const double> alphas = {}) override {
-    target_.draw_objects(positions, mesh_ids, texture_names, alphas);
-  }
-  void draw_image_rect(const engine::ImageRectOptions& options) override { target_.draw_image_rect(options); }
-  void draw_overlay_triangle(const engine::TriangleOptions& options) override {
-    target_.draw_overlay_triangle(options);
-  }
-  void draw_overlay_line(const engine::LineOptions& options) override { target_.draw_overlay_line(options); }
-  void draw_overlay_textbox(std::string_view text, const engine::TextboxOptions& options = {}) override {
-    target_.draw_overlay_textbox(text, options);
-  }
-  bool pixel_camera_enabled() const override { return target_.pixel_camera_enabled(); }
-
- private:
-  engine::DrawApi& target_;
-};
-
 void draw_object_body(engine::DrawApi& renderer, EditorObject& o) {
   if (is_kind(o, model::KIND_RECTANGLE)) {
     draw_rectangle(renderer, o);
@@ -139,8 +87,7 @@ void draw_object_body(engine::DrawApi& renderer, EditorObject& o) {
   } else if (is_kind(o, model::KIND_TEXTURE)) {
     draw_texture(renderer, o);
   } else if (is_kind(o, model::KIND_LIST)) {
-    ListPassRenderer same_pass(renderer);
-    draw_list(same_pass, o);
+    draw_list(renderer, o);
   }
 }
 

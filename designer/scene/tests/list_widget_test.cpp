@@ -110,9 +110,12 @@ TEST(ListWidgetTest, AScrollPastTheLastPageIsClampedAndWrittenBack) {
   EXPECT_TRUE(has_text(r, "u18"));
   EXPECT_TRUE(has_text(r, "u29"));
   EXPECT_FALSE(has_text(r, "u17"));
-  // Scrolled: the bar is drawn in the front pass, the thumb at the bottom of its track.
-  const auto bars = r.args_of<engine::RectangleOptions>(DrawCall::OverlayRectangle);
-  ASSERT_EQ(bars.size(), 2u);
+  // Scrolled: the bar is drawn in the list's own pass, after the body, the thumb at the bottom of its
+  // track; nothing goes to the front pass, where it would cover dialogs.
+  EXPECT_EQ(r.count(DrawCall::OverlayRectangle), 0u);
+  const auto all = r.args_of<engine::RectangleOptions>(DrawCall::Rectangle);
+  ASSERT_GE(all.size(), 2u);
+  const std::vector bars(all.end() - 2, all.end());
   const double body_top = o.y - o.list_h / 2 + 60;
   EXPECT_EQ(bars[0]->center->x, o.x + o.list_w / 2 - 6);
   EXPECT_EQ(bars[0]->lengths->width, 6);
@@ -128,8 +131,9 @@ TEST(ListWidgetTest, ItemsBelowTheLastRowShowTheBarAtTheTop) {
   EditorObject o = friends_list(13);
   RecordingRenderer r;
   draw_list(r, o);
-  const auto bars = r.args_of<engine::RectangleOptions>(DrawCall::OverlayRectangle);
-  ASSERT_EQ(bars.size(), 2u);
+  const auto all = r.args_of<engine::RectangleOptions>(DrawCall::Rectangle);
+  ASSERT_GE(all.size(), 2u);
+  const std::vector bars(all.end() - 2, all.end());
   const double body_top = o.y - o.list_h / 2 + 60;
   EXPECT_DOUBLE_EQ(bars[1]->center->y, body_top + 4 + bars[1]->lengths->height / 2);
   EXPECT_FALSE(has_text(r, "u12"));

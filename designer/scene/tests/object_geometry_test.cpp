@@ -231,17 +231,20 @@ INSTANTIATE_TEST_SUITE_P(Strokes, TextboxStrokeTest,
                          ::testing::Values(StrokeCase{0, 3, 3}, StrokeCase{0, 0, 2}, StrokeCase{0.2, 0.5, 1},
                                            StrokeCase{4, 1, 4}));
 
-TEST(TextboxBorderTest, BadPadsAreRepairedAfterMeasuring) {
+TEST(TextboxBorderTest, BadPadsAreRepairedBeforeMeasuringSoEveryCallGivesOneBox) {
   EditorObject t = bordered_textbox();
   t.pad_left = -5;
   t.pad_top = NAN;
   const Size2 ink = textbox_ink_size(t);
   sync_textbox_attached_rect(t);
-  EXPECT_EQ(t.rect_w, ink.w + 0 + 10);  // measured with the negative pad as 0
   EXPECT_EQ(t.pad_left, 20);
   EXPECT_EQ(t.pad_top, 20);
+  EXPECT_EQ(t.rect_w, ink.w + 20 + 10);  // measured with the repaired pad the first time already
+  const double first_w = t.rect_w;
+  const double first_h = t.rect_h;
   sync_textbox_attached_rect(t);
-  EXPECT_EQ(t.rect_w, ink.w + 20 + 10);  // and as 20 from then on
+  EXPECT_EQ(t.rect_w, first_w);
+  EXPECT_EQ(t.rect_h, first_h);
 }
 
 TEST(TextboxBorderTest, NothingHappensWithoutABorder) {

@@ -60,7 +60,7 @@ void run_frames(benchmark::State& state, int per_frame, Frame&& frame) {
       benchmark::Counter(static_cast<double>(allocations) / (static_cast<double>(state.iterations()) * RECORDS));
 }
 
-void BM_RectanglesThreeLayersAndFade(benchmark::State& state) {
+std::vector<RectangleInstance> three_layers_and_fade() {
   std::vector<RectangleInstance> rects;
   for (int i = 0; i < RECORDS; ++i) {
     RectangleInstance r{.color = {0.2, 0.3, 0.4},
@@ -74,6 +74,11 @@ void BM_RectanglesThreeLayersAndFade(benchmark::State& state) {
                 {.scale = 0.6, .color = {0.9, 0.9, 0.9}}};
     rects.push_back(std::move(r));
   }
+  return rects;
+}
+
+void BM_RectanglesThreeLayersAndFade(benchmark::State& state) {
+  const std::vector<RectangleInstance> rects = three_layers_and_fade();
   RectangleBatch batch;
   std::vector<SolidVertex> mapped(RectangleBatch::MAX_VERTICES);
   // 864 + 3 x 108 vertices a rectangle: 900 fit one frame.
@@ -85,6 +90,18 @@ void BM_RectanglesThreeLayersAndFade(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RectanglesThreeLayersAndFade)->Unit(benchmark::kMillisecond);
+
+// The same records built as the frame builds them (build_vertex_array), without the upload's copy.
+void BM_RectanglesThreeLayersAndFadeBuildOnly(benchmark::State& state) {
+  const std::vector<RectangleInstance> rects = three_layers_and_fade();
+  RectangleBatch batch;
+  run_frames(state, 900, [&](int first, int count) {
+    batch.clear();
+    for (int i = first; i < first + count; ++i) batch.add(rects[static_cast<size_t>(i)]);
+    benchmark::DoNotOptimize(batch.build_vertex_array().data());
+  });
+}
+BENCHMARK(BM_RectanglesThreeLayersAndFadeBuildOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RectanglesSharpSolid(benchmark::State& state) {
   std::vector<RectangleInstance> rects;

@@ -100,17 +100,18 @@ void ear_clip(std::span<const Vec3> pts, Emit&& emit) {
       const Vec3& b = pts[ib];
       const Vec3& c = pts[ic];
       if (cross2(b.x - a.x, b.y - a.y, c.x - b.x, c.y - b.y) < -1e-10) continue;  // reflex
-      // An ear holds no other remaining corner (edges included); a degenerate one holds none.
+      // An ear holds no other remaining corner (edges included); a degenerate one holds none. The
+      // other corners are the m - 3 places after the ear's, from i + 2 round to i - 2.
       const EarTest ear(a, b, c);
       bool blocked = false;
       if (!ear.degenerate()) {
-        for (size_t k = 0; k < m; ++k) {
-          const size_t idx = work[k];
-          if (idx == ia || idx == ib || idx == ic) continue;
-          if (ear.contains(pts[idx])) {
+        size_t k = i + 2 < m ? i + 2 : i + 2 - m;
+        for (size_t left = m - 3; left > 0; --left) {
+          if (ear.contains(pts[work[k]])) {
             blocked = true;
             break;
           }
+          k = k + 1 < m ? k + 1 : 0;
         }
       }
       if (blocked) continue;

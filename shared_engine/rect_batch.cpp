@@ -92,6 +92,12 @@ void shell_outline(const RectFrame& frame, ShellScale s, double corner_radius, i
                          [&](double lx, double ly) { out.push_back(frame.to_world(lx, ly)); });
 }
 
+// The first n slots of a working array, which grows only when a shell needs more than any before.
+std::span<SolidVertex> first_slots(std::vector<SolidVertex>& storage, size_t n) {
+  if (storage.size() < n) storage.resize(n);
+  return {storage.data(), n};
+}
+
 Vec3 mean_of(std::span<const Vec3> points) {
   Vec3 sum;
   for (const Vec3& p : points) sum = sum + p;
@@ -120,9 +126,8 @@ class ShellBuilder {
       }
       std::vector<Vec3>& ring = scratch_.ring;
       shell_outline(frame, s, rect.corner_radius, 8, ring);
-      std::vector<SolidVertex>& ring_vertices = scratch_.ring_vertices;
-      ring_vertices.clear();
-      for (const Vec3& p : ring) ring_vertices.push_back(detail::solid_vertex(p, c));
+      const std::span<SolidVertex> ring_vertices = first_slots(scratch_.ring_vertices, ring.size());
+      for (size_t i = 0; i < ring.size(); ++i) ring_vertices[i] = detail::solid_vertex(ring[i], c);
       fan(detail::solid_vertex(mean_of(ring), c), ring_vertices);
       return;
     }
@@ -212,9 +217,9 @@ class ShellBuilder {
     const detail::FadeSampler fade(spec, scratch_.stops);
     const auto bounds = detail::FadeSampler::bounds(hw, hh);
     // Every outline edge split into m pieces, each point coloured where it lies.
-    std::vector<SolidVertex>& dense = scratch_.dense_vertices;
-    dense.clear();
     const size_t n = ring.size();
+    const std::span<SolidVertex> dense = first_slots(scratch_.dense_vertices, n * static_cast<size_t>(m));
+    SolidVertex* out = dense.data();
     for (size_t i = 0; i < n; ++i) {
       const Vec3& a = ring[i];
       const Vec3& b = ring[i + 1 < n ? i + 1 : 0];
@@ -222,7 +227,7 @@ class ShellBuilder {
       for (int step = 0; step < m; ++step) {
         const Vec3 p = a + d * steps[static_cast<size_t>(step)];
         const auto local = frame.to_local(p);
-        dense.push_back(detail::solid_vertex(p, vertex_color(fade.at_local(local[0], local[1], bounds), alpha)));
+        *out++ = detail::solid_vertex(p, vertex_color(fade.at_local(local[0], local[1], bounds), alpha));
       }
     }
     const VertexColor center_color = vertex_color(fade.at_local(0.0, 0.0, bounds), alpha);

@@ -3,6 +3,7 @@
 #include "shell/services/launcher.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -41,9 +42,10 @@ std::string random_uuid_hex(RandomSource& random) {
 }
 
 std::string megabytes(long long bytes) {
+  // One decimal, never the locale's decimal mark.
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1'048'576.0);
-  return text;
+  auto end = std::to_chars(text, text + sizeof text, static_cast<double>(bytes) / 1'048'576.0, std::chars_format::fixed, 1);
+  return std::string(text, end.ptr);
 }
 
 bool file_exists(const fs::path& path) {

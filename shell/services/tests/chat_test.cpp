@@ -215,7 +215,7 @@ TEST(FilterReasonTest, ReasonsBecomeMessages) {
 class ChatProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test::driver_available()) GTEST_SKIP() << "the services driver is not built beside the tests";
+    if (!test::driver_available()) FAIL() << "the services driver is not built beside the tests";
     for (const char* name : {"ann", "bob"}) {
       test::DriverRun made = run_driver(world, {.profile = name},
                                         {"register", name, std::string(name) + "@example.com", "pass1", name});

@@ -26,7 +26,7 @@ using test::SocialProfile;
 using test::TestWorld;
 
 #define REQUIRE_DRIVER() \
-  if (!test::driver_available()) GTEST_SKIP() << "the services driver is not built beside the tests"
+  if (!test::driver_available()) FAIL() << "the services driver is not built beside the tests"
 
 std::vector<std::string> codes_of(const Json& list) {
   std::vector<std::string> codes;

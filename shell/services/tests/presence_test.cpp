@@ -30,7 +30,7 @@ class PresenceAgeTest : public ::testing::TestWithParam<AgeCase> {};
 
 // Bob's window beats in its own process at a fixed time; Ann's window looks some seconds later.
 TEST_P(PresenceAgeTest, OnlineWithinEightSecondsOfABeatInAnotherProcess) {
-  if (!test::driver_available()) GTEST_SKIP() << "the services driver is not built beside the tests";
+  if (!test::driver_available()) FAIL() << "the services driver is not built beside the tests";
   TestWorld world;
   const double beat_at = 1'800'000'000.5;
   test::DriverRun made =
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Ages, PresenceAgeTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PresenceProcessTest, WindowsBeatingAtOnceKeepEachOthersEntries) {
-  if (!test::driver_available()) GTEST_SKIP() << "the services driver is not built beside the tests";
+  if (!test::driver_available()) FAIL() << "the services driver is not built beside the tests";
   TestWorld world;
   const std::vector<std::string> names = {"pia", "quinn", "rory", "sage"};
   std::vector<std::string> codes;

@@ -14,6 +14,7 @@
 
 #include "common/log.h"
 #include "platform/platform.h"
+#include "platform/url_opening.h"
 
 namespace morlo::platform {
 namespace fs = std::filesystem;
@@ -101,47 +102,7 @@ std::wstring environment_block(const std::map<std::string, std::string>& env) {
   return block;
 }
 
-bool is_web_address(const std::string& url) {
-  auto starts = [&](std::string_view prefix) {
-    if (url.size() <= prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts("http://") || starts("https://");
-}
-
-// The opener tests install in place of the browser.
-std::mutex& opener_mutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-
-UrlOpener& opener() {
-  static auto* installed = new UrlOpener;
-  return *installed;
-}
-
-// Calls the installed opener when there is one; absent when the system's should run.
-std::optional<bool> open_with_installed_opener(const std::string& url) {
-  UrlOpener current;
-  {
-    std::lock_guard lock(opener_mutex());
-    current = opener();
-  }
-  if (!current) return std::nullopt;
-  return current(url);
-}
-
 }  // namespace
-
-void set_url_opener(UrlOpener replacement) {
-  std::lock_guard lock(opener_mutex());
-  opener() = std::move(replacement);
-}
 
 ProcessId current_process_id() { return static_cast<ProcessId>(GetCurrentProcessId()); }
 
@@ -257,11 +218,11 @@ std::optional<int> wait_for_exit(ProcessId pid, std::chrono::milliseconds timeou
 }
 
 bool open_url(const std::string& url) {
-  if (!is_web_address(url)) {
+  if (!detail::is_web_address(url)) {
     log_line("platform", "refused to open an address that is not http or https");
     return false;
   }
-  if (auto answer = open_with_installed_opener(url)) return *answer;
+  if (auto answer = detail::open_with_installed_opener(url)) return *answer;
   std::wstring wide = detail::to_wide(url);
   auto code = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (code <= 32) {

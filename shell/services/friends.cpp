@@ -426,6 +426,7 @@ void Friends::heartbeat() {
   if (!self.signed_in || self.code.empty()) return;
   try {
     auto lock = context_.files->lock(presence_path());
+    presence_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json map = presence_map();
     map[self.code] = Json{{"username", self.username}, {"display_name", self.display_name}, {"ts", now}};
     Json kept = Json::object();
@@ -449,6 +450,7 @@ void Friends::mark_offline() {
   if (self.code.empty()) return;
   try {
     auto lock = context_.files->lock(presence_path());
+    presence_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json map = presence_map();
     if (map.is_object() && map.contains(self.code)) {
       map.erase(self.code);
@@ -528,6 +530,7 @@ OpResult Friends::send_friend_request(std::string_view raw_code, std::string_vie
   // The duplicate checks and the append happen under one lock, so two windows sending to each
   // other at the same moment cannot both leave a row.
   auto lock = context_.files->lock(requests_path());
+  requests_cache_ = SharedFile{};  // under the lock, start from the file itself
   Json rows = pending_rows();
   for (const Json& row : rows) {
     std::string from = normalise_friend_code(text_value(row, "from_friend_code"));
@@ -577,6 +580,7 @@ OpResult Friends::accept_incoming_request(std::string_view from_friend_code) {
   std::vector<fs::path> sender_files;
   {
     auto lock = context_.files->lock(requests_path());
+    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json rows = pending_rows();
     Json kept = Json::array();
     for (const Json& row : rows) {
@@ -649,6 +653,7 @@ OpResult Friends::decline_incoming_request(std::string_view from_friend_code) {
   std::optional<FriendRequestRow> request;
   {
     auto lock = context_.files->lock(requests_path());
+    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json kept = Json::array();
     for (const Json& row : pending_rows()) {
       bool match = !request && normalise_friend_code(text_value(row, "from_friend_code")) == from &&
@@ -730,6 +735,7 @@ OpResult Friends::remove_friend(std::string_view raw_code) {
       }
     }
     auto lock = context_.files->lock(requests_path());
+    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json rows = pending_rows();
     Json kept = Json::array();
     for (const Json& row : rows) {

@@ -227,8 +227,11 @@ Json LocalStateStore::read_from_disk(bool file_locked) {
 
 void LocalStateStore::refresh(bool file_locked) {
   ensure_selected();
+  // Under the file's lock a change always starts from the file itself: another window's rename can
+  // leave a stamp that looks unchanged (a reused inode, the same size, a coarse modification time),
+  // and a change made on a stale copy would lose that window's write.
   std::optional<FileStamp> stamp = context_.files->stamp(path_);
-  if (live_ && live_path_ == path_ && stamp == live_stamp_) return;
+  if (!file_locked && live_ && live_path_ == path_ && stamp == live_stamp_) return;
   live_ = read_from_disk(file_locked);
   live_path_ = path_;
   // Taken again: a malformed file has been moved aside by the read.

@@ -226,7 +226,9 @@ void Tournaments::refresh(bool file_locked) {
     cached_ = true;
     return;
   }
-  if (cached_ && stamp_ == stamp) return;
+  // Under the lock a change starts from the file itself: a stamp can look unchanged after another
+  // window's rename (a reused inode, the same size, a coarse modification time).
+  if (!file_locked && cached_ && stamp_ == stamp) return;
 
   std::optional<std::string> text = context_.files->read(path);
   ++file_reads_;

@@ -15,43 +15,14 @@
 #include "designer/scene/list_layout.h"
 #include "designer/scene/list_widget.h"
 #include "designer/scene/shape_draw.h"
-#include "shared_engine/draw_api.h"
+#include "bench/counting_draw.h"
 
 namespace {
 
 using namespace morlo;
 using model::EditorObject;
 
-// A renderer that keeps nothing: only the scene side of a frame is measured.
-class CountingDraw : public engine::DrawApi {
- public:
-  long long calls = 0;
-  void draw_line(const engine::LineOptions&) override { ++calls; }
-  void draw_lines(std::span<const engine::LineInstance>) override { ++calls; }
-  void draw_triangle(const engine::TriangleOptions&) override { ++calls; }
-  void draw_triangles(std::span<const engine::TriangleInstance>) override { ++calls; }
-  void draw_rectangle(const engine::RectangleOptions&) override { ++calls; }
-  void draw_rectangles(std::span<const engine::RectangleInstance>) override { ++calls; }
-  void draw_polygon(const engine::PolygonOptions&) override { ++calls; }
-  void draw_polygons(std::span<const engine::PolygonInstance>) override { ++calls; }
-  void draw_textbox(std::string_view, const engine::TextboxOptions&) override { ++calls; }
-  void draw_textboxes(std::span<const engine::TextboxInstance>) override { ++calls; }
-  void draw_scene_object(const engine::SceneObjectOptions&) override { ++calls; }
-  void draw_scene_objects(std::span<const engine::SceneObjectInstance>) override { ++calls; }
-  void draw_light(const engine::LightInstance&) override { ++calls; }
-  void draw_lights(std::span<const engine::LightInstance>) override { ++calls; }
-  void draw_object(const engine::MeshDrawOptions&) override { ++calls; }
-  void draw_objects(std::span<const engine::Vec3>, std::span<const int>, std::span<const std::string>,
-                    std::span<const double>) override {
-    ++calls;
-  }
-  void draw_image_rect(const engine::ImageRectOptions&) override { ++calls; }
-  void draw_overlay_rectangle(const engine::RectangleOptions&) override { ++calls; }
-  void draw_overlay_triangle(const engine::TriangleOptions&) override { ++calls; }
-  void draw_overlay_line(const engine::LineOptions&) override { ++calls; }
-  void draw_overlay_textbox(std::string_view, const engine::TextboxOptions&) override { ++calls; }
-  bool pixel_camera_enabled() const override { return true; }
-};
+using CountingDraw = morlo::bench::CountingDraw;
 
 // The client's friends list: 40 friends, 12 visible rows, a status column.
 EditorObject friends_list(std::string type) {

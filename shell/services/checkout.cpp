@@ -119,6 +119,11 @@ int Checkout::polls_running() {
   return polls_running_;
 }
 
+std::uint64_t Checkout::poll_turns() {
+  std::lock_guard guard(mutex_);
+  return poll_turns_;
+}
+
 void Checkout::install_account_hooks(Accounts& accounts) {
   accounts.hooks().refresh_library = [this] { refresh_library(); };
 }
@@ -303,6 +308,8 @@ void Checkout::poll(std::string product_id, std::string session_id, std::uint64_
       if (context_.clock->now() >= deadline) break;
       ended = turn();
       next_turn = context_.clock->now() + timings_.poll_interval;
+      std::lock_guard guard(mutex_);
+      ++poll_turns_;
     }
     if (!ended) set_record(generation, "", "waiting", CHECKOUT_STILL_WAITING_MESSAGE);
   } catch (const std::exception& error) {

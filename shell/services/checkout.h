@@ -69,6 +69,9 @@ class Checkout {
 
   // How many poll threads have not ended yet (tests).
   int polls_running();
+  // How many poll turns have finished and scheduled the next one (tests: a manual clock may only be
+  // moved on once the poll waits again).
+  std::uint64_t poll_turns();
 
  private:
   // Records the product as owned and installs it; answers the install's result.
@@ -95,6 +98,7 @@ class Checkout {
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
   int polls_running_ = 0;
+  std::uint64_t poll_turns_ = 0;
   std::vector<std::thread> polls_;
 };
 

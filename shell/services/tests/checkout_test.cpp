@@ -65,10 +65,16 @@ class HostedCheckoutTest : public ::testing::Test {
   std::size_t requests(const std::string& pattern) { return online.server.requests_to(pattern).size(); }
 
   // One poll turn: three seconds pass, and the poll's last request of the turn is seen.
+  // One poll turn on the manual clock; returns once the poll has scheduled its next turn, so the
+  // clock is never moved on while the turn is still running.
   void turn(const std::string& last_path = "/v1/library") {
     const std::size_t before = requests(last_path);
+    const std::uint64_t turns = services->checkout.poll_turns();
     online.world.clock->advance(3);
-    ASSERT_TRUE(eventually([&] { return requests(last_path) > before || services->checkout.polls_running() == 0; }));
+    ASSERT_TRUE(eventually([&] {
+      return (requests(last_path) > before && services->checkout.poll_turns() > turns) ||
+             services->checkout.polls_running() == 0;
+    }));
   }
 
   void publish_fake_game() {
@@ -188,7 +194,9 @@ TEST_F(HostedCheckoutTest, StalePollNeverOverwritesANewerCheckout) {
   ASSERT_EQ(sessions.size(), 2u);
   online.store.end_session(sessions[0].id, "expired");
   online.world.clock->advance(3);
-  ASSERT_TRUE(eventually([&] { return services->checkout.polls_running() == 1; }));
+  // Both polls have had their turn (the newer one has scheduled its next) and the older has ended.
+  ASSERT_TRUE(eventually(
+      [&] { return services->checkout.polls_running() == 1 && services->checkout.poll_turns() >= 2; }));
   CheckoutStatus current = status();
   EXPECT_EQ(current.status, "waiting");
   EXPECT_EQ(current.product_id, STAKKOR_ID);

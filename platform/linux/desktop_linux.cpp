@@ -18,6 +18,7 @@
 #define MORLO_HAVE_XKB_HEADERS 1
 #endif
 
+#include "platform/error_box.h"
 #include "platform/platform.h"
 
 namespace morlo::platform {
@@ -28,16 +29,6 @@ bool run_and_wait(const std::string& program, const std::vector<std::string>& ar
 }
 
 namespace {
-
-std::mutex& handler_mutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-
-ErrorBoxHandler& handler() {
-  static auto* installed = new ErrorBoxHandler;
-  return *installed;
-}
 
 // The first executable file of this name on PATH.
 std::optional<fs::path> find_on_path(const std::string& name) {
@@ -117,26 +108,11 @@ KeyRepeat read_keyboard_repeat() {
 
 }  // namespace
 
-void set_error_box_handler(ErrorBoxHandler replacement) {
-  std::lock_guard lock(handler_mutex());
-  handler() = std::move(replacement);
-}
+namespace detail {
 
-void show_error_box(const std::string& title, const std::string& text) {
-  ErrorBoxHandler current;
-  {
-    std::lock_guard lock(handler_mutex());
-    current = handler();
-  }
-  if (current) {
-    current(title, text);
-    return;
-  }
-  std::string line = title + ": " + text + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  show_system_dialog(title, text);
-}
+void show_system_error_dialog(const std::string& title, const std::string& text) { show_system_dialog(title, text); }
+
+}  // namespace detail
 
 KeyRepeat keyboard_repeat() {
   static const KeyRepeat cached = read_keyboard_repeat();

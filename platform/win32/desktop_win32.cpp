@@ -4,52 +4,20 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include <cstdio>
-#include <mutex>
-
+#include "platform/error_box.h"
 #include "platform/platform.h"
 
 namespace morlo::platform {
 
 namespace detail {
+
 std::wstring to_wide(const std::string& text);
+
+void show_system_error_dialog(const std::string& title, const std::string& text) {
+  MessageBoxW(nullptr, to_wide(text).c_str(), to_wide(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
-namespace {
-
-std::mutex& handler_mutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-
-ErrorBoxHandler& handler() {
-  static auto* installed = new ErrorBoxHandler;
-  return *installed;
-}
-
-}  // namespace
-
-void set_error_box_handler(ErrorBoxHandler replacement) {
-  std::lock_guard lock(handler_mutex());
-  handler() = std::move(replacement);
-}
-
-void show_error_box(const std::string& title, const std::string& text) {
-  ErrorBoxHandler current;
-  {
-    std::lock_guard lock(handler_mutex());
-    current = handler();
-  }
-  if (current) {
-    current(title, text);
-    return;
-  }
-  // A console, when there is one, gets the message too; a failed write is of no consequence.
-  std::string line = title + ": " + text + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  MessageBoxW(nullptr, detail::to_wide(text).c_str(), detail::to_wide(title).c_str(), MB_OK | MB_ICONERROR);
-}
+}  // namespace detail
 
 KeyRepeat keyboard_repeat() {
   KeyRepeat repeat;  // each setting that cannot be read keeps its default

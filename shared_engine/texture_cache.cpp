@@ -2,6 +2,7 @@
 #include "shared_engine/texture_cache.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace morlo::engine {
 
@@ -22,6 +23,15 @@ Fingerprint content_fingerprint(std::span<const std::uint8_t> rgba) {
   std::copy_n(rgba.data() + mid, fp.sample_size, fp.sample.begin());
   return fp;
 }
+
+namespace {
+
+// True when the first bytes of `kept` are exactly `fresh`.
+bool same_pixels(const std::vector<std::uint8_t>& kept, std::span<const std::uint8_t> fresh) {
+  return kept.size() >= fresh.size() && std::equal(fresh.begin(), fresh.end(), kept.begin());
+}
+
+}  // namespace
 
 bool RgbaTextureCache::pixels_fit(const PixelBuffer& pixels, int width, int height) {
   if (!pixels || width < 1 || height < 1) return false;
@@ -47,7 +57,9 @@ const CachedTexture* RgbaTextureCache::ensure(std::string_view key, int width, i
     if (entry.width == width && entry.height == height) {
       if (entry.source == pixels) return &entry;
       fp = content_fingerprint(*pixels);
-      if (fp == entry.fingerprint) {
+      // The fingerprint only samples the pixels, so a match is confirmed against the buffer the
+      // texture was made from before the upload is skipped.
+      if (fp == entry.fingerprint && same_pixels(*entry.source, bytes)) {
         entry.source = pixels;
         return &entry;
       }

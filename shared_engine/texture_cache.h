@@ -1,6 +1,8 @@
 // shared_engine/texture_cache.h — the GPU textures of image rectangles, one per image key. A key
-// drawn again with the very same pixel buffer costs nothing; a new buffer costs one sampled content
-// fingerprint, and an upload only when the size or the fingerprint differs. Keys that stop being
+// drawn again with the very same pixel buffer costs nothing (buffers are immutable); a new buffer
+// costs one sampled content fingerprint, and, only when that matches, one full comparison with the
+// buffer the texture was made from, so no change is ever missed between the samples; an upload
+// follows whenever the size or the content differs. Keys that stop being
 // drawn are released when the material descriptor pool runs low, so a long session cannot exhaust
 // it. The cache knows textures only through GpuTexture, so its rules are tested without a device.
 #pragma once
@@ -47,7 +49,7 @@ struct CachedTexture {
   std::unique_ptr<GpuTexture> texture;
   int width = 0;
   int height = 0;
-  PixelBuffer source;  // the very buffer the texture was made from
+  PixelBuffer source;  // the very buffer the texture was made from (or one equal to it, byte for byte)
   Fingerprint fingerprint;
   std::uint64_t last_used_frame = 0;
 };

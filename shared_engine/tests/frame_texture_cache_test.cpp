@@ -1,6 +1,6 @@
 // shared_engine/tests/frame_texture_cache_test.cpp — the RGBA texture cache without a device: the
-// identity shortcut, content fingerprints, replacement, refused short buffers, and the release of
-// keys no longer drawn before the descriptor pool runs out.
+// identity shortcut, content fingerprints confirmed in full, replacement, refused short buffers, and
+// the release of keys no longer drawn before the descriptor pool runs out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -72,8 +72,9 @@ struct ChangeCase {
 
 class TextureChangeTest : public TextureCacheTest, public testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(TextureChangeTest, ChangedContentIsUploadedAgainWhereTheFingerprintSeesIt) {
-  // 4096 pixels: every second pixel is summed, and 16 bytes from the middle pixel are kept.
+TEST_P(TextureChangeTest, ChangedContentIsUploadedAgainWhereverItLies) {
+  // 4096 pixels: every second pixel is summed, and 16 bytes from the middle pixel are kept; a change
+  // the samples miss is still found by the full comparison that a matching fingerprint leads to.
   auto cache = make_cache();
   const auto* first = cache.ensure("k", 64, 64, pixels(64, 64), 1);
   const int id = id_of(first);
@@ -89,8 +90,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureChangeTest,
                          testing::Values(ChangeCase{"sampled_pixel", 0, true},
                                          ChangeCase{"sampled_alpha", 3, true},
                                          ChangeCase{"middle_bytes", 2049 * 4 + 1, true},
-                                         ChangeCase{"between_samples", 1 * 4, false}),
+                                         ChangeCase{"between_samples", 1 * 4, true},
+                                         ChangeCase{"last_byte", 64 * 64 * 4 - 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A 2048 x 2048 page of one colour, with or without a 30 x 12 block painted at (100, 40). Every
+// 2048th pixel is sampled (column 0 of each row), so no sample falls into the block.
+PixelBuffer page_with_block(bool painted) {
+  constexpr int side = 2048;
+  std::vector<std::uint8_t> px(static_cast<size_t>(side) * side * 4, 40);
+  if (painted) {
+    for (int y = 40; y < 52; ++y) {
+      for (int x = 100; x < 130; ++x) px[(static_cast<size_t>(y) * side + x) * 4] = 250;
+    }
+  }
+  return make_pixel_buffer(std::move(px));
+}
+
+TEST_F(TextureCacheTest, ABlockBetweenTheSamplesOfALargePageIsUploaded) {
+  const auto plain = page_with_block(false);
+  const auto painted = page_with_block(true);
+  ASSERT_EQ(content_fingerprint(*plain), content_fingerprint(*painted)) << "the block must hide from the samples";
+
+  auto cache = make_cache();
+  const int id = id_of(cache.ensure("page", 2048, 2048, plain, 1));
+  const auto* again = cache.ensure("page", 2048, 2048, painted, 2);
+  EXPECT_NE(id_of(again), id);
+  EXPECT_EQ(again->source, painted);
+  EXPECT_EQ(cache.uploads(), 2u);
+  // The painted buffer handed again is known by its identity: no further upload.
+  cache.ensure("page", 2048, 2048, painted, 3);
+  EXPECT_EQ(cache.uploads(), 2u);
+}
 
 TEST_F(TextureCacheTest, ANewSizeAlwaysGetsANewTexture) {
   auto cache = make_cache();

@@ -211,7 +211,7 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   border_scratch_.clear();
   overlay_triangle_batch.collect_border_lines(border_scratch_);
   overlay_rectangle_batch.collect_border_lines(border_scratch_);
-  for (const auto& l : border_scratch_) overlay_line_batch.add(l);
+  for (const auto& l : border_scratch_) overlay_line_batch.add_outline(l);
   frame_.overlay_rectangles = overlay_rectangle_batch.build_vertex_array();
   frame_.overlay_lines = overlay_line_batch.build_vertex_array();
 
@@ -223,13 +223,14 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
 
   // Lines lie over every filled shape and glyph of the base pass: the frame's lines, the thin
   // borders of triangles, rectangles (text boxes' included) and polygons, text lines, light gizmos.
+  // The borders are outline segments, which do not count against the lines the frame may queue.
   line_batch.clear();
   for (const auto& l : lists.line_draws) line_batch.add(l);
   border_scratch_.clear();
   triangle_batch.collect_border_lines(border_scratch_);
   rectangle_batch.collect_border_lines(border_scratch_);
   polygon_batch.collect_border_lines(border_scratch_);
-  for (const auto& l : border_scratch_) line_batch.add(l);
+  for (const auto& l : border_scratch_) line_batch.add_outline(l);
   for (const auto& l : text_lines_) line_batch.add(l);
   if (!lists.light_draws.empty()) {
     focus_scratch_.clear();

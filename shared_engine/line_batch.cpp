@@ -23,10 +23,16 @@ std::array<Vec3, 2> LineInstance::endpoints() const {
 
 void LineBatch::clear() {
   queue_.clear();
+  outline_count_ = 0;
   vertex_count_ = 0;
 }
 
 void LineBatch::add(const LineInstance& line) { queue_.push(line); }
+
+void LineBatch::add_outline(const LineInstance& line) {
+  queue_.push(line);
+  ++outline_count_;
+}
 
 void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style) {
   LineInstance line;
@@ -41,11 +47,15 @@ void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, 
 std::span<const SolidVertex> LineBatch::build_vertex_array() {
   vertex_count_ = 0;
   const auto lines = queue_.view();
-  if (lines.size() > MAX_LINE_SEGMENTS) {
-    throw BatchError("Too many lines (" + std::to_string(lines.size()) + "); max is " +
-                     std::to_string(MAX_LINE_SEGMENTS));
+  const size_t queued = lines.size() - outline_count_;
+  if (queued > MAX_LINE_SEGMENTS) {
+    throw BatchError("Too many lines (" + std::to_string(queued) + "); max is " + std::to_string(MAX_LINE_SEGMENTS));
   }
-  detail::VertexSink sink(vertices_, MAX_VERTICES);
+  if (outline_count_ > MAX_OUTLINE_SEGMENTS) {
+    throw BatchError("Too many outline segments (" + std::to_string(outline_count_) + "); max is " +
+                     std::to_string(MAX_OUTLINE_SEGMENTS));
+  }
+  detail::VertexSink sink(vertices_, MAX_BUILT_VERTICES);
   for (const LineInstance& line : lines) {
     const auto ends = line.endpoints();
     const VertexColor c = line.rgba();

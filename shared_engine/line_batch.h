@@ -1,7 +1,8 @@
 // shared_engine/line_batch.h — line segments of one frame, turned into the two-vertex pairs of a
 // LINE_LIST. Lines are always drawn one pixel wide; `width` travels with the record for callers that
 // draw thick lines some other way. The other batches hand their thin borders here as LineInstance
-// records.
+// records: those outline segments have room of their own, so shapes with thin borders never use up
+// the lines a caller may queue (a rounded rectangle alone gives 36).
 #pragma once
 
 #include <array>
@@ -38,16 +39,26 @@ struct SegmentStyle {
 
 class LineBatch {
  public:
+  // Lines queued with add and add_segment.
   static constexpr size_t MAX_LINE_SEGMENTS = 8192;
   static constexpr size_t MAX_VERTICES = MAX_LINE_SEGMENTS * 2;
-  static constexpr size_t CAPACITY_BYTES = MAX_VERTICES * sizeof(SolidVertex);
+  // Outline segments queued with add_outline: the buffer grows with them up to this bound, which
+  // only keeps a runaway frame from taking unbounded memory (some 7,000 rounded outlines).
+  static constexpr size_t MAX_OUTLINE_SEGMENTS = MAX_LINE_SEGMENTS * 32;
+  static constexpr size_t MAX_BUILT_VERTICES = (MAX_LINE_SEGMENTS + MAX_OUTLINE_SEGMENTS) * 2;
+  static constexpr size_t CAPACITY_BYTES = MAX_BUILT_VERTICES * sizeof(SolidVertex);
 
   void clear();
   void add(const LineInstance& line);
   void add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style = {});
+  // A thin border segment that a shape batch derived from its own records. Drawn in queue order
+  // with the other lines, but counted against MAX_OUTLINE_SEGMENTS instead of MAX_LINE_SEGMENTS.
+  void add_outline(const LineInstance& line);
 
   // Builds every queued segment (first end, then second end, the same colour); sets vertex_count.
-  // The view stays valid until the next build. Throws BatchError, leaving vertex_count at 0.
+  // The view stays valid until the next build. Throws BatchError, leaving vertex_count at 0: a
+  // record error, more than MAX_LINE_SEGMENTS lines or more than MAX_OUTLINE_SEGMENTS outline
+  // segments.
   std::span<const SolidVertex> build_vertex_array();
 
   // Builds and copies the vertices to the start of `mapped`, the batch's mapped vertex buffer. An
@@ -55,10 +66,13 @@ class LineBatch {
   void upload(std::span<SolidVertex> mapped);
 
   size_t vertex_count() const { return vertex_count_; }
+  // Everything queued, outline segments included, in queue order.
   std::span<const LineInstance> lines() const { return queue_.view(); }
+  size_t outline_count() const { return outline_count_; }
 
  private:
   RecordQueue<LineInstance> queue_;
+  size_t outline_count_ = 0;
   std::vector<SolidVertex> vertices_{};
   size_t vertex_count_ = 0;
 };

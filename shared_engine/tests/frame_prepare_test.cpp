@@ -209,6 +209,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameCapacityTest,
                                          CapacityCase{"meshes_over", 0, 4097, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An exported game's screen of outlined rounded buttons: each thin border gives 36 segments, far
+// past the 8192 lines a frame may queue, yet the frame draws; its own lines keep their full limit.
+struct OutlineCase {
+  const char* name;
+  size_t outlined;     // unfilled rounded rectangles of width 1, in the base and in the overlay pass
+  size_t lines;        // the frame's own lines in each pass
+  const char* error;   // null: the frame draws
+};
+
+class FrameOutlineTest : public FramePrepareTest, public testing::WithParamInterface<OutlineCase> {};
+
+TEST_P(FrameOutlineTest, OutlinedRoundedRectanglesDrawBesideTheFramesOwnLines) {
+  const OutlineCase& c = GetParam();
+  RectangleInstance outlined;
+  outlined.color = {1, 1, 1, 1};
+  outlined.fill = false;
+  outlined.width = 1;
+  outlined.corner_radius = 6;
+  LineInstance line;
+  line.p0 = Vec3{0, 0};
+  line.p1 = Vec3{1, 1};
+  for (size_t i = 0; i < c.outlined; ++i) {
+    const double x = static_cast<double>(i % 80) * 4, y = static_cast<double>(i / 80) * 4;
+    outlined.corner_0 = Vec3{x, y};
+    outlined.corner_3 = Vec3{x + 30, y + 20};
+    lists.rectangle_draws.push_back(outlined);
+    lists.overlay_rectangle_draws.push_back(outlined);
+  }
+  lists.line_draws.assign(c.lines, line);
+  lists.overlay_line_draws.assign(c.lines, line);
+  if (c.error != nullptr) {
+    try {
+      prepare();
+      FAIL() << "the frame was prepared";
+    } catch (const BatchError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    return;
+  }
+  const auto& f = prepare();
+  EXPECT_TRUE(f.rectangles.empty()) << "thin outlines are lines, not filled geometry";
+  EXPECT_EQ(f.lines.size(), 2 * (c.lines + 36 * c.outlined));
+  EXPECT_EQ(f.overlay_lines.size(), 2 * (c.lines + 36 * c.outlined));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameOutlineTest,
+    testing::Values(OutlineCase{"exported_game_with_240", 240, 0, nullptr},
+                    OutlineCase{"four_thousand", 4000, 0, nullptr},
+                    OutlineCase{"four_thousand_and_full_lines", 4000, 8192, nullptr},
+                    OutlineCase{"own_lines_over", 4000, 8193, "Too many lines (8193); max is 8192"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FramePrepareTest, MeshInstancesAreGroupedByMeshAndTextureInFirstUseOrder) {
   lists.object_draws = {{.position = {1, 0, 0}, .mesh_id = 2, .texture_name = "a", .alpha = 0.5},
                         {.position = {2, 0, 0}, .mesh_id = 1, .texture_name = "a"},

@@ -146,6 +146,63 @@ TEST(LineBatchTest, FullCapacityIsDrawnOneMoreIsRefusedBeforeWriting) {
   EXPECT_TRUE(fresh.untouched());
 }
 
+// Segments a shape batch derived from its thin borders have room of their own: however many there
+// are, the lines queued beside them keep their full limit, and the error counts only those.
+struct LimitCase {
+  const char* name;
+  size_t lines;
+  size_t outlines;
+  const char* error;  // null: the frame draws
+};
+
+class LineLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LineLimitTest, QueuedLinesAndOutlineSegmentsHaveTheirOwnLimits) {
+  const LimitCase& c = GetParam();
+  LineBatch batch;
+  LineInstance outline{.color = {1, 0, 0}, .p0 = Vec3{0, 0}, .p1 = Vec3{2, 0}};
+  // Interleaved, as a frame queues them: lines, then borders, then more lines.
+  for (size_t i = 0; i < c.lines / 2; ++i) batch.add_segment({0, 0}, {1, 1}, {1, 1, 1});
+  for (size_t i = 0; i < c.outlines; ++i) batch.add_outline(outline);
+  for (size_t i = c.lines / 2; i < c.lines; ++i) batch.add_segment({0, 0}, {1, 1}, {1, 1, 1});
+  EXPECT_EQ(batch.outline_count(), c.outlines);
+  if (c.error == nullptr) {
+    const auto vertices = batch.build_vertex_array();
+    ASSERT_EQ(vertices.size(), 2 * (c.lines + c.outlines));
+    EXPECT_EQ(batch.vertex_count(), vertices.size());
+    if (c.outlines > 0) {
+      EXPECT_FLOAT_EQ(vertices[2 * (c.lines / 2) + 1].x, 2.0F) << "drawn in queue order";
+    }
+    return;
+  }
+  try {
+    batch.build_vertex_array();
+    FAIL() << "an overfull batch was built";
+  } catch (const BatchError& e) {
+    EXPECT_STREQ(e.what(), c.error);
+  }
+  EXPECT_EQ(batch.vertex_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineLimitTest,
+    ::testing::Values(LimitCase{"full_lines_and_many_outlines", 8192, 144000, nullptr},
+                    LimitCase{"outlines_alone_past_the_line_limit", 0, 8640, nullptr},
+                    LimitCase{"one_line_too_many_beside_outlines", 8193, 144000, "Too many lines (8193); max is 8192"},
+                    LimitCase{"outlines_at_their_bound", 0, LineBatch::MAX_OUTLINE_SEGMENTS, nullptr},
+                    LimitCase{"one_outline_too_many", 0, LineBatch::MAX_OUTLINE_SEGMENTS + 1,
+                              "Too many outline segments (262145); max is 262144"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineBatchTest, ClearForgetsTheOutlineSegments) {
+  LineBatch batch;
+  for (size_t i = 0; i < LineBatch::MAX_OUTLINE_SEGMENTS + 1; ++i) batch.add_outline({.p0 = Vec3{}, .p1 = Vec3{1, 0}});
+  batch.clear();
+  EXPECT_EQ(batch.outline_count(), 0u);
+  for (size_t i = 0; i < LineBatch::MAX_LINE_SEGMENTS; ++i) batch.add_segment({0, 0}, {1, 1}, {1, 1, 1});
+  EXPECT_EQ(batch.build_vertex_array().size(), 2 * LineBatch::MAX_LINE_SEGMENTS);
+}
+
 TEST(LineBatchTest, RecordErrorLeavesTheBufferUntouched) {
   LineBatch batch;
   batch.add_segment({1, 2}, {3, 4}, {1, 1, 1});

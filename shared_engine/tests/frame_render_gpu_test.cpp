@@ -1,6 +1,11 @@
 // shared_engine/tests/frame_render_gpu_test.cpp — what the renderer puts on the screen, read back from
 // the X server: draw calls where the pixel camera says, with their colour and opacity; the fixed
-// painter order; legible text in its measured box; image rectangles with their textures.
+// painter order; legible text in its measured box; image rectangles with their textures, changes
+// anywhere in them shown; thousands of thin outlines in one frame.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -203,6 +208,71 @@ TEST_F(RendererGpuTest, RectanglesOfOneKeyDrawTogetherAtTheirFirstPlace) {
   EXPECT_TRUE(near(p.at(175, 175), {0, 0, 255}));
   EXPECT_TRUE(near(p.at(225, 215), {255, 0, 0}));
   EXPECT_TRUE(near(p.at(20, 20), {255, 0, 0}));
+}
+
+// A 2048 x 2048 page of one colour, optionally with a 30 x 12 block of another painted at (100, 40):
+// no pixel the content fingerprint samples lies in the block.
+PixelBuffer page(std::array<uint8_t, 4> fill, std::optional<std::array<uint8_t, 4>> block = std::nullopt) {
+  constexpr int side = 2048;
+  std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4);
+  for (size_t i = 0; i < px.size(); i += 4) std::copy(fill.begin(), fill.end(), px.begin() + i);
+  if (block) {
+    for (int y = 40; y < 52; ++y) {
+      for (int x = 100; x < 130; ++x) std::copy(block->begin(), block->end(), px.begin() + (y * side + x) * 4);
+    }
+  }
+  return make_pixel_buffer(std::move(px));
+}
+
+TEST_F(RendererGpuTest, ABlockRepaintedIntoALargeImageIsShownOnTheNextFrame) {
+  open();
+  const auto plain = page({0, 0, 255, 255});
+  const auto painted = page({0, 0, 255, 255}, std::array<uint8_t, 4>{255, 0, 0, 255});
+  // One texel a pixel: the page's top-left corner fills the window.
+  const auto queue_page = [](const PixelBuffer& pixels) {
+    return [pixels](DrawApi& api) {
+      api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{2048, 2048}, .texture_key = "page",
+                           .rgba_bytes = pixels, .tex_w = 2048, .tex_h = 2048});
+    };
+  };
+  const auto before = show_until(queue_page(plain), 115, 46, {0, 0, 255});
+  ASSERT_TRUE(near(before.at(115, 46), {0, 0, 255}));
+  const auto after = show_until(queue_page(painted), 115, 46, {255, 0, 0});
+  save(after, "repainted_block");
+  EXPECT_TRUE(near(after.at(101, 41), {255, 0, 0})) << "the new block, not the old texture";
+  EXPECT_TRUE(near(after.at(128, 50), {255, 0, 0}));
+  EXPECT_TRUE(near(after.at(98, 46), {0, 0, 255})) << "the rest of the page as before";
+  EXPECT_TRUE(near(after.at(115, 53), {0, 0, 255}));
+}
+
+TEST_F(RendererGpuTest, FourThousandOutlinedRoundedRectanglesAllDraw) {
+  open();
+  // 300 cells of 16 x 16 pixels, each outlined as a rounded 11 x 11 square again and again: 4,000
+  // thin outlines of 36 segments each, far more segments than a frame may queue as lines.
+  constexpr int COLUMNS = 20, ROWS = 15;
+  const auto queue = [](DrawApi& api) {
+    for (int i = 0; i < 4000; ++i) {
+      const double x = (i % COLUMNS) * 16 + 2.5, y = (i / COLUMNS % ROWS) * 16 + 2.5;
+      api.draw_rectangle({.color = GREEN, .fill = false, .width = 1, .corner_0 = Vec3{x, y},
+                          .corner_3 = Vec3{x + 11, y + 11}, .corner_radius = 3});
+    }
+    api.draw_line({.color = RED, .p0 = Vec3{0, 239.5}, .p1 = Vec3{W, 239.5}});  // the frame's own line
+  };
+  const auto p = show_until(queue, (COLUMNS - 1) * 16 + 8, (ROWS - 1) * 16 + 2, {0, 255, 0});
+  save(p, "outlines");
+  int outlined = 0;
+  for (int row = 0; row < ROWS; ++row) {
+    for (int column = 0; column < COLUMNS; ++column) {
+      const int x = column * 16, y = row * 16;
+      const bool edges = near(p.at(x + 8, y + 2), {0, 255, 0}) && near(p.at(x + 2, y + 8), {0, 255, 0}) &&
+                         near(p.at(x + 8, y + 13), {0, 255, 0}) && near(p.at(x + 13, y + 8), {0, 255, 0});
+      const bool hollow = near(p.at(x + 8, y + 8), {0, 0, 0});
+      const bool rounded = near(p.at(x + 2, y + 2), {0, 0, 0}) && near(p.at(x + 13, y + 13), {0, 0, 0});
+      if (edges && hollow && rounded) ++outlined;
+    }
+  }
+  EXPECT_EQ(outlined, COLUMNS * ROWS);
+  EXPECT_TRUE(near(p.at(W / 2, 239), {255, 0, 0}));
 }
 
 TEST_F(RendererGpuTest, BaseGlyphsLieOverBaseImagesAndBackgroundImagesUnderRectangles) {

@@ -1,5 +1,5 @@
 // bench/frame_bench.cpp — frame preparation without a GPU: queueing a busy frame through the draw
-// interface (5,000 rectangles, 1,000 triangles, 2,000 lines, 200 textboxes) and building every
+// interface (5,000 rectangles, filled or outlined, 1,000 triangles, 2,000 lines, 200 textboxes) and building every
 // batch's vertices and the text groups. Reports the time per frame and the heap allocations per
 // frame after the first, counted by replacing the global allocation functions of this binary.
 #include <atomic>
@@ -39,13 +39,17 @@ class NoGpuTextures : public TextureProvider {
 // Short texts stay inside the string's own storage, as most labels of the client do.
 const char* const LABELS[] = {"Store", "Library", "Friends", "Chat", "Events", "Profile", "Settings", "Play"};
 
-enum class Style { Plain, Layered };
+enum class Style { Plain, Layered, Outlined };
 
 void queue_busy_frame(DrawApi& api, Style style = Style::Plain) {
   for (int i = 0; i < 5000; ++i) {
     const double x = (i % 100) * 15.0;
     const double y = (i / 100) * 15.0;
-    if (style == Style::Plain || i % 5 != 0) {
+    if (style == Style::Outlined) {
+      // A screen of outlined buttons: every rectangle a thin rounded border of 36 segments.
+      api.draw_rectangle({.color = Color{0.2, 0.4, 0.8}, .fill = false, .corner_0 = Vec3{x, y},
+                          .corner_3 = Vec3{x + 12, y + 12}, .corner_radius = 3});
+    } else if (style == Style::Plain || i % 5 != 0) {
       api.draw_rectangle({.color = Color{0.2, 0.4, 0.8}, .corner_0 = Vec3{x, y}, .corner_3 = Vec3{x + 12, y + 12}});
     } else {
       // The scene's usual rectangle: one inner shell, a 2-pixel border, rounded corners.
@@ -101,8 +105,9 @@ void BM_FramePreparation(benchmark::State& state) {
   state.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(frames) * 8200,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// 0: plain shapes; 1: every fifth rectangle with a shell, a 2-pixel border and rounded corners.
-BENCHMARK(BM_FramePreparation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: plain shapes; 1: every fifth rectangle with a shell, a 2-pixel border and rounded corners;
+// 2: every rectangle unfilled with a thin rounded border (180,000 outline segments).
+BENCHMARK(BM_FramePreparation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Queueing alone: the cost the scene pays inside its draw calls.
 void BM_QueueOnly(benchmark::State& state) {

@@ -210,8 +210,8 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   frame_.overlay_triangles = overlay_triangle_batch.build_vertex_array();
   border_scratch_.clear();
   overlay_triangle_batch.collect_border_lines(border_scratch_);
-  overlay_rectangle_batch.collect_border_lines(border_scratch_);
   for (const auto& l : border_scratch_) overlay_line_batch.add_outline(l);
+  overlay_rectangle_batch.collect_border_lines(overlay_line_batch);
   frame_.overlay_rectangles = overlay_rectangle_batch.build_vertex_array();
   frame_.overlay_lines = overlay_line_batch.build_vertex_array();
 
@@ -228,7 +228,9 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   for (const auto& l : lists.line_draws) line_batch.add(l);
   border_scratch_.clear();
   triangle_batch.collect_border_lines(border_scratch_);
-  rectangle_batch.collect_border_lines(border_scratch_);
+  for (const auto& l : border_scratch_) line_batch.add_outline(l);
+  rectangle_batch.collect_border_lines(line_batch);
+  border_scratch_.clear();
   polygon_batch.collect_border_lines(border_scratch_);
   for (const auto& l : border_scratch_) line_batch.add_outline(l);
   for (const auto& l : text_lines_) line_batch.add(l);

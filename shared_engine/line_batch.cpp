@@ -23,6 +23,8 @@ std::array<Vec3, 2> LineInstance::endpoints() const {
 
 void LineBatch::clear() {
   queue_.clear();
+  outline_vertices_.clear();
+  outline_runs_.clear();
   outline_count_ = 0;
   vertex_count_ = 0;
 }
@@ -30,8 +32,19 @@ void LineBatch::clear() {
 void LineBatch::add(const LineInstance& line) { queue_.push(line); }
 
 void LineBatch::add_outline(const LineInstance& line) {
-  queue_.push(line);
-  ++outline_count_;
+  const auto ends = line.endpoints();
+  add_outline(ends[0], ends[1], line.rgba());
+}
+
+void LineBatch::add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& color) {
+  // Past the bound the frame is refused when built; counting is all that is left to do.
+  if (outline_count_++ >= MAX_OUTLINE_SEGMENTS) return;
+  if (outline_runs_.empty() || outline_runs_.back().before != queue_.size()) {
+    outline_runs_.push_back({.before = queue_.size(), .end = outline_vertices_.size()});
+  }
+  outline_vertices_.push_back(detail::solid_vertex(p0, color));
+  outline_vertices_.push_back(detail::solid_vertex(p1, color));
+  outline_runs_.back().end = outline_vertices_.size();
 }
 
 void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style) {
@@ -47,21 +60,30 @@ void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, 
 std::span<const SolidVertex> LineBatch::build_vertex_array() {
   vertex_count_ = 0;
   const auto lines = queue_.view();
-  const size_t queued = lines.size() - outline_count_;
-  if (queued > MAX_LINE_SEGMENTS) {
-    throw BatchError("Too many lines (" + std::to_string(queued) + "); max is " + std::to_string(MAX_LINE_SEGMENTS));
+  if (lines.size() > MAX_LINE_SEGMENTS) {
+    throw BatchError("Too many lines (" + std::to_string(lines.size()) + "); max is " +
+                     std::to_string(MAX_LINE_SEGMENTS));
   }
   if (outline_count_ > MAX_OUTLINE_SEGMENTS) {
     throw BatchError("Too many outline segments (" + std::to_string(outline_count_) + "); max is " +
                      std::to_string(MAX_OUTLINE_SEGMENTS));
   }
   detail::VertexSink sink(vertices_, MAX_BUILT_VERTICES);
-  for (const LineInstance& line : lines) {
-    const auto ends = line.endpoints();
-    const VertexColor c = line.rgba();
+  size_t run = 0;
+  size_t from = 0;
+  const auto outlines_before = [&](size_t position) {
+    for (; run < outline_runs_.size() && outline_runs_[run].before == position; ++run) {
+      for (; from < outline_runs_[run].end; ++from) sink.put(outline_vertices_[from]);
+    }
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    outlines_before(i);
+    const auto ends = lines[i].endpoints();
+    const VertexColor c = lines[i].rgba();
     sink.vertex(ends[0], c);
     sink.vertex(ends[1], c);
   }
+  outlines_before(lines.size());
   vertex_count_ = sink.size();
   return sink.vertices();
 }

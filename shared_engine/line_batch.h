@@ -53,7 +53,10 @@ class LineBatch {
   void add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style = {});
   // A thin border segment that a shape batch derived from its own records. Drawn in queue order
   // with the other lines, but counted against MAX_OUTLINE_SEGMENTS instead of MAX_LINE_SEGMENTS.
+  // Its ends and colour are taken at once and kept as the two vertices they become, since a frame
+  // of outlined shapes queues a hundred thousand of them. Throws BatchError for a record without ends.
   void add_outline(const LineInstance& line);
+  void add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& color);
 
   // Builds every queued segment (first end, then second end, the same colour); sets vertex_count.
   // The view stays valid until the next build. Throws BatchError, leaving vertex_count at 0: a
@@ -66,12 +69,20 @@ class LineBatch {
   void upload(std::span<SolidVertex> mapped);
 
   size_t vertex_count() const { return vertex_count_; }
-  // Everything queued, outline segments included, in queue order.
+  // The lines queued with add and add_segment (outline segments are not records).
   std::span<const LineInstance> lines() const { return queue_.view(); }
   size_t outline_count() const { return outline_count_; }
 
  private:
+  // Outline vertices [previous run's end, end) are drawn before the line record at `before`.
+  struct OutlineRun {
+    size_t before = 0;
+    size_t end = 0;
+  };
+
   RecordQueue<LineInstance> queue_;
+  std::vector<SolidVertex> outline_vertices_{};  // kept only up to the bound; the rest is counted
+  std::vector<OutlineRun> outline_runs_{};
   size_t outline_count_ = 0;
   std::vector<SolidVertex> vertices_{};
   size_t vertex_count_ = 0;

@@ -239,20 +239,26 @@ class ShellBuilder {
   detail::RectScratch& scratch_;
 };
 
-// The thin border of one rectangle as line records, appended to `out`.
-void append_border_lines(const RectangleInstance& rect, std::vector<Vec3>& ring, std::vector<LineInstance>& out) {
+// Each segment of the thin border of one rectangle, the closing one included: emit(p0, p1).
+template <class Emit>
+void for_each_border_segment(const RectangleInstance& rect, std::vector<Vec3>& ring, Emit&& emit) {
   if (rect.wants_thick_stroke() || (rect.fill && !rect.border_color)) return;
   shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, ring);
+  for (size_t i = 0; i < ring.size(); ++i) emit(ring[i], ring[i + 1 < ring.size() ? i + 1 : 0]);
+}
+
+// The thin border of one rectangle as line records, appended to `out`.
+void append_border_lines(const RectangleInstance& rect, std::vector<Vec3>& ring, std::vector<LineInstance>& out) {
   const Color c = rect.border_color.value_or(rect.color);
-  for (size_t i = 0; i < ring.size(); ++i) {
+  for_each_border_segment(rect, ring, [&](const Vec3& p0, const Vec3& p1) {
     LineInstance line;
     line.color = c;
     line.width = rect.width;
     line.transparency = rect.transparency;
-    line.p0 = ring[i];
-    line.p1 = ring[(i + 1) % ring.size()];
+    line.p0 = p0;
+    line.p1 = p1;
     out.push_back(line);
-  }
+  });
 }
 
 }  // namespace
@@ -340,6 +346,13 @@ void RectangleBatch::upload(std::span<SolidVertex> mapped) {
 
 void RectangleBatch::collect_border_lines(std::vector<LineInstance>& out) {
   for (const RectangleInstance& rect : queue_.view()) append_border_lines(rect, scratch_.ring, out);
+}
+
+void RectangleBatch::collect_border_lines(LineBatch& out) {
+  for (const RectangleInstance& rect : queue_.view()) {
+    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
+    for_each_border_segment(rect, scratch_.ring, [&](const Vec3& p0, const Vec3& p1) { out.add_outline(p0, p1, c); });
+  }
 }
 
 std::vector<LineInstance> RectangleBatch::collect_border_lines() {

@@ -114,6 +114,8 @@ class RectangleBatch {
 
   // The thin borders of everything queued, appended to `out` (kept for reuse across frames).
   void collect_border_lines(std::vector<LineInstance>& out);
+  // The same segments queued straight into a line batch as its outline segments.
+  void collect_border_lines(LineBatch& out);
   std::vector<LineInstance> collect_border_lines();
 
   size_t vertex_count() const { return vertex_count_; }

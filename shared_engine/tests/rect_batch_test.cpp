@@ -3,6 +3,7 @@
 #include "shared_engine/rect_batch.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -340,6 +341,26 @@ TEST_P(RectBorderTest, ThinBordersAreLinesThickOnesAreQuads) {
   EXPECT_EQ(batch.build_vertex_array().size(), c.triangle_vertices);
   EXPECT_EQ(batch.collect_border_lines().size(), c.lines);
   EXPECT_EQ(rect.border_lines().size(), c.lines);
+
+  // Straight into a line batch: the same segments, vertex for vertex, as outline segments.
+  rect.transparency = 0.5;
+  batch.clear();
+  batch.add(rect);
+  LineBatch from_records, direct;
+  for (const LineInstance& line : batch.collect_border_lines()) from_records.add_outline(line);
+  batch.collect_border_lines(direct);
+  EXPECT_EQ(direct.outline_count(), c.lines);
+  EXPECT_TRUE(direct.lines().empty());
+  const auto expected = from_records.build_vertex_array();
+  const auto got = direct.build_vertex_array();
+  ASSERT_EQ(got.size(), 2 * c.lines);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(SolidVertex)), 0) << "vertex " << i;
+  }
+  if (!got.empty()) {
+    EXPECT_FLOAT_EQ(got[0].a, 0.5F);
+    EXPECT_FLOAT_EQ(got[0].r, c.border_color ? 1.0F : 0.2F) << "the border colour when given, else the fill colour";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RectBorderTest, ::testing::Values(

@@ -65,6 +65,75 @@ TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bo
   return box;
 }
 
+// What a draw call and its overlay twin copy alike. The overlay twins read fewer options (no
+// centre form for lines, no rounded corners or fades for shapes, solid layers) and default the
+// colour to white, so each main call adds its own options to these.
+constexpr Color OVERLAY_DEFAULT_COLOR{1, 1, 1, 1};
+
+LineInstance line_by_ends(const LineOptions& o, const Color& color) {
+  LineInstance line;
+  line.color = color;
+  line.width = o.width;
+  line.transparency = o.transparency;
+  line.p0 = o.p0;
+  line.p1 = o.p1;
+  return line;
+}
+
+// The fields every shape's options and record share by name.
+template <class Instance, class Options>
+Instance shape_with(const Options& o, const Color& color) {
+  Instance shape;
+  shape.color = color;
+  shape.fill = o.fill;
+  shape.width = o.width;
+  shape.transparency = o.transparency;
+  shape.center = o.center;
+  shape.rotation_z = o.rotation_z;
+  shape.border_color = o.border_color;
+  return shape;
+}
+
+TriangleInstance placed_shape(const TriangleOptions& o, const Color& color) {
+  auto tri = shape_with<TriangleInstance>(o, color);
+  tri.points = o.points;
+  tri.rel_points = o.rel_points;
+  tri.angles = o.angles;
+  tri.lengths = o.lengths;
+  return tri;
+}
+
+RectangleInstance placed_shape(const RectangleOptions& o, const Color& color) {
+  auto rect = shape_with<RectangleInstance>(o, color);
+  rect.corner_0 = o.corner_0;
+  rect.corner_3 = o.corner_3;
+  rect.lengths = o.lengths;
+  return rect;
+}
+
+// A triangle or rectangle of a main draw call: a required colour, its layers copied into `layers`
+// (storage handed in for reuse), rounded corners and a fade.
+template <class Options, class Layer>
+auto main_shape(const Options& o, std::vector<Layer>&& layers, const char* call) {
+  auto shape = placed_shape(o, required_color(o.color, call));
+  layers.assign(o.layers.begin(), o.layers.end());
+  shape.layers = std::move(layers);
+  shape.corner_radius = o.corner_radius;
+  shape.color_spec = o.color_spec;
+  return shape;
+}
+
+// The overlay twin's: white unless coloured, sharp, and its layers scale and colour only.
+template <class Options>
+auto overlay_shape(const Options& o) {
+  auto shape = placed_shape(o, o.color.value_or(OVERLAY_DEFAULT_COLOR));
+  shape.layers.reserve(o.layers.size());
+  for (const auto& layer : o.layers) {
+    shape.layers.push_back({.scale = layer.scale, .color = layer.color, .color_spec = std::nullopt});
+  }
+  return shape;
+}
+
 }  // namespace
 
 // The options only the main textbox record reads.
@@ -97,12 +166,7 @@ bool DrawLists::empty() const {
 }
 
 LineInstance make_line(const LineOptions& o) {
-  LineInstance line;
-  line.color = required_color(o.color, "draw_line");
-  line.width = o.width;
-  line.transparency = o.transparency;
-  line.p0 = o.p0;
-  line.p1 = o.p1;
+  LineInstance line = line_by_ends(o, required_color(o.color, "draw_line"));
   line.center = o.center;
   line.length = o.length;
   line.rotation_z = o.rotation_z;
@@ -112,112 +176,36 @@ LineInstance make_line(const LineOptions& o) {
 
 LineInstance make_overlay_line(const LineOptions& o) {
   // The overlay twin knows no centre form: a line must come with both ends.
-  LineInstance line;
-  line.color = o.color.value_or(Color{1, 1, 1, 1});
-  line.width = o.width;
-  line.transparency = o.transparency;
-  line.p0 = o.p0;
-  line.p1 = o.p1;
-  return line;
+  return line_by_ends(o, o.color.value_or(OVERLAY_DEFAULT_COLOR));
 }
 
 TriangleInstance make_triangle(const TriangleOptions& o) { return make_triangle(o, {}); }
 
 TriangleInstance make_triangle(const TriangleOptions& o, std::vector<TriangleLayer>&& layers) {
-  TriangleInstance tri;
-  tri.color = required_color(o.color, "draw_triangle");
-  tri.fill = o.fill;
-  tri.width = o.width;
-  tri.transparency = o.transparency;
-  layers.assign(o.layers.begin(), o.layers.end());
-  tri.layers = std::move(layers);
-  tri.points = o.points;
-  tri.center = o.center;
-  tri.rel_points = o.rel_points;
-  tri.rotation_z = o.rotation_z;
-  tri.angles = o.angles;
-  tri.lengths = o.lengths;
-  tri.border_color = o.border_color;
-  tri.corner_radius = o.corner_radius;
-  tri.color_spec = o.color_spec;
-  return tri;
+  return main_shape(o, std::move(layers), "draw_triangle");
 }
 
-TriangleInstance make_overlay_triangle(const TriangleOptions& o) {
-  TriangleInstance tri;
-  tri.color = o.color.value_or(Color{1, 1, 1, 1});
-  tri.fill = o.fill;
-  tri.width = o.width;
-  tri.transparency = o.transparency;
-  tri.layers.reserve(o.layers.size());
-  for (const auto& layer : o.layers) tri.layers.push_back({.scale = layer.scale, .color = layer.color, .color_spec = std::nullopt});
-  tri.points = o.points;
-  tri.center = o.center;
-  tri.rel_points = o.rel_points;
-  tri.rotation_z = o.rotation_z;
-  tri.angles = o.angles;
-  tri.lengths = o.lengths;
-  tri.border_color = o.border_color;
-  return tri;
-}
+TriangleInstance make_overlay_triangle(const TriangleOptions& o) { return overlay_shape(o); }
 
 RectangleInstance make_rectangle(const RectangleOptions& o) { return make_rectangle(o, {}); }
 
 RectangleInstance make_rectangle(const RectangleOptions& o, std::vector<RectLayer>&& layers) {
-  RectangleInstance rect;
-  rect.color = required_color(o.color, "draw_rectangle");
-  rect.fill = o.fill;
-  rect.width = o.width;
-  rect.transparency = o.transparency;
-  layers.assign(o.layers.begin(), o.layers.end());
-  rect.layers = std::move(layers);
-  rect.corner_0 = o.corner_0;
-  rect.corner_3 = o.corner_3;
-  rect.center = o.center;
-  rect.lengths = o.lengths;
-  rect.rotation_z = o.rotation_z;
-  rect.border_color = o.border_color;
-  rect.corner_radius = o.corner_radius;
-  rect.color_spec = o.color_spec;
-  return rect;
+  return main_shape(o, std::move(layers), "draw_rectangle");
 }
 
-RectangleInstance make_overlay_rectangle(const RectangleOptions& o) {
-  RectangleInstance rect;
-  rect.color = o.color.value_or(Color{1, 1, 1, 1});
-  rect.fill = o.fill;
-  rect.width = o.width;
-  rect.transparency = o.transparency;
-  rect.layers.reserve(o.layers.size());
-  for (const auto& layer : o.layers) rect.layers.push_back({.scale = layer.scale, .color = layer.color, .color_spec = std::nullopt});
-  rect.corner_0 = o.corner_0;
-  rect.corner_3 = o.corner_3;
-  rect.center = o.center;
-  rect.lengths = o.lengths;
-  rect.rotation_z = o.rotation_z;
-  rect.border_color = o.border_color;
-  rect.corner_radius = o.corner_radius;
-  return rect;
-}
+RectangleInstance make_overlay_rectangle(const RectangleOptions& o) { return overlay_shape(o); }
 
 PolygonInstance make_polygon(const PolygonOptions& o) { return make_polygon(o, {}, {}, {}); }
 
 PolygonInstance make_polygon(const PolygonOptions& o, std::vector<PolyLayer>&& layers, std::vector<Vec3>&& rel_points,
                              std::vector<Vec3>&& points) {
-  PolygonInstance poly;
-  poly.color = required_color(o.color, "draw_polygon");
-  poly.fill = o.fill;
-  poly.width = o.width;
-  poly.transparency = o.transparency;
+  auto poly = shape_with<PolygonInstance>(o, required_color(o.color, "draw_polygon"));
   layers.assign(o.layers.begin(), o.layers.end());
   poly.layers = std::move(layers);
-  poly.center = o.center;
   rel_points.assign(o.rel_points.begin(), o.rel_points.end());
   poly.rel_points = std::move(rel_points);
-  poly.rotation_z = o.rotation_z;
   points.assign(o.points.begin(), o.points.end());
   poly.points = std::move(points);
-  poly.border_color = o.border_color;
   return poly;
 }
 

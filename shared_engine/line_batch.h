@@ -1,8 +1,8 @@
 // shared_engine/line_batch.h — line segments of one frame, turned into the two-vertex pairs of a
 // LINE_LIST. Lines are always drawn one pixel wide; `width` travels with the record for callers that
-// draw thick lines some other way. The other batches hand their thin borders here as LineInstance
-// records: those outline segments have room of their own, so shapes with thin borders never use up
-// the lines a caller may queue (a rounded rectangle alone gives 36).
+// draw thick lines some other way. The other batches hand their thin borders here as outline
+// segments, which have room of their own, so shapes with thin borders never use up the lines a
+// caller may queue (a rounded rectangle alone gives 36).
 #pragma once
 
 #include <array>

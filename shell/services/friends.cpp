@@ -48,6 +48,16 @@ bool requests_shape(const Json& value) {
   return value.is_object() && value.contains("pending") && value["pending"].is_array();
 }
 
+// True for a presence entry whose beat lies at most `max_age` seconds behind `now` and no further
+// ahead of it than the tolerance; entries without a numeric time never are.
+bool beat_within(const Json& entry, double now, double max_age) {
+  if (!entry.is_object()) return false;
+  auto ts = entry.find("ts");
+  if (ts == entry.end() || !ts->is_number()) return false;
+  double age = now - ts->get<double>();
+  return age <= max_age && age >= -PRESENCE_FUTURE_TOLERANCE;
+}
+
 // The session's friend code of a profile state, normalised; empty when none.
 std::string session_code(const Json& state) {
   auto session = state.find("session");
@@ -402,10 +412,7 @@ std::vector<std::array<std::string, 3>> Friends::rows_for_display(const std::vec
 bool Friends::presence_online(const Json& map, const std::string& code, double now) const {
   if (is_no_code(code) || !map.is_object()) return false;
   auto entry = map.find(code);
-  if (entry == map.end() || !entry->is_object()) return false;
-  auto ts = entry->find("ts");
-  if (ts == entry->end() || !ts->is_number()) return false;
-  return now - ts->get<double>() <= PRESENCE_TTL;
+  return entry != map.end() && beat_within(*entry, now, PRESENCE_TTL);
 }
 
 bool Friends::is_online(std::string_view friend_code) {
@@ -431,10 +438,7 @@ void Friends::heartbeat() {
     map[self.code] = Json{{"username", self.username}, {"display_name", self.display_name}, {"ts", now}};
     Json kept = Json::object();
     for (const auto& [code, entry] : map.items()) {
-      if (!entry.is_object()) continue;
-      auto ts = entry.find("ts");
-      if (ts == entry.end() || !ts->is_number() || now - ts->get<double>() > PRESENCE_DROP) continue;
-      kept[code] = entry;
+      if (beat_within(entry, now, PRESENCE_DROP)) kept[code] = entry;
     }
     write_presence(kept);
   } catch (const std::exception& error) {

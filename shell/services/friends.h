@@ -28,6 +28,10 @@ inline constexpr double PRESENCE_TTL = 8;
 inline constexpr double PRESENCE_BEAT = 3;
 // Entries older than this are dropped by any writer.
 inline constexpr double PRESENCE_DROP = 4 * PRESENCE_TTL;
+// Every window stamps beats with the same machine clock, so an entry further ahead than this comes
+// from a bad writer or a clock set back: it reads offline and any writer drops it, or it would
+// show its user online for as long as it is ahead.
+inline constexpr double PRESENCE_FUTURE_TOLERANCE = 5;
 inline constexpr std::size_t FRIEND_USERNAME_MAX = 20;
 inline constexpr std::size_t FRIEND_DISPLAY_MAX = 24;
 

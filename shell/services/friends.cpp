@@ -7,6 +7,7 @@
 #include "shell/services/friends.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/files.h"
@@ -270,7 +271,10 @@ Json Friends::read_shared(const fs::path& path, SharedFile& cache, bool (*shape_
   std::optional<std::string> text = context_.files->read(path);
   if (!text) return empty;
   JsonParse parsed = parse_json(*text);
-  if (!parsed.ok || !shape_ok(parsed.value)) return empty;
+  if (!parsed.ok || !shape_ok(parsed.value)) {
+    cache.damaged = true;
+    return empty;
+  }
   cache.value = std::move(parsed.value);
   cache.valid = true;
   return cache.value;
@@ -285,6 +289,23 @@ Json Friends::pending_rows() {
   Json rows = Json::array();
   for (const Json& row : document["pending"]) {
     if (row.is_object()) rows.push_back(row);
+  }
+  return rows;
+}
+
+Json Friends::pending_rows_for_change() {
+  requests_cache_ = SharedFile{};  // under the lock, start from the file itself
+  Json rows = pending_rows();
+  if (requests_cache_.damaged) {
+    // Written in place by every window, this file is the only copy of everybody's pending
+    // requests: keep what does not read for a person to look at before anything replaces it.
+    std::optional<fs::path> aside = context_.files->move_aside(requests_path());
+    if (!aside) {
+      throw std::runtime_error(std::string("could not move the unreadable ") + FRIEND_REQUESTS_FILE + " aside");
+    }
+    log_friends(std::string(FRIEND_REQUESTS_FILE) + " could not be read; kept as " + aside->filename().string() +
+                ", starting empty");
+    requests_cache_ = SharedFile{};
   }
   return rows;
 }
@@ -534,8 +555,7 @@ OpResult Friends::send_friend_request(std::string_view raw_code, std::string_vie
   // The duplicate checks and the append happen under one lock, so two windows sending to each
   // other at the same moment cannot both leave a row.
   auto lock = context_.files->lock(requests_path());
-  requests_cache_ = SharedFile{};  // under the lock, start from the file itself
-  Json rows = pending_rows();
+  Json rows = pending_rows_for_change();
   for (const Json& row : rows) {
     std::string from = normalise_friend_code(text_value(row, "from_friend_code"));
     std::string to = normalise_friend_code(text_value(row, "to_friend_code"));
@@ -584,8 +604,7 @@ OpResult Friends::accept_incoming_request(std::string_view from_friend_code) {
   std::vector<fs::path> sender_files;
   {
     auto lock = context_.files->lock(requests_path());
-    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
-    Json rows = pending_rows();
+    Json rows = pending_rows_for_change();
     Json kept = Json::array();
     for (const Json& row : rows) {
       bool match = !request && normalise_friend_code(text_value(row, "from_friend_code")) == from &&
@@ -657,9 +676,8 @@ OpResult Friends::decline_incoming_request(std::string_view from_friend_code) {
   std::optional<FriendRequestRow> request;
   {
     auto lock = context_.files->lock(requests_path());
-    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json kept = Json::array();
-    for (const Json& row : pending_rows()) {
+    for (const Json& row : pending_rows_for_change()) {
       bool match = !request && normalise_friend_code(text_value(row, "from_friend_code")) == from &&
                    normalise_friend_code(text_value(row, "to_friend_code")) == self.code;
       if (match) {
@@ -739,8 +757,7 @@ OpResult Friends::remove_friend(std::string_view raw_code) {
       }
     }
     auto lock = context_.files->lock(requests_path());
-    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
-    Json rows = pending_rows();
+    Json rows = pending_rows_for_change();
     Json kept = Json::array();
     for (const Json& row : rows) {
       std::string from = normalise_friend_code(text_value(row, "from_friend_code"));

@@ -144,6 +144,7 @@ class Friends {
     std::optional<FileStamp> stamp;
     Json value;
     bool valid = false;
+    bool damaged = false;  // read, but not JSON of the file's shape
   };
   struct Me {
     bool signed_in = false;
@@ -157,6 +158,9 @@ class Friends {
   // unreadable or of the wrong shape.
   Json presence_map();
   Json pending_rows();
+  // For a change, under the request file's lock: the rows of the file itself. A damaged file is
+  // moved aside first (throws when it cannot be), so the write that follows never replaces it.
+  Json pending_rows_for_change();
   Json read_shared(const std::filesystem::path& path, SharedFile& cache, bool (*shape_ok)(const Json&),
                    const Json& empty);
   void write_presence(const Json& map);

@@ -703,7 +703,9 @@ OpResult Friends::decline_incoming_request(std::string_view from_friend_code) {
 OpResult Friends::add_friend_by_code(std::string_view raw_code, std::string_view username) {
   std::string code = normalise_friend_code(raw_code);
   if (utf8_length(code) < 4) return {.ok = false, .message = "Enter a friend code."};
-  auto [name, display] = recipient_names(code, username);
+  const std::pair<std::string, std::string> names = recipient_names(code, username);
+  const std::string& name = names.first;
+  const std::string& display = names.second;
   bool already = false;
   store_.update_if_changed([&](Json& state) {
     Json& list = state["friends_list"];

@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "common/log.h"
 #include "common/loose.h"
 #include "common/numbers.h"
+#include "shell/services/money.h"
 
 namespace morlo::services {
 
@@ -139,6 +144,8 @@ long long share_cents(long long pot_cents, long long percent) {
 }
 
 std::vector<Payout> payouts(long long pot_cents, const PrizeSplit& split, const Placings& places) {
+  // An empty or overdrawn pot has nothing to share (and a share of it could pass the 64-bit limit).
+  if (pot_cents <= 0) return {};
   const std::pair<const std::string*, long long> ranked[3] = {
       {&places.first, split.first}, {&places.second, split.second}, {&places.third, split.third}};
   std::vector<Payout> paid;
@@ -160,7 +167,10 @@ PrizeSplit payout_split(const Json& tournament) {
   if (!split || !split->is_object() || split->empty()) {
     return {.first = DEFAULT_SPLIT[0], .second = DEFAULT_SPLIT[1], .third = DEFAULT_SPLIT[2]};
   }
-  return {.first = field_whole(*split, "1"), .second = field_whole(*split, "2"), .third = field_whole(*split, "3")};
+  // The file is shared and may be edited by hand: a percentage outside 0 to 100 would pay a place
+  // more than the whole pot (and take the share's arithmetic past the 64-bit limit).
+  auto percent = [&](std::string_view place) { return std::clamp(field_whole(*split, place), 0LL, 100LL); };
+  return {.first = percent("1"), .second = percent("2"), .third = percent("3")};
 }
 
 std::vector<BracketPlayer> bracket_players(const Json& tournament) {
@@ -327,7 +337,15 @@ Placings finish_tournament(Json& tournament, Json& wallets) {
 void add_to_wallet(Json& wallets, const std::string& user_id, long long cents) {
   if (!wallets.is_object()) wallets = Json::object();
   long long before = field_whole(wallets, user_id, 0);
-  wallets[user_id] = before + cents;
+  std::optional<long long> after = checked_add(before, cents);
+  if (!after) {
+    // Prizes are paid once, when a tournament finishes, so a credit cannot be refused and tried
+    // again later: the wallet keeps the most it can hold rather than wrap round to a debt.
+    after = cents > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    log_line("events", "wallet of " + user_id + " is at its limit; " + std::to_string(cents) +
+                           " cents were not added in full");
+  }
+  wallets[user_id] = *after;
 }
 
 OpResult record_result(Json& tournament, Json& wallets, const std::string& player,

@@ -104,16 +104,19 @@ struct Payout {
 // ---- Pure rules ------------------------------------------------------------------------------
 
 // The pot times the percentage divided by 100, to the nearest cent, an exact half to the even
-// cent. Exact for any pot (no floating point on the way).
+// cent. Exact for any pot of 0 or more and a percentage of 0 to 100 (no floating point on the way;
+// the share then never exceeds the pot).
 long long share_cents(long long pot_cents, long long percent);
 
 // What each place receives, in place order, positive amounts only. First and second place get
 // their share (never more than is left of the pot); third gets whatever is left. A place without a player or with a
 // percentage of 0 or less receives nothing, and that money goes to nobody (unless it is second's
-// and third is there: third takes what is left).
+// and third is there: third takes what is left). A pot of 0 or less pays nobody. Percentages must
+// lie between 0 and 100 (payout_split keeps them there).
 std::vector<Payout> payouts(long long pot_cents, const PrizeSplit& split, const Placings& places);
 
-// The tournament's split, or the default 60/30/10 when it has none; missing percentages are 0.
+// The tournament's split, or the default 60/30/10 when it has none; missing or unreadable
+// percentages are 0, and each is held between 0 and 100.
 PrizeSplit payout_split(const Json& tournament);
 
 // The roster entries that play: those checked in or paid, narrowed to the checked-in ones when at
@@ -145,7 +148,8 @@ void advance_bracket(Json& tournament, Json& wallets, double now, RandomSource& 
 // itself is left as it is. Returns the places.
 Placings finish_tournament(Json& tournament, Json& wallets);
 
-// Adds cents to a user's wallet entry (a missing or unreadable entry counts as 0).
+// Adds cents to a user's wallet entry (a missing or unreadable entry counts as 0). A sum past the
+// 64-bit limit leaves the wallet at the limit, with a console line, instead of wrapping.
 void add_to_wallet(Json& wallets, const std::string& user_id, long long cents);
 
 // Who won a reported match.

@@ -7,6 +7,7 @@
 #include "shell/services/friends.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/files.h"
@@ -46,6 +47,16 @@ std::string first_non_empty(std::initializer_list<std::string> texts) {
 bool presence_shape(const Json& value) { return value.is_object(); }
 bool requests_shape(const Json& value) {
   return value.is_object() && value.contains("pending") && value["pending"].is_array();
+}
+
+// True for a presence entry whose beat lies at most `max_age` seconds behind `now` and no further
+// ahead of it than the tolerance; entries without a numeric time never are.
+bool beat_within(const Json& entry, double now, double max_age) {
+  if (!entry.is_object()) return false;
+  auto ts = entry.find("ts");
+  if (ts == entry.end() || !ts->is_number()) return false;
+  double age = now - ts->get<double>();
+  return age <= max_age && age >= -PRESENCE_FUTURE_TOLERANCE;
 }
 
 // The session's friend code of a profile state, normalised; empty when none.
@@ -260,7 +271,10 @@ Json Friends::read_shared(const fs::path& path, SharedFile& cache, bool (*shape_
   std::optional<std::string> text = context_.files->read(path);
   if (!text) return empty;
   JsonParse parsed = parse_json(*text);
-  if (!parsed.ok || !shape_ok(parsed.value)) return empty;
+  if (!parsed.ok || !shape_ok(parsed.value)) {
+    cache.damaged = true;
+    return empty;
+  }
   cache.value = std::move(parsed.value);
   cache.valid = true;
   return cache.value;
@@ -275,6 +289,23 @@ Json Friends::pending_rows() {
   Json rows = Json::array();
   for (const Json& row : document["pending"]) {
     if (row.is_object()) rows.push_back(row);
+  }
+  return rows;
+}
+
+Json Friends::pending_rows_for_change() {
+  requests_cache_ = SharedFile{};  // under the lock, start from the file itself
+  Json rows = pending_rows();
+  if (requests_cache_.damaged) {
+    // Written in place by every window, this file is the only copy of everybody's pending
+    // requests: keep what does not read for a person to look at before anything replaces it.
+    std::optional<fs::path> aside = context_.files->move_aside(requests_path());
+    if (!aside) {
+      throw std::runtime_error(std::string("could not move the unreadable ") + FRIEND_REQUESTS_FILE + " aside");
+    }
+    log_friends(std::string(FRIEND_REQUESTS_FILE) + " could not be read; kept as " + aside->filename().string() +
+                ", starting empty");
+    requests_cache_ = SharedFile{};
   }
   return rows;
 }
@@ -402,10 +433,7 @@ std::vector<std::array<std::string, 3>> Friends::rows_for_display(const std::vec
 bool Friends::presence_online(const Json& map, const std::string& code, double now) const {
   if (is_no_code(code) || !map.is_object()) return false;
   auto entry = map.find(code);
-  if (entry == map.end() || !entry->is_object()) return false;
-  auto ts = entry->find("ts");
-  if (ts == entry->end() || !ts->is_number()) return false;
-  return now - ts->get<double>() <= PRESENCE_TTL;
+  return entry != map.end() && beat_within(*entry, now, PRESENCE_TTL);
 }
 
 bool Friends::is_online(std::string_view friend_code) {
@@ -431,10 +459,7 @@ void Friends::heartbeat() {
     map[self.code] = Json{{"username", self.username}, {"display_name", self.display_name}, {"ts", now}};
     Json kept = Json::object();
     for (const auto& [code, entry] : map.items()) {
-      if (!entry.is_object()) continue;
-      auto ts = entry.find("ts");
-      if (ts == entry.end() || !ts->is_number() || now - ts->get<double>() > PRESENCE_DROP) continue;
-      kept[code] = entry;
+      if (beat_within(entry, now, PRESENCE_DROP)) kept[code] = entry;
     }
     write_presence(kept);
   } catch (const std::exception& error) {
@@ -530,8 +555,7 @@ OpResult Friends::send_friend_request(std::string_view raw_code, std::string_vie
   // The duplicate checks and the append happen under one lock, so two windows sending to each
   // other at the same moment cannot both leave a row.
   auto lock = context_.files->lock(requests_path());
-  requests_cache_ = SharedFile{};  // under the lock, start from the file itself
-  Json rows = pending_rows();
+  Json rows = pending_rows_for_change();
   for (const Json& row : rows) {
     std::string from = normalise_friend_code(text_value(row, "from_friend_code"));
     std::string to = normalise_friend_code(text_value(row, "to_friend_code"));
@@ -580,8 +604,7 @@ OpResult Friends::accept_incoming_request(std::string_view from_friend_code) {
   std::vector<fs::path> sender_files;
   {
     auto lock = context_.files->lock(requests_path());
-    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
-    Json rows = pending_rows();
+    Json rows = pending_rows_for_change();
     Json kept = Json::array();
     for (const Json& row : rows) {
       bool match = !request && normalise_friend_code(text_value(row, "from_friend_code")) == from &&
@@ -653,9 +676,8 @@ OpResult Friends::decline_incoming_request(std::string_view from_friend_code) {
   std::optional<FriendRequestRow> request;
   {
     auto lock = context_.files->lock(requests_path());
-    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
     Json kept = Json::array();
-    for (const Json& row : pending_rows()) {
+    for (const Json& row : pending_rows_for_change()) {
       bool match = !request && normalise_friend_code(text_value(row, "from_friend_code")) == from &&
                    normalise_friend_code(text_value(row, "to_friend_code")) == self.code;
       if (match) {
@@ -681,7 +703,9 @@ OpResult Friends::decline_incoming_request(std::string_view from_friend_code) {
 OpResult Friends::add_friend_by_code(std::string_view raw_code, std::string_view username) {
   std::string code = normalise_friend_code(raw_code);
   if (utf8_length(code) < 4) return {.ok = false, .message = "Enter a friend code."};
-  auto [name, display] = recipient_names(code, username);
+  const std::pair<std::string, std::string> names = recipient_names(code, username);
+  const std::string& name = names.first;
+  const std::string& display = names.second;
   bool already = false;
   store_.update_if_changed([&](Json& state) {
     Json& list = state["friends_list"];
@@ -735,8 +759,7 @@ OpResult Friends::remove_friend(std::string_view raw_code) {
       }
     }
     auto lock = context_.files->lock(requests_path());
-    requests_cache_ = SharedFile{};  // under the lock, start from the file itself
-    Json rows = pending_rows();
+    Json rows = pending_rows_for_change();
     Json kept = Json::array();
     for (const Json& row : rows) {
       std::string from = normalise_friend_code(text_value(row, "from_friend_code"));

@@ -28,6 +28,10 @@ inline constexpr double PRESENCE_TTL = 8;
 inline constexpr double PRESENCE_BEAT = 3;
 // Entries older than this are dropped by any writer.
 inline constexpr double PRESENCE_DROP = 4 * PRESENCE_TTL;
+// Every window stamps beats with the same machine clock, so an entry further ahead than this comes
+// from a bad writer or a clock set back: it reads offline and any writer drops it, or it would
+// show its user online for as long as it is ahead.
+inline constexpr double PRESENCE_FUTURE_TOLERANCE = 5;
 inline constexpr std::size_t FRIEND_USERNAME_MAX = 20;
 inline constexpr std::size_t FRIEND_DISPLAY_MAX = 24;
 
@@ -140,6 +144,7 @@ class Friends {
     std::optional<FileStamp> stamp;
     Json value;
     bool valid = false;
+    bool damaged = false;  // read, but not JSON of the file's shape
   };
   struct Me {
     bool signed_in = false;
@@ -153,6 +158,9 @@ class Friends {
   // unreadable or of the wrong shape.
   Json presence_map();
   Json pending_rows();
+  // For a change, under the request file's lock: the rows of the file itself. A damaged file is
+  // moved aside first (throws when it cannot be), so the write that follows never replaces it.
+  Json pending_rows_for_change();
   Json read_shared(const std::filesystem::path& path, SharedFile& cache, bool (*shape_ok)(const Json&),
                    const Json& empty);
   void write_presence(const Json& map);

@@ -2,10 +2,12 @@
 #include "shell/services/referrals.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/files.h"
 #include "common/loose.h"
 #include "common/numbers.h"
+#include "shell/services/money.h"
 #include "shell/services/text_rules.h"
 
 namespace morlo::services {
@@ -55,10 +57,13 @@ Json* find_account(Json& users, const std::string& name) {
   return nullptr;
 }
 
-void add_cents(Json& object, const char* key, long long cents) {
-  long long before = to_whole(object.value(key, Json(0))).value_or(0);
-  object[key] = before + cents;
+// The total under `key` (missing or unreadable: 0) grown by `cents`; absent when the sum would pass
+// the 64-bit limit.
+std::optional<long long> grown_total(const Json& object, const char* key, long long cents) {
+  return checked_add(to_whole(object.value(key, Json(0))).value_or(0), cents);
 }
+
+void log_referrals(std::string_view message) { log_services(message); }
 
 }  // namespace
 
@@ -148,6 +153,14 @@ long long Referrals::credit_purchase(std::string_view buyer_username, std::strin
     long long commission = commission_cents(price_cents);
     if (commission == 0) return;
 
+    // A commission that would carry an earned total past the 64-bit limit is not paid at all
+    // (nothing changes and the product stays unmarked) rather than wrapping the total round to a
+    // debt. Either every total it touches grows or none does.
+    auto refuse = [&] {
+      log_referrals("referral commission of " + std::to_string(commission) + " cents for " + referred_by +
+                    " not credited: the earned total is at its limit");
+    };
+
     // Partners first: their file is changed under its own lock, inside the state's.
     bool partner_paid = false;
     {
@@ -155,13 +168,16 @@ long long Referrals::credit_purchase(std::string_view buyer_username, std::strin
       Json rows = raw_rows(read_partner_document(*context_.files, partners_path()));
       for (Json& row : rows) {
         if (!usable_row(row) || normalise_code(text_value(row, "code")) != normalise_code(referred_by)) continue;
-        add_cents(row, "earned_cents", commission);
-        context_.files->write_atomic(partners_path(), partners_text(rows));
         std::string named = to_lower(trim(text_value(row, "user_id")));
         if (named.empty()) named = to_lower(trim(text_value(row, "username")));
-        if (!named.empty() && users.contains(named) && users[named].is_object()) {
-          add_cents(users[named], "referral_earned_cents", commission);
-        }
+        Json* account = !named.empty() && users.contains(named) && users[named].is_object() ? &users[named] : nullptr;
+        std::optional<long long> partner_total = grown_total(row, "earned_cents", commission);
+        std::optional<long long> account_total =
+            account ? grown_total(*account, "referral_earned_cents", commission) : std::optional<long long>(0);
+        if (!partner_total || !account_total) return refuse();
+        row["earned_cents"] = *partner_total;
+        context_.files->write_atomic(partners_path(), partners_text(rows));
+        if (account) (*account)["referral_earned_cents"] = *account_total;
         partner_paid = true;
         break;
       }
@@ -169,7 +185,9 @@ long long Referrals::credit_purchase(std::string_view buyer_username, std::strin
     if (!partner_paid) {
       Json* referrer = find_account(users, to_lower(referred_by));
       if (!referrer) return;
-      add_cents(*referrer, "referral_earned_cents", commission);
+      std::optional<long long> total = grown_total(*referrer, "referral_earned_cents", commission);
+      if (!total) return refuse();
+      (*referrer)["referral_earned_cents"] = *total;
       Json& session = state["session"];
       if (session.is_object() && equals_ignore_case(text_value(session, "username"), referred_by)) {
         session["referral_earned_cents"] = (*referrer)["referral_earned_cents"];

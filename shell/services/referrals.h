@@ -38,6 +38,8 @@ class Referrals {
 
   ReferralResolution resolve_referrer(std::string_view code, std::string_view self_username);
   // The commission paid, in cents; 0 when none. Saves the state even when nothing was credited.
+  // A commission that would carry an earned total past the 64-bit limit is not paid (a console
+  // line says so): no total changes and the product stays unmarked.
   long long credit_purchase(std::string_view buyer_username, std::string_view product_id, long long price_cents);
 
   // The usable partner rows (objects with a non-blank code); empty when the file is missing or

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "common/log.h"
 #include "common/loose.h"
+#include "shell/services/money.h"
 #include "shell/services/text_rules.h"
 
 namespace morlo::services {
@@ -434,7 +436,10 @@ CreateResult Tournaments::create_tournament(const NewTournament& form) {
   const std::string product_id = trim(form.product_id);
   const char* title = game_title(product_id);
   if (!title) return {.ok = false, .message = "Pick 3D Tavlo or 3D Stakkor."};
-  if (form.split_1 + form.split_2 + form.split_3 != 100) {
+  // Typed splits can be any whole number; a sum that would pass the 64-bit limit adds to no 100.
+  std::optional<long long> split_sum = checked_add(form.split_1, form.split_2);
+  if (split_sum) split_sum = checked_add(*split_sum, form.split_3);
+  if (split_sum != 100) {
     return {.ok = false, .message = "1st + 2nd + 3rd must add to 100%."};
   }
   if (form.split_1 < 0 || form.split_2 < 0 || form.split_3 < 0) {

@@ -3,6 +3,8 @@
 #include "shell/services/brackets.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -397,6 +399,78 @@ TEST(PayoutSplitTest, ATournamentWithoutASplitPaysSixtyThirtyTen) {
   EXPECT_EQ(payout_split(Json{{"split", Json::object()}}), (PrizeSplit{60, 30, 10}));
   EXPECT_EQ(payout_split(Json{{"split", Json{{"1", 100}}}}), (PrizeSplit{100, 0, 0}));
 }
+
+struct StoredSplitCase {
+  const char* name;
+  Json split;
+  PrizeSplit expected;
+};
+
+class StoredSplitTest : public ::testing::TestWithParam<StoredSplitCase> {};
+
+// The events file is shared and hand-editable: whatever it holds, no place is paid more than the
+// whole pot.
+TEST_P(StoredSplitTest, EachPercentageIsHeldBetweenNoneAndTheWholePot) {
+  EXPECT_EQ(payout_split(Json{{"split", GetParam().split}}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoredSplitTest,
+    ::testing::Values(
+        StoredSplitCase{"well_formed", Json{{"1", 50}, {"2", 30}, {"3", 20}}, {50, 30, 20}},
+        StoredSplitCase{"over_a_hundred", Json{{"1", 150}, {"2", 30}, {"3", 10}}, {100, 30, 10}},
+        StoredSplitCase{"text_over_a_hundred", Json{{"1", "250"}, {"2", 0}, {"3", 0}}, {100, 0, 0}},
+        StoredSplitCase{"largest_whole", Json{{"1", std::numeric_limits<long long>::max()}}, {100, 0, 0}},
+        StoredSplitCase{"negative", Json{{"1", -20}, {"2", 60}, {"3", 60}}, {0, 60, 60}},
+        StoredSplitCase{"most_negative", Json{{"1", std::numeric_limits<long long>::min()}}, {0, 0, 0}},
+        StoredSplitCase{"not_a_number", Json{{"1", std::nan("")}, {"2", 100}}, {0, 100, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FinishTest, ASplitOfMoreThanTheWholePotPaysThePotOnce) {
+  const long long pot = 4'000'000'000'000'000'000LL;
+  Json t = tournament_with_players(2, 60, pot);
+  t["split"] = Json{{"1", 300}, {"2", 300}, {"3", 0}};
+  Json wallets = Json::object();
+  SeededRandom random(4);
+  ASSERT_TRUE(begin_tournament(t, T0, random));
+  advance_bracket(t, wallets, T0 + 60, random);
+  ASSERT_EQ(t["status"], STATUS_DONE);
+  EXPECT_EQ(wallets, (Json{{t["results"]["1"].get<std::string>(), pot}}));
+}
+
+TEST(OverdrawnPotTest, PaysNobody) {
+  const Placings all = {"a", "b", "c"};
+  EXPECT_TRUE(payouts(-1000, {60, 30, 10}, all).empty());
+  EXPECT_TRUE(payouts(std::numeric_limits<long long>::min(), {100, 0, 0}, all).empty());
+}
+
+struct WalletCase {
+  const char* name;
+  Json before;
+  long long cents;
+  long long expected;
+};
+
+class WalletTest : public ::testing::TestWithParam<WalletCase> {};
+
+TEST_P(WalletTest, CreditsAddUpAndStopAtTheLimitRatherThanWrap) {
+  Json wallets = GetParam().before;
+  add_to_wallet(wallets, "u", GetParam().cents);
+  EXPECT_EQ(wallets["u"], GetParam().expected);
+}
+
+constexpr long long MOST_CENTS = std::numeric_limits<long long>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Credits, WalletTest,
+    ::testing::Values(WalletCase{"new_wallet", Json::object(), 250, 250},
+                      WalletCase{"grows", Json{{"u", 100}}, 50, 150},
+                      WalletCase{"damaged_entry_counts_as_none", Json{{"u", "lots"}}, 7, 7},
+                      WalletCase{"overdrawn_wallet_recovers", Json{{"u", -40}}, 50, 10},
+                      WalletCase{"reaches_the_limit_exactly", Json{{"u", MOST_CENTS - 10}}, 10, MOST_CENTS},
+                      WalletCase{"one_cent_past_the_limit", Json{{"u", MOST_CENTS - 10}}, 11, MOST_CENTS},
+                      WalletCase{"full_wallet_stays_full", Json{{"u", MOST_CENTS}}, MOST_CENTS, MOST_CENTS}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Lenient reads ---------------------------------------------------------------------------
 

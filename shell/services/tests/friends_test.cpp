@@ -314,6 +314,40 @@ TEST_F(FriendsTest, UnreadableRequestFileCountsAsEmptyAndIsReplacedOnSend) {
   EXPECT_EQ(bob.friends.list_incoming_requests().size(), 1u);
 }
 
+struct DamagedFileCase {
+  const char* name;
+  const char* text;
+};
+
+class DamagedRequestFileTest : public FriendsTest, public ::testing::WithParamInterface<DamagedFileCase> {};
+
+// Whatever another window or a damaged disk left in the shared file is kept for a person to look
+// at; the send then starts a fresh file.
+TEST_P(DamagedRequestFileTest, IsMovedAsideBeforeTheNextSendWhichThenWorks) {
+  const fs::path file = world.shell_dir() / FRIEND_REQUESTS_FILE;
+  write_text(file, GetParam().text);
+  ASSERT_TRUE(ann.friends.send_friend_request(bob_code, "bob").ok);
+  std::vector<fs::path> kept;
+  for (const fs::directory_entry& entry : fs::directory_iterator(world.shell_dir())) {
+    if (entry.path().filename().string().starts_with(std::string(FRIEND_REQUESTS_FILE) + ".corrupt-")) {
+      kept.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_text(kept[0]), GetParam().text);
+  EXPECT_EQ(requests_file(world)["pending"].size(), 1u);
+  EXPECT_EQ(bob.friends.list_incoming_requests().size(), 1u);
+  // A readable file is never moved.
+  ASSERT_TRUE(bob.friends.send_friend_request("ZED0-0001", "zed").ok);
+  EXPECT_EQ(requests_file(world)["pending"].size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedRequestFileTest,
+                         ::testing::Values(DamagedFileCase{"cut_short", "{\"pending\": [{\"from_friend_code\": \"AB"},
+                                           DamagedFileCase{"not_an_object", "[1, 2]"},
+                                           DamagedFileCase{"pending_not_a_list", "{\"pending\": 5, \"note\": \"x\"}"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Searching ---------------------------------------------------------------------------------------
 
 TEST_F(FriendsTest, FriendsSearchEmptyQueryKeepsListOrderOtherwiseSortsByName) {

@@ -1,5 +1,6 @@
 // shell/services/tests/presence_test.cpp — the presence beat: online for 8 seconds after a beat
-// made in another process, the 3-second throttle, stale entries dropped, sign-out, the file's form.
+// made in another process, the 3-second throttle, stale entries (too old or too far ahead) dropped,
+// sign-out, the file's form.
 #include <gtest/gtest.h>
 
 #include "common/files.h"
@@ -53,7 +54,11 @@ TEST_P(PresenceAgeTest, OnlineWithinEightSecondsOfABeatInAnotherProcess) {
 INSTANTIATE_TEST_SUITE_P(Ages, PresenceAgeTest,
                          ::testing::Values(AgeCase{"just_now", 0, true}, AgeCase{"seven_seconds", 7, true},
                                            AgeCase{"eight_seconds", 8, true}, AgeCase{"eight_and_a_half", 8.5, false},
-                                           AgeCase{"a_minute", 60, false}),
+                                           AgeCase{"a_minute", 60, false},
+                                           // A beat stamped ahead of this clock: a bad writer, or a clock set back.
+                                           AgeCase{"ahead_within_the_tolerance", -PRESENCE_FUTURE_TOLERANCE, true},
+                                           AgeCase{"ahead_past_the_tolerance", -PRESENCE_FUTURE_TOLERANCE - 0.5, false},
+                                           AgeCase{"a_year_ahead", -365 * 86'400.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PresenceProcessTest, WindowsBeatingAtOnceKeepEachOthersEntries) {
@@ -74,7 +79,7 @@ TEST(PresenceProcessTest, WindowsBeatingAtOnceKeepEachOthersEntries) {
   Json map = presence_file(world);
   for (const std::string& code : codes) {
     ASSERT_TRUE(map.contains(code)) << code << " lost from " << map.dump();
-    EXPECT_DOUBLE_EQ(map[code]["ts"].get<double>(), start + 60 * PRESENCE_BEAT);
+    EXPECT_DOUBLE_EQ(map[code]["ts"].get<double>(), start);
   }
 }
 
@@ -128,6 +133,22 @@ TEST_F(PresenceTest, AnyBeatDropsEntriesOlderThan32SecondsAndMalformedOnes) {
   EXPECT_TRUE(after.contains(ann_code));
   EXPECT_TRUE(after.contains(bob_code));
   for (const char* gone : {"OLD0-0001", "BAD0-0003", "NOTS-0004", "TEXT-0005"}) EXPECT_FALSE(after.contains(gone)) << gone;
+}
+
+TEST_F(PresenceTest, AnyBeatDropsEntriesFromTooFarAhead) {
+  world.clock->advance(PRESENCE_BEAT);
+  double now = world.clock->now();
+  Json map = presence_file(world);
+  map["SOON-0001"] = Json{{"username", "soon"}, {"ts", now + PRESENCE_FUTURE_TOLERANCE}};
+  map["LATE-0002"] = Json{{"username", "late"}, {"ts", now + PRESENCE_FUTURE_TOLERANCE + 0.5}};
+  map["YEAR-0003"] = Json{{"username", "year"}, {"ts", now + 365 * 86'400.0}};
+  write_json_atomic(world.shell_dir() / PRESENCE_FILE, map);
+  bob.friends.heartbeat();
+  Json after = presence_file(world);
+  EXPECT_TRUE(after.contains("SOON-0001"));
+  EXPECT_TRUE(after.contains(bob_code));
+  EXPECT_FALSE(after.contains("LATE-0002"));
+  EXPECT_FALSE(after.contains("YEAR-0003"));
 }
 
 TEST_F(PresenceTest, FileIsOneLineWithBlanksAfterCommasAndColons) {

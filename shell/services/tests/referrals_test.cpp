@@ -1,6 +1,9 @@
 // shell/services/tests/referrals_test.cpp — resolving referral codes and crediting commissions.
 #include "shell/services/referrals.h"
 
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "shell/services/accounts.h"
@@ -143,6 +146,43 @@ TEST_F(ReferralsTest, SignedInReferrerSeesNewTotalInSession) {
   referrals.credit_purchase("ann", "com.local.3d-tavlo", 1000);
   EXPECT_EQ(store.session()["referral_earned_cents"], 250);
 }
+
+constexpr long long MOST_CENTS = std::numeric_limits<long long>::max();
+
+struct EarnedLimitCase {
+  const char* name;
+  const char* referred_by;  // "SPRING-24", a partner naming mia; or "mia" herself
+  long long partner_earned;
+  long long mia_earned;
+  long long paid;
+};
+
+class EarnedLimitTest : public ReferralsTest, public ::testing::WithParamInterface<EarnedLimitCase> {};
+
+// A commission that would carry a total past the 64-bit limit is refused as a whole: no total
+// changes and the product stays unmarked, so nothing is half paid.
+TEST_P(EarnedLimitTest, ATotalNeverWrapsPastTheLimit) {
+  const EarnedLimitCase& c = GetParam();
+  write_partners(R"({"partners": [{"code": "SPRING-24", "username": "mia", "earned_cents": )" +
+                 std::to_string(c.partner_earned) + "}]}");
+  add_user("mia", {{"referral_earned_cents", c.mia_earned}});
+  add_user("ann", {{"referred_by", c.referred_by}});
+  EXPECT_EQ(referrals.credit_purchase("ann", "com.local.3d-tavlo", 1000), c.paid);
+  bool by_partner = std::string(c.referred_by) == "SPRING-24";
+  Json file = Json::parse(read_text(world.shell_dir() / "referral_partners.json"));
+  EXPECT_EQ(file["partners"][0]["earned_cents"], c.partner_earned + (by_partner ? c.paid : 0));
+  EXPECT_EQ(user("mia")["referral_earned_cents"], c.mia_earned + c.paid);
+  EXPECT_EQ(user("ann")["_referral_paid_products"].size(), c.paid > 0 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, EarnedLimitTest,
+    ::testing::Values(EarnedLimitCase{"partner_reaches_the_limit", "SPRING-24", MOST_CENTS - 200, 0, 200},
+                      EarnedLimitCase{"partner_past_the_limit", "SPRING-24", MOST_CENTS - 199, 0, 0},
+                      EarnedLimitCase{"partners_account_past_the_limit", "SPRING-24", 0, MOST_CENTS - 1, 0},
+                      EarnedLimitCase{"user_reaches_the_limit", "mia", 0, MOST_CENTS - 200, 200},
+                      EarnedLimitCase{"user_past_the_limit", "mia", 0, MOST_CENTS, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReferralsTest, SavePartnersWritesNoteAndRows) {
   referrals.save_partners(Json::array({Json{{"code", "A1"}}}));

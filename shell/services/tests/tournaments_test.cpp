@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -92,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Pick 3D Tavlo or 3D Stakkor."},
         RefusalCase{"splits_not_100",
                     [](NewTournament& f, EventsWindow&) { f.split_1 = 50, f.split_2 = 30, f.split_3 = 10; },
+                    "1st + 2nd + 3rd must add to 100%."},
+        // Their sum would wrap round to exactly 100 in 64 bits.
+        RefusalCase{"splits_past_the_limit",
+                    [](NewTournament& f, EventsWindow&) {
+                      f.split_1 = std::numeric_limits<long long>::max();
+                      f.split_2 = std::numeric_limits<long long>::max();
+                      f.split_3 = 102;
+                    },
                     "1st + 2nd + 3rd must add to 100%."},
         RefusalCase{"negative_split_summing_to_100",
                     [](NewTournament& f, EventsWindow&) { f.split_1 = 70, f.split_2 = 40, f.split_3 = -10; },
@@ -639,6 +648,16 @@ TEST_F(TournamentsTest, CreditingAWalletAddsPositiveAmountsOnly) {
 
   store(Json{{"wallets", Json{{"user:alice", "lots"}}}});
   EXPECT_EQ(events.wallet_cents(), 0);
+}
+
+TEST_F(TournamentsTest, AWalletAtTheLimitStaysThereAndIsStillWritten) {
+  const long long most = std::numeric_limits<long long>::max();
+  store(Json{{"tournaments", Json::array()}, {"wallets", Json{{"user:bob", most - 3}}}});
+  events.credit_wallet("user:bob", 5);
+  EXPECT_EQ(events.wallet_cents("user:bob"), most);
+  EXPECT_EQ(stored()["wallets"]["user:bob"], most);
+  events.credit_wallet("user:bob", 5);
+  EXPECT_EQ(events.wallet_cents("user:bob"), most);
 }
 
 TEST_F(TournamentsTest, ResetStoreEmptiesTheFile) {

@@ -136,12 +136,11 @@ int main(int argc, char** argv) {
       friends.heartbeat();
       result = Json{{"ok", true}};
     } else if (op == "beat-many") {
-      // COUNT beats, each one beat interval after the last (on the fixed clock when one is given).
+      // COUNT beats, each as a window that has just opened (so no beat waits for the interval),
+      // all stamped with this run's clock: drivers started at once on one fixed time agree on the
+      // time as windows on one machine do, however fast each of them runs.
       int count = std::stoi(arg_at(0));
-      for (int n = 0; n < count; ++n) {
-        if (manual) manual->advance(PRESENCE_BEAT);
-        friends.heartbeat();
-      }
+      for (int n = 0; n < count; ++n) Friends(context, store, api).heartbeat();
       result = Json{{"ok", true}};
     } else if (op == "offline") {
       friends.mark_offline();

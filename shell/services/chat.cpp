@@ -5,6 +5,7 @@
 // cross-process lock from what is on disk at that moment, so two windows writing to each other at
 // once lose nothing.
 #include "shell/services/chat.h"
+#include "shell/services/money.h"
 
 #include <algorithm>
 #include <tuple>
@@ -45,7 +46,7 @@ long long stored_unread(const Json& thread) {
 long long sum_unread(const Json& threads) {
   long long total = 0;
   if (!threads.is_object()) return 0;
-  for (const auto& [code, thread] : threads.items()) total += stored_unread(thread);
+  for (const auto& [code, thread] : threads.items()) total = saturating_add(total, stored_unread(thread));
   return total;
 }
 
@@ -264,7 +265,7 @@ bool Chat::deliver(const std::string& recipient_code, const std::string& sender_
       Json& messages = thread["messages"];
       if (!messages.is_array()) messages = Json::array();
       messages.push_back(to_json(ChatMessage{.from = "other", .username = sender_name, .text = text, .ts = ts}));
-      thread["unread"] = stored_unread(thread) + 1;
+      thread["unread"] = saturating_add(stored_unread(thread), 1);
       other["chat_unread_total"] = sum_unread(threads);
       return true;
     });
@@ -300,7 +301,7 @@ void Chat::clear_unread(std::string_view raw_code) {
     }
     long long expected = 0;
     for (const auto& [key, thread] : threads.items()) {
-      if (code.empty() || key != code) expected += stored_unread(thread);
+      if (code.empty() || key != code) expected = saturating_add(expected, stored_unread(thread));
     }
     return total != Json(expected);
   };

@@ -5,6 +5,7 @@
 // written through a uniquely named temporary file and a rename: nobody's change is lost and no
 // reader ever sees half a file.
 #include "shell/services/friends.h"
+#include "shell/services/money.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -96,7 +97,7 @@ void recompute_unread_total(Json& state) {
       if (!thread.is_object()) continue;
       auto unread = thread.find("unread");
       if (unread == thread.end() || !unread->is_number()) continue;
-      total += std::max<long long>(0, to_whole(*unread).value_or(0));
+      total = saturating_add(total, std::max<long long>(0, to_whole(*unread).value_or(0)));
     }
   }
   state["chat_unread_total"] = total;
@@ -293,21 +294,29 @@ Json Friends::pending_rows() {
   return rows;
 }
 
+void Friends::keep_damaged_aside(const fs::path& path, SharedFile& cache, std::string_view file_name) {
+  if (!cache.damaged) return;
+  // Written in place by every window, a shared file is the only copy of what it holds: keep what does
+  // not read for a person to look at before anything replaces it.
+  std::optional<fs::path> aside = context_.files->move_aside(path);
+  if (!aside) throw std::runtime_error("could not move the unreadable " + std::string(file_name) + " aside");
+  log_friends(std::string(file_name) + " could not be read; kept as " + aside->filename().string() +
+              ", starting empty");
+  cache = SharedFile{};
+}
+
 Json Friends::pending_rows_for_change() {
   requests_cache_ = SharedFile{};  // under the lock, start from the file itself
   Json rows = pending_rows();
-  if (requests_cache_.damaged) {
-    // Written in place by every window, this file is the only copy of everybody's pending
-    // requests: keep what does not read for a person to look at before anything replaces it.
-    std::optional<fs::path> aside = context_.files->move_aside(requests_path());
-    if (!aside) {
-      throw std::runtime_error(std::string("could not move the unreadable ") + FRIEND_REQUESTS_FILE + " aside");
-    }
-    log_friends(std::string(FRIEND_REQUESTS_FILE) + " could not be read; kept as " + aside->filename().string() +
-                ", starting empty");
-    requests_cache_ = SharedFile{};
-  }
+  keep_damaged_aside(requests_path(), requests_cache_, FRIEND_REQUESTS_FILE);
   return rows;
+}
+
+Json Friends::presence_map_for_change() {
+  presence_cache_ = SharedFile{};  // under the lock, start from the file itself
+  Json map = presence_map();
+  keep_damaged_aside(presence_path(), presence_cache_, PRESENCE_FILE);
+  return map;
 }
 
 void Friends::write_presence(const Json& map) {
@@ -454,8 +463,7 @@ void Friends::heartbeat() {
   if (!self.signed_in || self.code.empty()) return;
   try {
     auto lock = context_.files->lock(presence_path());
-    presence_cache_ = SharedFile{};  // under the lock, start from the file itself
-    Json map = presence_map();
+    Json map = presence_map_for_change();
     map[self.code] = Json{{"username", self.username}, {"display_name", self.display_name}, {"ts", now}};
     Json kept = Json::object();
     for (const auto& [code, entry] : map.items()) {
@@ -475,8 +483,7 @@ void Friends::mark_offline() {
   if (self.code.empty()) return;
   try {
     auto lock = context_.files->lock(presence_path());
-    presence_cache_ = SharedFile{};  // under the lock, start from the file itself
-    Json map = presence_map();
+    Json map = presence_map_for_change();
     if (map.is_object() && map.contains(self.code)) {
       map.erase(self.code);
       write_presence(map);

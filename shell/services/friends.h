@@ -158,9 +158,11 @@ class Friends {
   // unreadable or of the wrong shape.
   Json presence_map();
   Json pending_rows();
-  // For a change, under the request file's lock: the rows of the file itself. A damaged file is
+  // For a change, under the file's lock: the rows or map of the file itself. A damaged file is
   // moved aside first (throws when it cannot be), so the write that follows never replaces it.
   Json pending_rows_for_change();
+  Json presence_map_for_change();
+  void keep_damaged_aside(const std::filesystem::path& path, SharedFile& cache, std::string_view file_name);
   Json read_shared(const std::filesystem::path& path, SharedFile& cache, bool (*shape_ok)(const Json&),
                    const Json& empty);
   void write_presence(const Json& map);

@@ -5,6 +5,7 @@
 // the code away, and the code cannot be guessed by trying. The outbox, which stands in for the
 // mail a user would receive, holds the code in the clear by design.
 #include "shell/services/profile.h"
+#include "shell/services/money.h"
 
 #include <sodium.h>
 
@@ -264,7 +265,7 @@ OpResult ProfileEdits::apply_profile_change(std::string_view field, std::string_
         if (std::find(history.begin(), history.end(), Json(entry)) == history.end()) history.push_back(entry);
       }
       account["username"] = name;
-      account["username_changes"] = std::max(0LL, whole_field(account, "username_changes")) + 1;
+      account["username_changes"] = saturating_add(std::max(0LL, whole_field(account, "username_changes")), 1);
       account["username_changed_at"] = now;
       if (*key != name) {
         users.erase(*key);
@@ -437,7 +438,7 @@ OpResult ProfileEdits::confirm_email_change(std::string_view raw_code) {
       return true;
     }
     if (!code_matches(account, typed)) {
-      long long attempts = std::max(0LL, whole_field(account, "pending_email_attempts")) + 1;
+      long long attempts = saturating_add(std::max(0LL, whole_field(account, "pending_email_attempts")), 1);
       if (attempts >= EMAIL_CODE_MAX_ATTEMPTS) {
         clear_pending(account);
         result.message = "Too many wrong codes. Request a new email change.";

@@ -3,6 +3,7 @@
 // the sender as a friend, listing order, and two processes writing to each other at once.
 #include "shell/services/chat.h"
 
+#include <limits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,20 @@ TEST_F(ChatTest, NegativeOrOddStoredUnreadCountsAsZeroBeforeTheNewMessage) {
   Json state = bob.services.store.load();
   EXPECT_EQ(state["chat_threads"][ann_code]["unread"], 1);
   EXPECT_EQ(state["chat_unread_total"], 1);
+}
+
+// Counts from a damaged or hand-edited file stay at the limit rather than wrap round.
+TEST_F(ChatTest, UnreadCountsAtTheLimitStayThere) {
+  constexpr long long MOST = std::numeric_limits<long long>::max();
+  bob.services.store.update([&](Json& state) {
+    state["chat_threads"][ann_code] = Json{{"friend_code", ann_code}, {"username", "Ann"},
+                                           {"messages", Json::array()}, {"unread", MOST}};
+    state["chat_threads"]["ZZZZ-0009"] = Json{{"unread", MOST}};
+  });
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hi").ok);
+  Json state = bob.services.store.load();
+  EXPECT_EQ(state["chat_threads"][ann_code]["unread"], MOST);
+  EXPECT_EQ(state["chat_unread_total"], MOST);
 }
 
 TEST_F(ChatTest, ThreadsListNewestFirstAndEmptyOnesLastNamesZToA) {

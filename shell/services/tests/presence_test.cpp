@@ -158,12 +158,21 @@ TEST_F(PresenceTest, FileIsOneLineWithBlanksAfterCommasAndColons) {
   EXPECT_EQ(dump_one_line(Json{{"a", Json::array({1, 2})}, {"b", Json::object()}}), "{\"a\": [1, 2], \"b\": {}}");
 }
 
-TEST_F(PresenceTest, UnreadablePresenceFileReadsOfflineAndIsReplacedByTheNextBeat) {
+// A damaged presence file reads as nobody online; the next beat keeps it aside for a person to look
+// at before it writes a fresh one.
+TEST_F(PresenceTest, UnreadablePresenceFileReadsOfflineAndIsMovedAsideByTheNextBeat) {
   write_text(world.shell_dir() / PRESENCE_FILE, "[1, 2");
   EXPECT_FALSE(bob.friends.is_online(ann_code));
   world.clock->advance(PRESENCE_BEAT);
   ann.friends.heartbeat();
   EXPECT_TRUE(bob.friends.is_online(ann_code));
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(world.shell_dir())) {
+    if (entry.path().filename().string().starts_with(std::string(PRESENCE_FILE) + ".corrupt-")) {
+      kept.push_back(read_text(entry.path()));
+    }
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{"[1, 2"});
 }
 
 // A file system that refuses to write the presence file.

@@ -407,6 +407,7 @@ void Packages::download_url(const std::string& url, const fs::path& destination,
 
   std::string address = url;
   for (int hop_count = 0;; ++hop_count) {
+    if (!is_clean_url(address)) throw DownloadError("refusing the address " + shown_url(address));
     if (!is_http_address(address)) throw DownloadError("refusing to download from " + address);
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
     if (!out) throw DownloadError("cannot write " + path_text(destination));

@@ -72,6 +72,7 @@ std::string manifest_version(const Json& doc) {
 }  // namespace
 
 bool is_allowed_update_address(std::string_view url) {
+  if (!is_clean_url(url)) return false;
   const std::string head = lower(std::string(url.substr(0, 8)));
   if (head.rfind("https://", 0) == 0) return true;
   return head.rfind("http://", 0) == 0 && is_loopback_url(url);
@@ -80,6 +81,7 @@ bool is_allowed_update_address(std::string_view url) {
 HttpResponse fetch_update_address(HttpClient& http, HttpRequest request, const std::function<void()>& on_redirect) {
   request.follow_redirects = false;
   for (int hop = 0;; ++hop) {
+    if (!is_clean_url(request.url)) throw UpdateError("refusing the address " + shown_url(request.url));
     if (!is_allowed_update_address(request.url)) {
       throw UpdateError("refusing insecure address " + request.url + " (https required)");
     }

@@ -336,6 +336,22 @@ TEST_F(PackageDownloadTest, TokenNeverGoesToAnotherOriginOrOverPlainHttp) {
   for (const auto& request : online.server.requests_to("/files/.*")) EXPECT_EQ(request.bearer(), "");
 }
 
+TEST_F(PackageDownloadTest, AddressWithANulIsRefusedBeforeAnythingIsSent) {
+  std::string bytes = simple_package();
+  const std::string url = online.store.add_package(TAVLO_ID, bytes, sha256_hex(bytes));
+  online.server.clear_requests();
+  const std::string hostile = url + std::string("\0.evil.example", 14);
+  try {
+    packages.download_url(hostile, scratch / "a.zip");
+    FAIL() << "downloaded from an address holding a NUL";
+  } catch (const DownloadError& error) {
+    EXPECT_EQ(std::string(error.what()), "refusing the address " + url + "%00.evil.example");
+  }
+  EXPECT_FALSE(packages.ensure_installed(TAVLO_ID, hostile, sha256_hex(bytes)).ok);
+  EXPECT_TRUE(online.server.requests().empty()) << "sent with \"" << online.server.requests()[0].bearer() << "\"";
+  EXPECT_FALSE(packages.is_installed(TAVLO_ID));
+}
+
 TEST_F(PackageDownloadTest, MissingPackageFailsWithTheStatusAndKeepsTheOlderInstall) {
   // An older install that holds nothing launchable, so a download is tried.
   write_text(*packages.install_dir(TAVLO_ID) / "notes.txt", "old");

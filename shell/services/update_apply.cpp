@@ -42,6 +42,13 @@ std::string field(const Json& manifest, const char* key) {
   return trim(to_text(manifest[key]));
 }
 
+// The package file a manifest from the local updates folder names. A served manifest names none,
+// whatever it holds: the server must not choose a file on this machine.
+std::string local_package(const Json& manifest) {
+  if (field(manifest, "_source").rfind("local:", 0) != 0) return "";
+  return field(manifest, "_local_zip");
+}
+
 bool is_http_address(const std::string& url) {
   const std::string head = lower(url.substr(0, 8));
   return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
@@ -96,7 +103,7 @@ fs::path find_payload(const fs::path& unpacked, const std::string& executable) {
 }  // namespace
 
 void Updater::fetch_package(const Json& manifest, const UpdateChannelConfig& config, const fs::path& dest) {
-  const std::string local_zip = field(manifest, "_local_zip");
+  const std::string local_zip = local_package(manifest);
   const std::string url = field(manifest, "url");
   std::error_code ec;
   if (!local_zip.empty() && fs::is_regular_file(utf8_path(local_zip), ec)) {
@@ -222,7 +229,7 @@ OpResult Updater::apply_update(bool relaunch) {
   }
   const std::string version = field(manifest, "version");
   const std::string digest = lower(field(manifest, "sha256"));
-  const std::string local_zip = field(manifest, "_local_zip");
+  const std::string local_zip = local_package(manifest);
   const std::string url = field(manifest, "url");
   log("apply " + version + " from " + (url.empty() ? local_zip : url));
 

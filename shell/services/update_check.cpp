@@ -161,6 +161,8 @@ Updater::Finding Updater::find_manifest(const UpdateChannelConfig& config) {
         finding.error = "manifest_url refused: version \"" + version + "\" is not a plain version (" + address + ")";
         continue;
       }
+      // Only a manifest read from the local updates folder may name a package file on this machine.
+      parsed.value.erase("_local_zip");
       parsed.value["_source"] = "url:" + address;
       finding.manifest = std::move(parsed.value);
       finding.error.clear();

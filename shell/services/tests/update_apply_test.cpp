@@ -379,6 +379,27 @@ TEST_F(SourceRunApplyTest, RelaunchStartsAgainWithSameArguments) {
   EXPECT_EQ(fs::path(report_lines(report)[0]["cwd"].get<std::string>()), world_.install_root());
 }
 
+TEST_F(SourceRunApplyTest, ServedManifestCannotNameALocalFile) {
+  // A file elsewhere on this machine that would pass the digest check.
+  const std::string planted = zip_bytes({{.name = "planted.txt", .content = "from the disk"}});
+  write_text(world_.root() / "elsewhere" / "planted.zip", planted);
+  Json manifest = world_.publish("1.5.0", zip_bytes({{.name = "notes.txt", .content = "served"}}),
+                                 update_testing::sha256_hex(planted));
+  manifest["_local_zip"] = (world_.root() / "elsewhere" / "planted.zip").string();
+  manifest["_source"] = "local:" + (world_.install_root() / "updates" / "manifest.json").string();
+  world_.channel.set_manifest(manifest);
+  auto updater = world_.make_updater({.default_manifest_url = world_.channel.manifest_url()});
+  ASSERT_TRUE(updater->check_for_updates(true));
+  EXPECT_FALSE(updater->remote_info().contains("_local_zip"));
+  EXPECT_EQ(updater->remote_info()["_source"], "url:" + world_.channel.manifest_url());
+
+  // The served package is fetched and fails the digest the manifest gave for the planted file.
+  EXPECT_EQ(updater->apply_update(false).message, "update package hash mismatch");
+  EXPECT_FALSE(fs::exists(world_.install_root() / "planted.txt"));
+  EXPECT_FALSE(fs::exists(world_.install_root() / "notes.txt"));
+  EXPECT_EQ(world_.server.requests_to("/downloads/.*").size(), 1u);
+}
+
 TEST_F(SourceRunApplyTest, InstalledPackageRefused) {
   world_.publish("1.5.0", installed_package("1.5.0"));
   auto updater = world_.make_updater({.default_manifest_url = world_.channel.manifest_url()});

@@ -245,6 +245,18 @@ TEST_F(PackagesTest, NulInAStoredNameRefusesTheArchive) {
   EXPECT_FALSE(fs::exists(tavlo_dir()));
 }
 
+TEST_F(PackagesTest, FakeEndRecordCannotHideANulInAStoredName) {
+  install_old_version();
+  const std::string bytes = update_testing::zip_hiding_nuls_behind_a_fake_end_record(
+      {{.name = "3D_Tavlo.exe", .content = "new"}, {.name = "evilXname", .content = "y"}});
+  write_text(world.root.path() / "pkg.zip", bytes);
+  OpResult result = packages.install_from_zip(TAVLO_ID, world.root.path() / "pkg.zip", sha256_hex(bytes));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "Refusing unsafe zip path: evil name");
+  EXPECT_EQ(read_text(tavlo_dir() / "3D_Tavlo.exe"), "old");
+  EXPECT_EQ(root_entries(), std::vector<std::string>{"com.local.3d-tavlo"});
+}
+
 TEST_F(PackagesTest, DotsInsideANameAreAccepted) {
   fs::path zip = zip_file({{.name = "a/b..c", .content = "ok"}, {.name = "main.exe", .content = "m"}});
   ASSERT_TRUE(packages.install_from_zip(TAVLO_ID, zip, sha256_hex(update_testing::file_bytes(zip))).ok);

@@ -300,6 +300,17 @@ TEST_F(UpdateApplyTest, UnsafeMemberRefusedBeforeStaging) {
   EXPECT_FALSE(fs::exists(world_.root().parent_path() / "escape.txt"));
 }
 
+TEST_F(UpdateApplyTest, FakeEndRecordCannotHideANulInAMemberName) {
+  world_.publish("2.0.0", update_testing::zip_hiding_nuls_behind_a_fake_end_record(
+                              {{.name = std::string("Morlo/") + CLIENT_EXECUTABLE_NAME, .content = "x"},
+                               {.name = "Morlo/okXevil.txt", .content = "x"}}));
+  auto updater = world_.make_updater(quiet_handoff());
+  ASSERT_TRUE(updater->check_for_updates(true));
+  EXPECT_EQ(updater->apply_update().message, "refusing unsafe zip path: Morlo/ok evil.txt");
+  EXPECT_FALSE(fs::exists(world_.root() / "Client_staging_2.0.0"));
+  EXPECT_FALSE(updater->exit_requested());
+}
+
 TEST_F(UpdateApplyTest, NothingAvailableRefused) {
   auto updater = world_.make_updater(quiet_handoff());
   EXPECT_EQ(updater->apply_update().message, "No update available.");

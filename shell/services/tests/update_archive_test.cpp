@@ -132,6 +132,32 @@ TEST(ExtractZipTest, StoredNulInNameRefused) {
   EXPECT_FALSE(fs::exists(dir / "out" / "ok"));
 }
 
+TEST(ExtractZipTest, FakeEndRecordInTheCommentCannotHideANul) {
+  TempDir dir;
+  write_text(dir / "p.zip", update_testing::zip_hiding_nuls_behind_a_fake_end_record(
+                                {{.name = "plain.txt", .content = "p"}, {.name = "okXevil.txt", .content = "x"}}));
+  std::string refusal;
+  try {
+    check_member_names(list_zip(dir / "p.zip"));
+  } catch (const UpdateError& e) {
+    refusal = e.what();
+  }
+  EXPECT_EQ(refusal, "refusing unsafe zip path: ok evil.txt");
+  EXPECT_THROW(extract_zip(dir / "p.zip", dir / "out"), UpdateError);
+  EXPECT_FALSE(fs::exists(dir / "out" / "plain.txt"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "ok evil.txt"));
+}
+
+TEST(ExtractZipTest, CommentHoldingAnEndRecordSignatureIsHarmless) {
+  TempDir dir;
+  std::string bytes = update_testing::zip_bytes({{.name = "a/readme.txt", .content = "hello"}});
+  const std::string comment = std::string("PK\x05\x06", 4) + "not an end record";
+  bytes[bytes.size() - 2] = static_cast<char>(comment.size());
+  write_text(dir / "p.zip", bytes + comment);
+  extract_zip(dir / "p.zip", dir / "out");
+  EXPECT_EQ(read_text(dir / "out" / "a" / "readme.txt"), "hello");
+}
+
 TEST(ExtractZipTest, NotAZipIsReported) {
   TempDir dir;
   write_text(dir / "p.zip", "this is not a zip archive");

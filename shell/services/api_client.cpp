@@ -210,6 +210,11 @@ std::string url_origin(std::string_view url) {
   return parts->scheme + "://" + host + (parts->port.empty() ? "" : ":" + parts->port);
 }
 
+bool is_http_address(std::string_view url) {
+  const std::string head = ascii_lower(url.substr(0, 8));
+  return head.starts_with("http://") || head.starts_with("https://");
+}
+
 bool is_loopback_url(std::string_view url) {
   auto parts = split_url(url);
   if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return false;

@@ -175,11 +175,6 @@ std::string package_words(std::string text) {
   return text;
 }
 
-bool is_http_address(const std::string& url) {
-  const std::string lower = ascii_lower(url.substr(0, 8));
-  return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
 }  // namespace
 
 std::string canonical_id(std::string_view id) {

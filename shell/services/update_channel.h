@@ -45,6 +45,10 @@ struct UpdateFolders {
 // `data_dir` empty: the install root.
 UpdateFolders update_folders(const Paths& paths, const std::filesystem::path& data_dir = {});
 
+// Blanks (space, tab, line breaks, form feed, vertical tab) removed at both ends: how the updater
+// reads every text of its files and manifests.
+std::string trim_blanks(std::string_view text);
+
 // The first non-empty trimmed "version" of version.json in the search order; "0.0.0" when none.
 std::string read_current_version(FileOps& files, const UpdateFolders& folders);
 

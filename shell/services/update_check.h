@@ -145,6 +145,11 @@ class Updater : public std::enable_shared_from_this<Updater> {
   int background_running_ = 0;
 };
 
+namespace detail {
+// Names the calling thread, where the system has thread names (debuggers and process lists show it).
+void name_this_thread(const char* name);
+}  // namespace detail
+
 // The manifest and package rule: https, or plain http to this machine only (a test server).
 bool is_allowed_update_address(std::string_view url);
 

@@ -245,13 +245,13 @@ class DpapiVault : public TokenVault {
 // ---- The bundle -----------------------------------------------------------------------------
 
 struct Context {
-  std::shared_ptr<Clock> clock;
-  std::shared_ptr<RandomSource> random;
-  std::shared_ptr<Environment> env;
-  Paths paths;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<FileOps> files;
-  std::shared_ptr<TokenVault> vault;
+  std::shared_ptr<Clock> clock = {};
+  std::shared_ptr<RandomSource> random = {};
+  std::shared_ptr<Environment> env = {};
+  Paths paths = {};
+  std::shared_ptr<HttpClient> http = {};
+  std::shared_ptr<FileOps> files = {};
+  std::shared_ptr<TokenVault> vault = {};
 };
 
 // The real collaborators for the given folders: system clock and random source, this process's

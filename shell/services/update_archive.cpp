@@ -53,10 +53,10 @@ struct ReadEntry {
   std::uint32_t crc = 0;
 };
 
-// Reads the central directory at `offset` while it agrees with what libzip read; true when it is
-// that directory, with `nul` marking the stored names that hold a NUL.
+// Reads the central directory at `offset` while it agrees with what libzip read, one entry of
+// `budget` each; true when it is that directory, with `nul` marking the stored names that hold a NUL.
 bool stored_directory_matches(std::ifstream& in, std::uint64_t size, std::uint64_t offset,
-                              const std::vector<ReadEntry>& read, std::vector<bool>& nul) {
+                              const std::vector<ReadEntry>& read, std::uint64_t& budget, std::vector<bool>& nul) {
   constexpr std::uint64_t HEADER = 46;
   if (offset > size || read.size() > (size - offset) / HEADER) return false;
   in.clear();
@@ -64,6 +64,8 @@ bool stored_directory_matches(std::ifstream& in, std::uint64_t size, std::uint64
   nul.assign(read.size(), false);
   std::string name;
   for (std::size_t i = 0; i < read.size(); ++i) {
+    if (budget == 0) return false;
+    --budget;
     unsigned char head[HEADER];
     in.read(reinterpret_cast<char*>(head), sizeof head);
     if (!in || le32(head) != 0x02014b50 || le32(head + 16) != read[i].crc) return false;
@@ -82,9 +84,10 @@ bool stored_directory_matches(std::ifstream& in, std::uint64_t size, std::uint64
 // stored bytes, so the directory is read again here; and since an archive comment can hold end
 // records of its own, every directory an end record in the tail points at is tried, and each that
 // agrees with libzip's entries (names with NULs read as blanks, checksums) counts. Absent when none
-// agrees, or when too many do to be worth reading, so that the names cannot be checked.
+// agrees, or when the candidates would take more reading than a few whole directories (a comment
+// packed with end records), so that the names cannot be checked.
 std::optional<std::vector<bool>> stored_nuls(const fs::path& archive, const std::vector<ReadEntry>& read) {
-  constexpr std::size_t MOST_DIRECTORIES = 16;
+  std::uint64_t budget = 16 * (static_cast<std::uint64_t>(read.size()) + 1);
   std::ifstream in(archive, std::ios::binary);
   if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);
@@ -116,11 +119,12 @@ std::optional<std::vector<bool>> stored_nuls(const fs::path& archive, const std:
   }
 
   std::optional<std::vector<bool>> found;
-  std::size_t matching = 0;
   std::vector<bool> nul;
   for (std::uint64_t offset : offsets) {
-    if (!stored_directory_matches(in, size, offset, read, nul)) continue;
-    if (++matching > MOST_DIRECTORIES) return std::nullopt;
+    if (!stored_directory_matches(in, size, offset, read, budget, nul)) {
+      if (budget == 0) return std::nullopt;
+      continue;
+    }
     if (!found) found.emplace(read.size(), false);
     for (std::size_t i = 0; i < nul.size(); ++i) (*found)[i] = (*found)[i] || nul[i];
   }

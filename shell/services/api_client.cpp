@@ -41,6 +41,7 @@ struct UrlParts {
 };
 
 std::optional<UrlParts> split_url(std::string_view url) {
+  if (!is_clean_url(url)) return std::nullopt;
   size_t scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos || scheme_end == 0) return std::nullopt;
   UrlParts parts;
@@ -137,6 +138,8 @@ ApiResult ApiClient::request(std::string_view method, std::string_view path, con
     http.url = base;
     if (!path.starts_with("/")) http.url += "/";
     http.url += path;
+    // Before the token rule below reads the address: libcurl would read it differently.
+    if (!is_clean_url(http.url)) return failure(0, "refusing the address " + shown_url(http.url));
     http.timeout_seconds = options.timeout_seconds;
     http.headers.emplace_back("User-Agent", "MorloClient/1.0");
     http.headers.emplace_back("Accept", "application/json");
@@ -205,6 +208,11 @@ std::string url_origin(std::string_view url) {
   if (!parts) return {};
   std::string host = parts->host.find(':') != std::string::npos ? "[" + parts->host + "]" : parts->host;
   return parts->scheme + "://" + host + (parts->port.empty() ? "" : ":" + parts->port);
+}
+
+bool is_http_address(std::string_view url) {
+  const std::string head = ascii_lower(url.substr(0, 8));
+  return head.starts_with("http://") || head.starts_with("https://");
 }
 
 bool is_loopback_url(std::string_view url) {

@@ -53,9 +53,11 @@ std::string encode_path_segment(std::string_view text);
 std::string encode_query_value(std::string_view text);
 
 // The scheme, host and port of an address in lower case ("http://127.0.0.1:8080"); empty when it
-// cannot be read.
+// cannot be read or is not clean.
 std::string url_origin(std::string_view url);
-// True for an http(s) address whose host is 127.0.0.1 (or 127.x.y.z), ::1 or localhost.
+// True for an address that begins with "http://" or "https://", in any letter case.
+bool is_http_address(std::string_view url);
+// True for a clean http(s) address whose host is 127.0.0.1 (or 127.x.y.z), ::1 or localhost.
 bool is_loopback_url(std::string_view url);
 
 }  // namespace morlo::services

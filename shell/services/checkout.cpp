@@ -37,6 +37,7 @@ bool ascii_starts_with_ci(std::string_view text, std::string_view prefix) {
 // The hosted page is a payment page: only https addresses are opened (loopback also over plain
 // http, which is what a local test server offers).
 bool openable_checkout_address(const std::string& url) {
+  if (!is_clean_url(url)) return false;
   return ascii_starts_with_ci(url, "https://") || (ascii_starts_with_ci(url, "http://") && is_loopback_url(url));
 }
 

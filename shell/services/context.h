@@ -159,6 +159,13 @@ class CurlHttpClient : public HttpClient {
   HttpResponse send(const HttpRequest& request) override;
 };
 
+// False for an address holding a control character (NUL included) or a blank. libcurl reads an
+// address as a C string and stops at the first NUL, so such an address can name one host to the
+// address checks and another to the transfer; every address is refused by this before any check.
+bool is_clean_url(std::string_view url);
+// The address as it may appear in a message: control characters and blanks shown as %XX.
+std::string shown_url(std::string_view url);
+
 // The standard reason phrase of a status ("Not Found"), or "Unknown" for an unusual one.
 std::string standard_reason(int status);
 
@@ -238,13 +245,13 @@ class DpapiVault : public TokenVault {
 // ---- The bundle -----------------------------------------------------------------------------
 
 struct Context {
-  std::shared_ptr<Clock> clock;
-  std::shared_ptr<RandomSource> random;
-  std::shared_ptr<Environment> env;
-  Paths paths;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<FileOps> files;
-  std::shared_ptr<TokenVault> vault;
+  std::shared_ptr<Clock> clock = {};
+  std::shared_ptr<RandomSource> random = {};
+  std::shared_ptr<Environment> env = {};
+  Paths paths = {};
+  std::shared_ptr<HttpClient> http = {};
+  std::shared_ptr<FileOps> files = {};
+  std::shared_ptr<TokenVault> vault = {};
 };
 
 // The real collaborators for the given folders: system clock and random source, this process's

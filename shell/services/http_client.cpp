@@ -77,6 +77,28 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+bool is_clean_url(std::string_view url) {
+  return std::none_of(url.begin(), url.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7f;
+  });
+}
+
+std::string shown_url(std::string_view url) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7f) {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
 CurlHttpClient::CurlHttpClient() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -84,6 +106,10 @@ CurlHttpClient::CurlHttpClient() {
 
 HttpResponse CurlHttpClient::send(const HttpRequest& request) {
   HttpResponse response;
+  if (!is_clean_url(request.url)) {
+    response.error = "refusing the address " + shown_url(request.url);
+    return response;
+  }
   CURL* curl = curl_easy_init();
   if (!curl) {
     response.error = "could not start an HTTP transfer";

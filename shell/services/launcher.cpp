@@ -206,7 +206,8 @@ LaunchEnvironment Identity::launch_env(const std::optional<std::string>& product
   if (product_id) out.env["MORLO_PRODUCT_ID"] = *product_id;
   try {
     const std::string base = api_.api_url();
-    if (!base.empty()) {
+    // A game reads these as C strings too; an address it would read differently is not handed on.
+    if (!base.empty() && is_clean_url(base)) {
       const std::string tavlo = matchmaking_url(base, "/v1/mm");
       const std::string stakkor = matchmaking_url(base, "/v1/stakkor-mm");
       out.env["MORLO_API_URL"] = base;

@@ -133,10 +133,10 @@ class Launcher {
     bool auto_launch = true;
   };
   struct Product {
-    std::string id;
-    std::string title;
-    std::string version;
-    LaunchDescription launch;
+    std::string id = {};
+    std::string title = {};
+    std::string version = {};
+    LaunchDescription launch = {};
   };
 
   void drop_ended();

@@ -175,11 +175,6 @@ std::string package_words(std::string text) {
   return text;
 }
 
-bool is_http_address(const std::string& url) {
-  const std::string lower = ascii_lower(url.substr(0, 8));
-  return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
 }  // namespace
 
 std::string canonical_id(std::string_view id) {
@@ -407,6 +402,7 @@ void Packages::download_url(const std::string& url, const fs::path& destination,
 
   std::string address = url;
   for (int hop_count = 0;; ++hop_count) {
+    if (!is_clean_url(address)) throw DownloadError("refusing the address " + shown_url(address));
     if (!is_http_address(address)) throw DownloadError("refusing to download from " + address);
     std::ofstream out(destination, std::ios::binary | std::ios::trunc);
     if (!out) throw DownloadError("cannot write " + path_text(destination));

@@ -9,10 +9,6 @@
 #include <random>
 #include <thread>
 
-#ifdef __linux__
-#include <pthread.h>
-#endif
-
 #include "common/files.h"
 #include "common/loose.h"
 #include "shell/services/update_archive.h"
@@ -25,13 +21,6 @@ namespace {
 
 constexpr double DOWNLOAD_TIMEOUT_SECONDS = 600;
 
-std::string trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -39,12 +28,14 @@ std::string lower(std::string text) {
 
 std::string field(const Json& manifest, const char* key) {
   if (!manifest.contains(key) || manifest[key].is_null()) return "";
-  return trim(to_text(manifest[key]));
+  return trim_blanks(to_text(manifest[key]));
 }
 
-bool is_http_address(const std::string& url) {
-  const std::string head = lower(url.substr(0, 8));
-  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+// The package file a manifest from the local updates folder names. A served manifest names none,
+// whatever it holds: the server must not choose a file on this machine.
+std::string local_package(const Json& manifest) {
+  if (field(manifest, "_source").rfind("local:", 0) != 0) return "";
+  return field(manifest, "_local_zip");
 }
 
 fs::path make_download_dir(Context& context) {
@@ -96,7 +87,7 @@ fs::path find_payload(const fs::path& unpacked, const std::string& executable) {
 }  // namespace
 
 void Updater::fetch_package(const Json& manifest, const UpdateChannelConfig& config, const fs::path& dest) {
-  const std::string local_zip = field(manifest, "_local_zip");
+  const std::string local_zip = local_package(manifest);
   const std::string url = field(manifest, "url");
   std::error_code ec;
   if (!local_zip.empty() && fs::is_regular_file(utf8_path(local_zip), ec)) {
@@ -222,7 +213,7 @@ OpResult Updater::apply_update(bool relaunch) {
   }
   const std::string version = field(manifest, "version");
   const std::string digest = lower(field(manifest, "sha256"));
-  const std::string local_zip = field(manifest, "_local_zip");
+  const std::string local_zip = local_package(manifest);
   const std::string url = field(manifest, "url");
   log("apply " + version + " from " + (url.empty() ? local_zip : url));
 
@@ -294,9 +285,7 @@ OpResult Updater::apply_update(bool relaunch) {
 void Updater::apply_update_async(std::function<void(const OpResult&)> done) {
   begin_background();
   std::thread([self = shared_from_this(), done = std::move(done)] {
-#ifdef __linux__
-    pthread_setname_np(pthread_self(), "update-apply");
-#endif
+    detail::name_this_thread("update-apply");
     OpResult result;
     try {
       result = self->apply_update(true);

@@ -47,54 +47,88 @@ std::uint32_t le32(const unsigned char* p) {
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint64_t le64(const unsigned char* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
 
-// The stored lengths of the central directory's names. libzip hands names out as C strings, which
-// would hide a NUL inside a stored name; absent when the directory cannot be read this simply.
-std::optional<std::vector<bool>> names_with_nul(const fs::path& archive) {
+// What libzip read of one entry: its name (a NUL inside shows as a blank) and checksum.
+struct ReadEntry {
+  std::string name = {};
+  std::uint32_t crc = 0;
+};
+
+// Reads the central directory at `offset` while it agrees with what libzip read, one entry of
+// `budget` each; true when it is that directory, with `nul` marking the stored names that hold a NUL.
+bool stored_directory_matches(std::ifstream& in, std::uint64_t size, std::uint64_t offset,
+                              const std::vector<ReadEntry>& read, std::uint64_t& budget, std::vector<bool>& nul) {
+  constexpr std::uint64_t HEADER = 46;
+  if (offset > size || read.size() > (size - offset) / HEADER) return false;
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  nul.assign(read.size(), false);
+  std::string name;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (budget == 0) return false;
+    --budget;
+    unsigned char head[HEADER];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    if (!in || le32(head) != 0x02014b50 || le32(head + 16) != read[i].crc) return false;
+    name.resize(le16(head + 28));
+    in.read(name.data(), static_cast<std::streamsize>(name.size()));
+    if (!in) return false;
+    nul[i] = name.find('\0') != std::string::npos;
+    std::replace(name.begin(), name.end(), '\0', ' ');
+    if (name != read[i].name) return false;
+    in.seekg(static_cast<std::streamoff>(le16(head + 30)) + le16(head + 32), std::ios::cur);
+  }
+  return true;
+}
+
+// Which stored names hold a NUL. libzip shows such a NUL as a blank and gives no way to see the
+// stored bytes, so the directory is read again here; and since an archive comment can hold end
+// records of its own, every directory an end record in the tail points at is tried, and each that
+// agrees with libzip's entries (names with NULs read as blanks, checksums) counts. Absent when none
+// agrees, or when the candidates would take more reading than a few whole directories (a comment
+// packed with end records), so that the names cannot be checked.
+std::optional<std::vector<bool>> stored_nuls(const fs::path& archive, const std::vector<ReadEntry>& read) {
+  std::uint64_t budget = 16 * (static_cast<std::uint64_t>(read.size()) + 1);
   std::ifstream in(archive, std::ios::binary);
   if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);
   const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
-  const std::uint64_t tail_len = std::min<std::uint64_t>(size, 65557);
+  // The largest comment, the end record and the zip64 locator before it: libzip looks as far back.
+  const std::uint64_t tail_len = std::min<std::uint64_t>(size, 65535 + 22 + 20);
   std::string tail(tail_len, '\0');
   in.seekg(static_cast<std::streamoff>(size - tail_len));
   in.read(tail.data(), static_cast<std::streamsize>(tail_len));
   if (!in) return std::nullopt;
   const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
-  std::optional<std::size_t> eocd;
-  for (std::size_t i = tail_len >= 22 ? tail_len - 22 + 1 : 0; i-- > 0;) {
-    if (le32(t + i) == 0x06054b50) {
-      eocd = i;
-      break;
+
+  std::vector<std::uint64_t> offsets;
+  auto consider = [&](std::uint64_t offset, std::uint64_t count) {
+    if (count == read.size() && std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) {
+      offsets.push_back(offset);
+    }
+  };
+  for (std::size_t at = 0; at + 22 <= tail_len; ++at) {
+    if (le32(t + at) != 0x06054b50) continue;
+    consider(le32(t + at + 16), le16(t + at + 10));
+    if (at >= 20 && le32(t + at - 20) == 0x07064b50) {
+      unsigned char record[56];
+      in.clear();
+      in.seekg(static_cast<std::streamoff>(le64(t + at - 20 + 8)));
+      in.read(reinterpret_cast<char*>(record), sizeof record);
+      if (in && le32(record) == 0x06064b50) consider(le64(record + 48), le64(record + 32));
     }
   }
-  if (!eocd) return std::nullopt;
-  std::uint64_t count = le16(t + *eocd + 10);
-  std::uint64_t offset = le32(t + *eocd + 16);
-  if ((count == 0xFFFF || offset == 0xFFFFFFFF) && *eocd >= 20 && le32(t + *eocd - 20) == 0x07064b50) {
-    const std::uint64_t z64 = le64(t + *eocd - 20 + 8);
-    unsigned char rec[56];
-    in.seekg(static_cast<std::streamoff>(z64));
-    in.read(reinterpret_cast<char*>(rec), sizeof rec);
-    if (!in || le32(rec) != 0x06064b50) return std::nullopt;
-    count = le64(rec + 32);
-    offset = le64(rec + 48);
+
+  std::optional<std::vector<bool>> found;
+  std::vector<bool> nul;
+  for (std::uint64_t offset : offsets) {
+    if (!stored_directory_matches(in, size, offset, read, budget, nul)) {
+      if (budget == 0) return std::nullopt;
+      continue;
+    }
+    if (!found) found.emplace(read.size(), false);
+    for (std::size_t i = 0; i < nul.size(); ++i) (*found)[i] = (*found)[i] || nul[i];
   }
-  if (count > 10'000'000) return std::nullopt;
-  std::vector<bool> out;
-  in.seekg(static_cast<std::streamoff>(offset));
-  for (std::uint64_t i = 0; i < count; ++i) {
-    unsigned char head[46];
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    if (!in || le32(head) != 0x02014b50) return std::nullopt;
-    const std::size_t name_len = le16(head + 28);
-    const std::size_t rest = static_cast<std::size_t>(le16(head + 30)) + le16(head + 32);
-    std::string name(name_len, '\0');
-    in.read(name.data(), static_cast<std::streamsize>(name_len));
-    if (!in) return std::nullopt;
-    out.push_back(name.find('\0') != std::string::npos);
-    in.seekg(static_cast<std::streamoff>(rest), std::ios::cur);
-  }
-  return out;
+  return found;
 }
 
 bool inside(const fs::path& root, const fs::path& candidate) {
@@ -138,26 +172,31 @@ std::string sha256_file(const fs::path& path) {
 std::vector<ZipMember> list_zip(const fs::path& archive) {
   ZipHandle z = open_zip(archive);
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-  const std::optional<std::vector<bool>> nul = names_with_nul(archive);
   std::vector<ZipMember> members;
+  std::vector<ReadEntry> read;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (raw == nullptr) throw UpdateError("update package is not a readable zip archive");
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(z.get(), index, ZIP_FL_ENC_RAW);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (raw == nullptr || zip_stat_index(z.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_CRC) == 0) {
+      throw UpdateError("update package is not a readable zip archive");
+    }
+    read.push_back({.name = raw, .crc = stat.crc});
     ZipMember member;
     member.name = slashes(raw);
-    if (nul && static_cast<std::size_t>(i) < nul->size() && (*nul)[static_cast<std::size_t>(i)]) {
-      member.stored_nul = true;
-    }
     member.is_dir = !member.name.empty() && member.name.back() == '/';
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(z.get(), static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0 &&
-        opsys == ZIP_OPSYS_UNIX) {
+    if (zip_file_get_external_attributes(z.get(), index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
       const unsigned mode = attributes >> 16;
       if (mode != 0) member.unix_mode = mode;
     }
     members.push_back(std::move(member));
   }
+  const std::optional<std::vector<bool>> nul = stored_nuls(archive, read);
+  if (!nul) throw UpdateError("update package is not a readable zip archive: its member names cannot be checked");
+  for (std::size_t i = 0; i < members.size(); ++i) members[i].stored_nul = (*nul)[i];
   return members;
 }
 

@@ -30,9 +30,9 @@ class UpdateError : public std::runtime_error {
 std::string sha256_file(const std::filesystem::path& path);
 
 struct ZipMember {
-  std::string name;  // as stored, backslashes read as slashes
+  std::string name = {};  // as stored, backslashes read as slashes
   bool is_dir = false;
-  std::optional<unsigned> unix_mode;  // from the Unix external attributes, when the archive has them
+  std::optional<unsigned> unix_mode = {};  // from the Unix external attributes, when the archive has them
   // The stored name holds a NUL, which the name above no longer shows.
   bool stored_nul = false;
 };

@@ -11,14 +11,14 @@
 namespace morlo::services {
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string trim(std::string_view text) {
+std::string trim_blanks(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return std::string(text);
 }
+
+namespace {
 
 // An unreadable or malformed file counts as missing.
 std::optional<Json> read_object(FileOps& files, const fs::path& path) {
@@ -33,7 +33,7 @@ std::string text_setting(const Json& config, const char* key) {
   if (!config.contains(key)) return "";
   const Json& value = config[key];
   if (value.is_null()) return "";
-  return trim(to_text(value));
+  return trim_blanks(to_text(value));
 }
 
 bool flag_setting(const Json& config, const char* key, bool fallback) {
@@ -68,7 +68,7 @@ std::string read_current_version(FileOps& files, const UpdateFolders& folders) {
     if (!doc || !doc->contains("version")) continue;
     const Json& value = (*doc)["version"];
     if (!value.is_string() && !value.is_number()) continue;
-    std::string version = trim(to_text(value));
+    std::string version = trim_blanks(to_text(value));
     if (!version.empty()) return version;
   }
   return "0.0.0";

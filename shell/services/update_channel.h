@@ -24,7 +24,7 @@ inline constexpr int DEFAULT_CHECK_INTERVAL_SEC = 300;
 inline constexpr int MIN_CHECK_INTERVAL_SEC = 30;
 
 struct UpdateChannelConfig {
-  std::string manifest_url;  // filled with the installation's default when the file sets none
+  std::string manifest_url = {};  // filled with the installation's default when the file sets none
   bool check_on_launch = true;
   int check_interval_sec = DEFAULT_CHECK_INTERVAL_SEC;
   bool allow_local_updates_folder = true;
@@ -33,10 +33,10 @@ struct UpdateChannelConfig {
 
 // The folders the updater reads its settings from, in the order they are searched.
 struct UpdateFolders {
-  std::filesystem::path install_root;  // the program's folder, or the shell folder in a source run
-  std::filesystem::path data_dir;      // what the installed program carries with it
-  std::filesystem::path internal_dir;  // "_internal" under the install root
-  std::filesystem::path shell_dir;
+  std::filesystem::path install_root = {};  // the program's folder, or the shell folder in a source run
+  std::filesystem::path data_dir = {};      // what the installed program carries with it
+  std::filesystem::path internal_dir = {};  // "_internal" under the install root
+  std::filesystem::path shell_dir = {};
 
   // The four folders with repeats left out.
   std::vector<std::filesystem::path> search_order() const;
@@ -44,6 +44,10 @@ struct UpdateFolders {
 
 // `data_dir` empty: the install root.
 UpdateFolders update_folders(const Paths& paths, const std::filesystem::path& data_dir = {});
+
+// Blanks (space, tab, line breaks, form feed, vertical tab) removed at both ends: how the updater
+// reads every text of its files and manifests.
+std::string trim_blanks(std::string_view text);
 
 // The first non-empty trimmed "version" of version.json in the search order; "0.0.0" when none.
 std::string read_current_version(FileOps& files, const UpdateFolders& folders);

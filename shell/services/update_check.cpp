@@ -25,31 +25,6 @@ constexpr double UNFORCED_QUIET_SECONDS = 30;
 constexpr double MANIFEST_TIMEOUT_SECONDS = 12;
 constexpr int MAX_REDIRECTS = 5;
 
-std::string trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-bool starts_with_http(std::string_view url) {
-  const std::string head = lower(std::string(url.substr(0, 8)));
-  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
-}
-
-void name_this_thread(const char* name) {
-#ifdef __linux__
-  pthread_setname_np(pthread_self(), name);
-#else
-  (void)name;
-#endif
-}
-
 std::string resolve_location(const std::string& base, const std::string& location) {
   if (location.find("://") != std::string::npos) return location;
   if (location.rfind("//", 0) == 0) return base.substr(0, base.find(':') + 1) + location;
@@ -66,20 +41,29 @@ std::string manifest_version(const Json& doc) {
   if (!doc.is_object() || !doc.contains("version")) return "";
   const Json& v = doc["version"];
   if (v.is_null()) return "";
-  return trim(to_text(v));
+  return trim_blanks(to_text(v));
 }
 
 }  // namespace
 
+void detail::name_this_thread(const char* name) {
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), name);
+#else
+  (void)name;
+#endif
+}
+
 bool is_allowed_update_address(std::string_view url) {
-  const std::string head = lower(std::string(url.substr(0, 8)));
-  if (head.rfind("https://", 0) == 0) return true;
-  return head.rfind("http://", 0) == 0 && is_loopback_url(url);
+  if (!is_clean_url(url) || !is_http_address(url)) return false;
+  // The fifth letter tells "https://" from "http://".
+  return url[4] == 's' || url[4] == 'S' || is_loopback_url(url);
 }
 
 HttpResponse fetch_update_address(HttpClient& http, HttpRequest request, const std::function<void()>& on_redirect) {
   request.follow_redirects = false;
   for (int hop = 0;; ++hop) {
+    if (!is_clean_url(request.url)) throw UpdateError("refusing the address " + shown_url(request.url));
     if (!is_allowed_update_address(request.url)) {
       throw UpdateError("refusing insecure address " + request.url + " (https required)");
     }
@@ -118,7 +102,7 @@ UpdateChannelConfig Updater::channel_config() {
 std::vector<std::string> Updater::manifest_addresses(const UpdateChannelConfig& config) {
   std::vector<std::string> out;
   auto add = [&](std::string url) {
-    url = trim(url);
+    url = trim_blanks(url);
     if (!url.empty() && std::find(out.begin(), out.end(), url) == out.end()) out.push_back(url);
   };
   add(config.manifest_url);
@@ -159,6 +143,8 @@ Updater::Finding Updater::find_manifest(const UpdateChannelConfig& config) {
         finding.error = "manifest_url refused: version \"" + version + "\" is not a plain version (" + address + ")";
         continue;
       }
+      // Only a manifest read from the local updates folder may name a package file on this machine.
+      parsed.value.erase("_local_zip");
       parsed.value["_source"] = "url:" + address;
       finding.manifest = std::move(parsed.value);
       finding.error.clear();
@@ -201,8 +187,8 @@ Updater::Finding Updater::find_manifest(const UpdateChannelConfig& config) {
   }
   Json manifest = std::move(parsed.value);
   manifest["_source"] = "local:" + path_text(path);
-  const std::string url = manifest.contains("url") && manifest["url"].is_string() ? trim(manifest["url"].get<std::string>()) : "";
-  if (!url.empty() && !starts_with_http(url)) {
+  const std::string url = manifest.contains("url") && manifest["url"].is_string() ? trim_blanks(manifest["url"].get<std::string>()) : "";
+  if (!url.empty() && !is_http_address(url)) {
     manifest["_local_zip"] = path_text(fs::absolute(folder / utf8_path(url)).lexically_normal());
   }
   finding.manifest = std::move(manifest);
@@ -264,7 +250,7 @@ void Updater::wait_idle() {
 void Updater::check_async(bool force) {
   begin_background();
   std::thread([self = shared_from_this(), force] {
-    name_this_thread("update-check");
+    detail::name_this_thread("update-check");
     try {
       self->check_for_updates(force);
     } catch (const std::exception& e) {

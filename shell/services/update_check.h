@@ -33,24 +33,24 @@ inline constexpr const char* UPDATE_HELPER_NAME = "morlo-update-helper";
 
 struct UpdaterOptions {
   // The installation's live manifest address (HTTPS, ending in "/v1/client/update"); empty: none.
-  std::string default_manifest_url;
+  std::string default_manifest_url = {};
   // The folder of the files the installed program carries; empty: the install root.
-  std::filesystem::path data_dir;
+  std::filesystem::path data_dir = {};
   // The client's program inside an installation and an update package.
   std::string client_executable = CLIENT_EXECUTABLE_NAME;
   // The hand-off program; empty: morlo-update-helper beside this program.
-  std::filesystem::path helper_program;
+  std::filesystem::path helper_program = {};
   // The process the helper waits for before copying; absent: this one.
-  std::optional<platform::ProcessId> handoff_pid;
+  std::optional<platform::ProcessId> handoff_pid = {};
   // How a source run starts itself again; empty program: this program. The shell sets the
   // arguments to its own command line.
-  std::filesystem::path restart_program;
-  std::vector<std::string> restart_args;
+  std::filesystem::path restart_program = {};
+  std::vector<std::string> restart_args = {};
   // Pauses that let the started process get going before this one is asked to end.
   double handoff_settle_seconds = 0.6;
   double restart_settle_seconds = 0.4;
   // Called once, from the apply's thread, when the process should end for the update.
-  std::function<void(int exit_code)> on_exit_requested;
+  std::function<void(int exit_code)> on_exit_requested = {};
 };
 
 class Updater : public std::enable_shared_from_this<Updater> {
@@ -106,8 +106,8 @@ class Updater : public std::enable_shared_from_this<Updater> {
   Updater(Context& context, ApiClient& api, UpdaterOptions options);
 
   struct Finding {
-    std::optional<Json> manifest;
-    std::string error;
+    std::optional<Json> manifest = {};
+    std::string error = {};
   };
   Finding find_manifest(const UpdateChannelConfig& config);
   std::vector<std::string> manifest_addresses(const UpdateChannelConfig& config);
@@ -144,6 +144,11 @@ class Updater : public std::enable_shared_from_this<Updater> {
   std::condition_variable background_done_;
   int background_running_ = 0;
 };
+
+namespace detail {
+// Names the calling thread, where the system has thread names (debuggers and process lists show it).
+void name_this_thread(const char* name);
+}  // namespace detail
 
 // The manifest and package rule: https, or plain http to this machine only (a test server).
 bool is_allowed_update_address(std::string_view url);

@@ -166,8 +166,14 @@ CopyOutcome install_staged(const fs::path& staging, const fs::path& install, con
       outcome.rolled_back = true;
     } else {
       // The backup holds the only copy of these files now; removing it would lose them.
-      outcome.error += "; previous files not put back, kept in " + path_text(backup) + ":";
-      for (const fs::path& kept : stranded) outcome.error += " " + path_text(fs::relative(kept, backup));
+      // Appended piece by piece: gcc 12 misreads the temporaries of a chain of "+" (-Wrestrict).
+      outcome.error += "; previous files not put back, kept in ";
+      outcome.error += path_text(backup);
+      outcome.error += ':';
+      for (const fs::path& kept : stranded) {
+        outcome.error += ' ';
+        outcome.error += path_text(fs::relative(kept, backup));
+      }
     }
     return outcome;
   };

@@ -16,23 +16,23 @@
 namespace morlo::update_helper {
 
 struct HelperArgs {
-  std::filesystem::path install_dir;
-  std::filesystem::path staging_dir;
-  std::filesystem::path log_path;
+  std::filesystem::path install_dir = {};
+  std::filesystem::path staging_dir = {};
+  std::filesystem::path log_path = {};
   // Written when the copy failed and was rolled back, so that the next start of the client can
   // say so. Empty: none.
-  std::filesystem::path failure_file;
+  std::filesystem::path failure_file = {};
   platform::ProcessId pid = 0;
   // The client's program, a plain file name inside the installation.
-  std::string client_name;
+  std::string client_name = {};
   std::chrono::milliseconds poll_interval{1000};
   int retries = 8;
   std::chrono::milliseconds retry_wait{1000};
 };
 
 struct ParsedArgs {
-  std::optional<HelperArgs> args;
-  std::string error;
+  std::optional<HelperArgs> args = {};
+  std::string error = {};
 };
 
 // Reads "--install DIR --staging DIR --pid N --log FILE --client NAME [--failure-file FILE]
@@ -42,7 +42,7 @@ ParsedArgs parse_args(const std::vector<std::string>& argv);
 struct CopyOutcome {
   bool ok = false;
   int files = 0;
-  std::string error;
+  std::string error = {};
   // True when a failed copy was undone completely.
   bool rolled_back = false;
 };

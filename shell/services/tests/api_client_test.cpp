@@ -288,6 +288,17 @@ TEST(ApiClientTokenTest, TokenIsNotSentOverPlainHttpToAnotherHost) {
   EXPECT_EQ(http->sent[1].timeout_seconds, 20);
 }
 
+TEST_F(ApiClientTest, AddressWithANulIsRefusedBeforeTheTokenRule) {
+  // A JSON text may hold a NUL; libcurl would stop reading the address there.
+  const std::string hostile = server.base_url() + "\\u0000.evil.example";
+  write_text(world.shell_dir() / "api_config.json", R"({"api_url": ")" + hostile + R"("})");
+  store.update([](Json& state) { state["session"]["api_token"] = "tok-secret"; });
+  ApiResult result = api.request("GET", "/v1/library", {.auth = true});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.body["error"], "refusing the address " + server.base_url() + "%00.evil.example/v1/library");
+  EXPECT_TRUE(server.requests().empty()) << "sent with \"" << server.requests()[0].header("Authorization") << "\"";
+}
+
 struct EncodeCase {
   const char* text;
   const char* segment;

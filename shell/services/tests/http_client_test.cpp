@@ -1,11 +1,16 @@
 // shell/services/tests/http_client_test.cpp — the libcurl client under the API: streamed bodies,
-// status lines, headers, request bodies and time-outs, against the fake server.
+// status lines, headers, request bodies and time-outs, against the fake server; and addresses that
+// libcurl would read otherwise than the address checks do.
 #include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "shell/services/api_client.h"
 #include "shell/services/context.h"
+#include "shell/services/packages.h"
+#include "shell/services/update_archive.h"
+#include "shell/services/update_check.h"
 #include "tests/support/fake_server/fake_server.h"
 
 namespace morlo::services {
@@ -97,6 +102,70 @@ TEST_F(CurlHttpClientTest, OnlyHttpSchemesAreSpoken) {
   HttpResponse response = http.send({.url = "file:///etc/passwd"});
   EXPECT_FALSE(response.transport_ok);
   EXPECT_TRUE(response.body.empty());
+}
+
+// ---- Addresses with control characters -------------------------------------------------------
+
+// The whole text, NULs included.
+template <std::size_t N>
+std::string with_nuls(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+struct HostileAddress {
+  const char* label;
+  std::string url;  // "HOST" stands for the fake server's 127.0.0.1:<port>
+};
+
+void PrintTo(const HostileAddress& address, std::ostream* out) { *out << address.label; }
+
+class HostileAddressTest : public ::testing::TestWithParam<HostileAddress> {
+ protected:
+  FakeServer server;
+  CurlHttpClient http;
+
+  std::string url() const {
+    std::string text = GetParam().url;
+    const std::size_t at = text.find("HOST");
+    if (at != std::string::npos) text.replace(at, 4, "127.0.0.1:" + std::to_string(server.port()));
+    return text;
+  }
+};
+
+TEST_P(HostileAddressTest, NoCheckAcceptsItAndNothingIsSent) {
+  const std::string address = url();
+  EXPECT_FALSE(is_clean_url(address));
+  EXPECT_FALSE(is_loopback_url(address));
+  EXPECT_FALSE(is_allowed_update_address(address));
+  EXPECT_EQ(url_origin(address), "");
+  EXPECT_FALSE(bearer_allowed(address, address));
+
+  HttpResponse response = http.send({.url = address});
+  EXPECT_FALSE(response.transport_ok);
+  EXPECT_TRUE(response.error.starts_with("refusing the address ")) << response.error;
+  EXPECT_EQ(response.error.find('\0'), std::string::npos);
+  EXPECT_THROW(fetch_update_address(http, {.url = address}), UpdateError);
+  EXPECT_TRUE(server.requests().empty()) << "reached the server at " << server.requests()[0].path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileAddressTest,
+    ::testing::Values(HostileAddress{"nul_after_loopback_host", with_nuls("http://127.0.0.1\0.evil.example/")},
+                      HostileAddress{"nul_after_server", with_nuls("http://HOST\0.evil.example/")},
+                      HostileAddress{"nul_before_user_info", with_nuls("http://evil.example\0@HOST/")},
+                      HostileAddress{"nul_in_path", with_nuls("http://HOST/v1/client/update\0/x")},
+                      HostileAddress{"nul_behind_https", with_nuls("https://cdn.example\0.evil.example/p.zip")},
+                      HostileAddress{"line_break", with_nuls("http://HOST/x\r\nX-Injected: 1")},
+                      HostileAddress{"tab", with_nuls("http://HOST/\tx")},
+                      HostileAddress{"blank", with_nuls("http://HOST/a b")},
+                      HostileAddress{"delete", with_nuls("http://HOST/\x7f")},
+                      HostileAddress{"escape", with_nuls("http://HOST/\x1b[2J")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CleanAddressTest, OrdinaryAddressesAreClean) {
+  EXPECT_TRUE(is_clean_url("https://api.example.com/v1/packages/com.local.3d-tavlo/url?x=%20y"));
+  EXPECT_TRUE(is_clean_url("http://127.0.0.1:8080/files/caf\xc3\xa9.zip"));
+  EXPECT_EQ(shown_url(with_nuls("http://a\0b c")), "http://a%00b%20c");
 }
 
 }  // namespace

@@ -245,6 +245,18 @@ TEST_F(PackagesTest, NulInAStoredNameRefusesTheArchive) {
   EXPECT_FALSE(fs::exists(tavlo_dir()));
 }
 
+TEST_F(PackagesTest, FakeEndRecordCannotHideANulInAStoredName) {
+  install_old_version();
+  const std::string bytes = update_testing::zip_hiding_nuls_behind_a_fake_end_record(
+      {{.name = "3D_Tavlo.exe", .content = "new"}, {.name = "evilXname", .content = "y"}});
+  write_text(world.root.path() / "pkg.zip", bytes);
+  OpResult result = packages.install_from_zip(TAVLO_ID, world.root.path() / "pkg.zip", sha256_hex(bytes));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "Refusing unsafe zip path: evil name");
+  EXPECT_EQ(read_text(tavlo_dir() / "3D_Tavlo.exe"), "old");
+  EXPECT_EQ(root_entries(), std::vector<std::string>{"com.local.3d-tavlo"});
+}
+
 TEST_F(PackagesTest, DotsInsideANameAreAccepted) {
   fs::path zip = zip_file({{.name = "a/b..c", .content = "ok"}, {.name = "main.exe", .content = "m"}});
   ASSERT_TRUE(packages.install_from_zip(TAVLO_ID, zip, sha256_hex(update_testing::file_bytes(zip))).ok);
@@ -334,6 +346,22 @@ TEST_F(PackageDownloadTest, TokenNeverGoesToAnotherOriginOrOverPlainHttp) {
   online.world.env->set("MORLO_API_URL", "http://example.invalid");
   packages.download_url(online.store.file_url(TAVLO_ID), scratch / "b.zip");
   for (const auto& request : online.server.requests_to("/files/.*")) EXPECT_EQ(request.bearer(), "");
+}
+
+TEST_F(PackageDownloadTest, AddressWithANulIsRefusedBeforeAnythingIsSent) {
+  std::string bytes = simple_package();
+  const std::string url = online.store.add_package(TAVLO_ID, bytes, sha256_hex(bytes));
+  online.server.clear_requests();
+  const std::string hostile = url + std::string("\0.evil.example", 14);
+  try {
+    packages.download_url(hostile, scratch / "a.zip");
+    FAIL() << "downloaded from an address holding a NUL";
+  } catch (const DownloadError& error) {
+    EXPECT_EQ(std::string(error.what()), "refusing the address " + url + "%00.evil.example");
+  }
+  EXPECT_FALSE(packages.ensure_installed(TAVLO_ID, hostile, sha256_hex(bytes)).ok);
+  EXPECT_TRUE(online.server.requests().empty()) << "sent with \"" << online.server.requests()[0].bearer() << "\"";
+  EXPECT_FALSE(packages.is_installed(TAVLO_ID));
 }
 
 TEST_F(PackageDownloadTest, MissingPackageFailsWithTheStatusAndKeepsTheOlderInstall) {

@@ -300,6 +300,17 @@ TEST_F(UpdateApplyTest, UnsafeMemberRefusedBeforeStaging) {
   EXPECT_FALSE(fs::exists(world_.root().parent_path() / "escape.txt"));
 }
 
+TEST_F(UpdateApplyTest, FakeEndRecordCannotHideANulInAMemberName) {
+  world_.publish("2.0.0", update_testing::zip_hiding_nuls_behind_a_fake_end_record(
+                              {{.name = std::string("Morlo/") + CLIENT_EXECUTABLE_NAME, .content = "x"},
+                               {.name = "Morlo/okXevil.txt", .content = "x"}}));
+  auto updater = world_.make_updater(quiet_handoff());
+  ASSERT_TRUE(updater->check_for_updates(true));
+  EXPECT_EQ(updater->apply_update().message, "refusing unsafe zip path: Morlo/ok evil.txt");
+  EXPECT_FALSE(fs::exists(world_.root() / "Client_staging_2.0.0"));
+  EXPECT_FALSE(updater->exit_requested());
+}
+
 TEST_F(UpdateApplyTest, NothingAvailableRefused) {
   auto updater = world_.make_updater(quiet_handoff());
   EXPECT_EQ(updater->apply_update().message, "No update available.");
@@ -377,6 +388,27 @@ TEST_F(SourceRunApplyTest, RelaunchStartsAgainWithSameArguments) {
   ASSERT_TRUE(wait_until([&] { return report_lines(report).size() == 1; }));
   EXPECT_EQ(report_lines(report)[0]["args"], (Json{"--profile", "bob"}));
   EXPECT_EQ(fs::path(report_lines(report)[0]["cwd"].get<std::string>()), world_.install_root());
+}
+
+TEST_F(SourceRunApplyTest, ServedManifestCannotNameALocalFile) {
+  // A file elsewhere on this machine that would pass the digest check.
+  const std::string planted = zip_bytes({{.name = "planted.txt", .content = "from the disk"}});
+  write_text(world_.root() / "elsewhere" / "planted.zip", planted);
+  Json manifest = world_.publish("1.5.0", zip_bytes({{.name = "notes.txt", .content = "served"}}),
+                                 update_testing::sha256_hex(planted));
+  manifest["_local_zip"] = (world_.root() / "elsewhere" / "planted.zip").string();
+  manifest["_source"] = "local:" + (world_.install_root() / "updates" / "manifest.json").string();
+  world_.channel.set_manifest(manifest);
+  auto updater = world_.make_updater({.default_manifest_url = world_.channel.manifest_url()});
+  ASSERT_TRUE(updater->check_for_updates(true));
+  EXPECT_FALSE(updater->remote_info().contains("_local_zip"));
+  EXPECT_EQ(updater->remote_info()["_source"], "url:" + world_.channel.manifest_url());
+
+  // The served package is fetched and fails the digest the manifest gave for the planted file.
+  EXPECT_EQ(updater->apply_update(false).message, "update package hash mismatch");
+  EXPECT_FALSE(fs::exists(world_.install_root() / "planted.txt"));
+  EXPECT_FALSE(fs::exists(world_.install_root() / "notes.txt"));
+  EXPECT_EQ(world_.server.requests_to("/downloads/.*").size(), 1u);
 }
 
 TEST_F(SourceRunApplyTest, InstalledPackageRefused) {

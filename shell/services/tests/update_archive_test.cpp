@@ -111,6 +111,16 @@ TEST(ExtractZipTest, LinkAlreadyInTargetCannotLeadOutside) {
   EXPECT_FALSE(fs::exists(dir / "elsewhere" / "planted.txt"));
 }
 
+// The member check's refusal of an archive; empty when it passes.
+std::string member_check_refusal(const fs::path& archive) {
+  try {
+    check_member_names(list_zip(archive));
+  } catch (const UpdateError& e) {
+    return e.what();
+  }
+  return {};
+}
+
 TEST(ExtractZipTest, StoredNulInNameRefused) {
   TempDir dir;
   write_zip(dir / "p.zip", {{.name = "okXevil.txt", .content = "x", .mode = 0}});
@@ -120,16 +130,30 @@ TEST(ExtractZipTest, StoredNulInNameRefused) {
     bytes[at + 2] = '\0';
   }
   write_text(dir / "p.zip", bytes);
-  std::string refusal;
-  try {
-    check_member_names(list_zip(dir / "p.zip"));
-  } catch (const UpdateError& e) {
-    refusal = e.what();
-  }
   // libzip reads the archive and shows the name without its NUL; the stored name is refused.
-  EXPECT_EQ(refusal, "refusing unsafe zip path: ok evil.txt");
+  EXPECT_EQ(member_check_refusal(dir / "p.zip"), "refusing unsafe zip path: ok evil.txt");
   EXPECT_THROW(extract_zip(dir / "p.zip", dir / "out"), UpdateError);
   EXPECT_FALSE(fs::exists(dir / "out" / "ok"));
+}
+
+TEST(ExtractZipTest, FakeEndRecordInTheCommentCannotHideANul) {
+  TempDir dir;
+  write_text(dir / "p.zip", update_testing::zip_hiding_nuls_behind_a_fake_end_record(
+                                {{.name = "plain.txt", .content = "p"}, {.name = "okXevil.txt", .content = "x"}}));
+  EXPECT_EQ(member_check_refusal(dir / "p.zip"), "refusing unsafe zip path: ok evil.txt");
+  EXPECT_THROW(extract_zip(dir / "p.zip", dir / "out"), UpdateError);
+  EXPECT_FALSE(fs::exists(dir / "out" / "plain.txt"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "ok evil.txt"));
+}
+
+TEST(ExtractZipTest, CommentHoldingAnEndRecordSignatureIsHarmless) {
+  TempDir dir;
+  std::string bytes = update_testing::zip_bytes({{.name = "a/readme.txt", .content = "hello"}});
+  const std::string comment = std::string("PK\x05\x06", 4) + "not an end record";
+  bytes[bytes.size() - 2] = static_cast<char>(comment.size());
+  write_text(dir / "p.zip", bytes + comment);
+  extract_zip(dir / "p.zip", dir / "out");
+  EXPECT_EQ(read_text(dir / "out" / "a" / "readme.txt"), "hello");
 }
 
 TEST(ExtractZipTest, NotAZipIsReported) {

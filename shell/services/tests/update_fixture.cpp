@@ -1,6 +1,7 @@
 // shell/services/tests/update_fixture.cpp — zip building and the updater tests' world.
 #include "shell/services/tests/update_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -48,6 +49,43 @@ std::string zip_bytes(const std::vector<ZipEntry>& entries) {
   morlo::testing::TempDir dir;
   write_zip(dir / "package.zip", entries);
   return file_bytes(dir / "package.zip");
+}
+
+std::string zip_hiding_nuls_behind_a_fake_end_record(const std::vector<ZipEntry>& entries) {
+  std::string bytes = zip_bytes(entries);
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  const auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  const auto put16 = [](std::string& out, std::size_t at, std::size_t value) {
+    out[at] = static_cast<char>(value & 0xff);
+    out[at + 1] = static_cast<char>((value >> 8) & 0xff);
+  };
+  const auto mark = [](std::string& out, std::size_t at, std::size_t length, char with) {
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.begin() + static_cast<std::ptrdiff_t>(at + length), 'X', with);
+  };
+  // libzip writes no archive comment, so the end record is the last 22 bytes.
+  const std::size_t end = bytes.size() - 22;
+  if (u32(end) != 0x06054b50) throw std::runtime_error("no end record where expected");
+  const std::size_t directory_at = u32(end + 16);
+  const std::size_t directory_size = u32(end + 12);
+
+  // The fake directory and end record: a copy whose names show blanks, starting where the comment
+  // does, with no comment of its own.
+  std::string fake = bytes.substr(directory_at, directory_size) + bytes.substr(end, 22);
+  for (std::size_t at = 0; at < directory_size; at += 46 + u16(directory_at + at + 28) + u16(directory_at + at + 30) +
+                                                       u16(directory_at + at + 32)) {
+    const std::size_t real = directory_at + at;
+    mark(fake, at + 46, u16(real + 28), ' ');
+    mark(bytes, real + 46, u16(real + 28), '\0');
+    const std::size_t local = u32(real + 42);
+    mark(bytes, local + 30, u16(local + 26), '\0');
+  }
+  put16(fake, directory_size + 16, bytes.size() & 0xffff);
+  put16(fake, directory_size + 18, bytes.size() >> 16);
+  put16(fake, directory_size + 20, 0);
+  put16(bytes, end + 20, fake.size());
+  return bytes + fake;
 }
 
 std::string sha256_hex(const std::string& bytes) {

@@ -20,14 +20,20 @@
 namespace morlo::services::update_testing {
 
 struct ZipEntry {
-  std::string name;
-  std::string content;
+  std::string name = {};
+  std::string content = {};
   unsigned mode = 0100644;  // Unix type and permission bits; 0 leaves the attributes out
 };
 
 // Writes a zip archive; a name ending in "/" is a folder.
 void write_zip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries);
 std::string zip_bytes(const std::vector<ZipEntry>& entries);
+
+// The archive with every "X" of the member names stored as a NUL, and an archive comment that
+// holds a second central directory and end record in which the same names show a blank instead:
+// a reader that takes the last end record in the file sees no NUL, libzip reads the real
+// directory. The names' "X"s must not occur elsewhere in the archive.
+std::string zip_hiding_nuls_behind_a_fake_end_record(const std::vector<ZipEntry>& entries);
 
 std::string sha256_hex(const std::string& bytes);
 std::string file_bytes(const std::filesystem::path& path);

@@ -37,22 +37,16 @@ bool is_non_finite(const Json& value) {
 // its last value), but stops with an error once lists and maps nest deeper than MAX_JSON_DEPTH.
 class DepthLimitedBuilder {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   bool null() { return place(Json()) != nullptr; }
   bool boolean(bool v) { return place(Json(v)) != nullptr; }
-  bool number_integer(number_integer_t v) { return place(Json(v)) != nullptr; }
-  bool number_unsigned(number_unsigned_t v) { return place(Json(v)) != nullptr; }
-  bool number_float(number_float_t v, const string_t&) { return place(Json(v)) != nullptr; }
-  bool string(string_t& v) { return place(Json(std::move(v))) != nullptr; }
-  bool binary(binary_t& v) { return place(Json::binary(std::move(v))) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return place(Json(v)) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return place(Json(v)) != nullptr; }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return place(Json(v)) != nullptr; }
+  bool string(Json::string_t& v) { return place(Json(std::move(v))) != nullptr; }
+  bool binary(Json::binary_t& v) { return place(Json::binary(std::move(v))) != nullptr; }
 
   bool start_object(std::size_t) { return open(Json::object()); }
-  bool key(string_t& k) {
+  bool key(Json::string_t& k) {
     member_ = &open_.back()->operator[](k);
     return true;
   }

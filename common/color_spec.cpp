@@ -94,6 +94,11 @@ FadeDirection parse_direction(std::string_view text) {
   return FadeDirection::H;
 }
 
+std::string_view written_direction(const ColorSpec& spec) {
+  if (!spec.direction_text.empty() && parse_direction(spec.direction_text) == spec.direction) return spec.direction_text;
+  return direction_name(spec.direction);
+}
+
 std::string normalize_direction(std::string_view direction) {
   return std::string(direction_name(parse_direction(direction)));
 }

@@ -46,13 +46,20 @@ inline constexpr std::array<std::string_view, 6> FADE_DIR_TITLES = {
 
 // A colour entry in its normalised form: at least one stop (each channel clamped to 0..1) once it
 // comes out of normalize_color_spec; one stop is a flat colour, two or more a fade.
+//
+// `direction_text` is the direction as a stored file spelt it ("TB", " RL ", a word that reads as
+// "h"), kept so that writing the entry back gives the file's own text; empty when there is none.
+// It counts only while it still reads as `direction`: a caller that sets a new direction need not
+// clear it, the writer then gives the new direction's name (see written_direction).
 struct ColorSpec {
   std::vector<Rgb> stops{};
   FadeDirection direction = FadeDirection::H;
+  std::string direction_text{};
 
   static ColorSpec solid(const Rgb& rgb) { return ColorSpec{{rgb}, FadeDirection::H}; }
   bool is_fade() const { return stops.size() >= 2; }
-  bool operator==(const ColorSpec&) const = default;
+  // Equal when they draw the same: the spelling of the direction does not count.
+  bool operator==(const ColorSpec& other) const { return stops == other.stops && direction == other.direction; }
 };
 
 // The stored name of a direction ("h", "h_rev", ...).
@@ -61,6 +68,10 @@ std::string_view direction_name(FadeDirection direction);
 // Trims blanks, lower-cases and maps the aliases ("horizontal", "lr", "tb", "diag_rev", ...) onto
 // the six directions; an empty or unknown text gives FadeDirection::H.
 FadeDirection parse_direction(std::string_view text);
+
+// The direction text to store for an entry: its kept `direction_text` while that still reads as its
+// direction, else the direction's name.
+std::string_view written_direction(const ColorSpec& spec);
 
 // The direction name of a stored value: absent (null), empty, non-text or unknown values give "h".
 std::string normalize_direction(const Json& direction);

@@ -4,6 +4,7 @@
 #include "designer/model/editor_model.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "designer/model/text_rules.h"
 
@@ -168,26 +169,18 @@ std::vector<std::unique_ptr<EditorState>>& EditorModel::listable_states() {
 
 std::vector<FlatState> EditorModel::all_states_flat() {
   std::vector<FlatState> rows;
-  std::vector<int> path;
-  std::vector<std::string> labels;
-  const std::function<void(std::vector<std::unique_ptr<EditorState>>&)> walk =
-      [&](std::vector<std::unique_ptr<EditorState>>& level) {
-        for (size_t i = 0; i < level.size(); ++i) {
-          EditorState* state = level[i].get();
-          path.push_back(static_cast<int>(i));
-          labels.push_back(state_label(state->name));
-          std::string label;
-          for (size_t k = 0; k < labels.size(); ++k) {
-            if (k > 0) label += " > ";
-            label += labels[k];
-          }
-          rows.push_back({.path = path, .state = state, .label = std::move(label)});
-          walk(state->children);
-          labels.pop_back();
-          path.pop_back();
-        }
-      };
-  walk(states);
+  std::vector<std::string> labels;  // the labels of the states on the path, root first
+  walk_states(states, [&](EditorState& state, std::span<const int> path) {
+    labels.resize(path.size() - 1);
+    labels.push_back(state_label(state.name));
+    std::string label;
+    for (size_t k = 0; k < labels.size(); ++k) {
+      if (k > 0) label += " > ";
+      label += labels[k];
+    }
+    rows.push_back({.path = std::vector<int>(path.begin(), path.end()), .state = &state, .label = std::move(label)});
+    return true;
+  });
   return rows;
 }
 
@@ -269,20 +262,14 @@ std::optional<std::vector<int>> EditorModel::find_state_path_by_name(std::string
   if (name.empty() || name == "NA" || name == "None") return std::nullopt;
   const std::string_view target = trim(name);
   const std::string loose_target = loose_name(target);
-  std::vector<int> path;
-  const std::function<bool(const std::vector<std::unique_ptr<EditorState>>&)> walk =
-      [&](const std::vector<std::unique_ptr<EditorState>>& level) {
-        for (size_t i = 0; i < level.size(); ++i) {
-          path.push_back(static_cast<int>(i));
-          const std::string_view own = trim(level[i]->name);
-          if (own == target || loose_name(own) == loose_target) return true;
-          if (walk(level[i]->children)) return true;
-          path.pop_back();
-        }
-        return false;
-      };
-  if (walk(states)) return path;
-  return std::nullopt;
+  std::optional<std::vector<int>> found;
+  walk_states(states, [&](const EditorState& state, std::span<const int> path) {
+    const std::string_view own = trim(state.name);
+    if (own != target && loose_name(own) != loose_target) return true;
+    found.emplace(path.begin(), path.end());
+    return false;
+  });
+  return found;
 }
 
 // ---- editing states -------------------------------------------------------------------------------
@@ -512,10 +499,17 @@ std::string EditorModel::unique_name(std::string_view kind, std::string_view pre
   const std::string_view object_kind = object_kind_of_allocator(kind);
   std::vector<std::string> used;
   if (!object_kind.empty() && !at_forest_root()) used = existing_names_for_kind(object_kind);
-  long long number = counters.get(kind) + 1;
+  // A stored counter may sit at the largest number; the count then stays there, and a name taken at
+  // it goes on from 1, so no step can overflow.
+  constexpr long long largest = std::numeric_limits<long long>::max();
+  const long long stored = counters.get(kind);
+  long long number = stored == largest ? largest : stored + 1;
   const auto form = [&](long long n) { return std::string(prefix) + " " + std::to_string(n); };
   std::string name = form(number);
-  while (std::find(used.begin(), used.end(), name) != used.end()) name = form(++number);
+  while (std::find(used.begin(), used.end(), name) != used.end()) {
+    number = number == largest ? 1 : number + 1;
+    name = form(number);
+  }
   counters.set(kind, number);
   return name;
 }

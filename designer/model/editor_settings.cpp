@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/loose.h"
+#include "designer/model/records.h"
 
 namespace morlo::model {
 
@@ -206,6 +207,13 @@ class SettingsReader {
     if (auto v = to_whole(at(key))) field = clamp_to_int(*v);
   }
 
+  // A layer count builds that many colour entries, so it is held to what the create tools offer;
+  // smaller values keep their meaning (the layer routines read anything below 1 as 1).
+  void lenient_layer_count(std::string_view key, int& field) const {
+    lenient_whole(key, field);
+    field = std::min(field, MAX_LAYER_COUNT);
+  }
+
   // A number that must be readable; a value that is 0, empty or null takes `when_empty`.
   void strict_or(std::string_view key, double& field, double when_empty) const {
     if (!has(key)) return;
@@ -218,7 +226,7 @@ class SettingsReader {
 
   void strict_layer_count(std::string_view key, int& field) const {
     if (!has(key)) return;
-    field = truthy(at(key)) ? std::max(1, clamp_to_int(require_whole(at(key), key))) : 1;
+    field = truthy(at(key)) ? std::clamp(clamp_to_int(require_whole(at(key), key)), 1, MAX_LAYER_COUNT) : 1;
   }
 
   void plain_color(std::string_view key, Rgb& field) const {
@@ -396,11 +404,11 @@ class SettingsReader {
     if (has("default_list_rows")) {
       if (auto rows = to_whole(at("default_list_rows"))) s_.default_list_rows = clamp_to_int(std::clamp<long long>(*rows, 1, 100));
     }
-    lenient_whole("default_rect_layers", s_.default_rect_layers);
+    lenient_layer_count("default_rect_layers", s_.default_rect_layers);
     lenient_whole("default_poly_sides", s_.default_poly_sides);
-    lenient_whole("default_poly_layers", s_.default_poly_layers);
+    lenient_layer_count("default_poly_layers", s_.default_poly_layers);
     lenient_whole("default_create_layer", s_.default_create_layer);
-    lenient_whole("default_tri_layers", s_.default_tri_layers);
+    lenient_layer_count("default_tri_layers", s_.default_tri_layers);
   }
 
   // Older settings had one step per axis; the four directional steps start from them.
@@ -465,7 +473,7 @@ Json unpack_color_entry(const Json& entry) {
 }
 
 Json pack_color_entry(const ColorSpec& entry) {
-  Json direction = std::string(direction_name(entry.direction));
+  Json direction = std::string(written_direction(entry));
   return pack_stops(entry.stops, std::move(direction));
 }
 
@@ -479,7 +487,12 @@ ColorSpec unpack_color_spec(const Json& entry) {
   if (stored.is_object()) {
     spec.stops = stored_stops(member(stored, "stops"));
     const Json& direction = member(stored, "direction");
-    spec.direction = direction.is_string() ? parse_direction(direction.get_ref<const std::string&>()) : FadeDirection::H;
+    if (direction.is_string()) {
+      const std::string& text = direction.get_ref<const std::string&>();
+      spec.direction = parse_direction(text);
+      // The file's own spelling goes back into the file; the direction's own name needs no copy.
+      if (text != direction_name(spec.direction)) spec.direction_text = text;
+    }
   } else {
     spec.stops.push_back(strict_rgb(stored, "colour channel"));
   }

@@ -39,12 +39,14 @@ Json pack_color_entry(const Json& entry);
 Json unpack_color_entry(const Json& entry);
 
 // Stored form of an in-memory entry: one stop as a plain list, two or more as a fade map under the
-// direction's name, none as the grey list. Channels are written as they are held.
+// direction text it was read with (while that still reads as its direction) or else the direction's
+// name, none as the grey list. Channels are written as they are held.
 Json pack_color_entry(const ::morlo::ColorSpec& entry);
 Json pack_color_entry(const std::optional<::morlo::ColorSpec>& entry);  // absent: null
 
 // A stored entry read into memory by the rules of unpack_color_entry. Channels keep their stored
-// values; the direction becomes one of the six (aliases mapped, anything else "h"), and a single stop
+// values; the direction becomes one of the six (aliases mapped, anything else "h") and the text as
+// written is kept beside it, so that a read followed by a write gives the entry back; a single stop
 // is held as a plain colour. A channel that is no finite number raises ConversionError.
 ::morlo::ColorSpec unpack_color_spec(const Json& entry);
 

@@ -72,9 +72,7 @@ std::optional<Json> object_bounds(const EditorObject& o) {
   return b;
 }
 
-void index_state(const EditorState& state, const std::string& prefix, Json& states) {
-  const std::string key = prefix.empty() ? (state.name.empty() ? "?" : state.name)
-                                         : prefix + "/" + (state.name.empty() ? "?" : state.name);
+void index_state(const EditorState& state, const std::string& key, Json& states) {
   Json records = Json::array();
   for (const ObjectPtr& object : state.objects) {
     if (!object->has_hitbox && object->hitbox_actions.empty()) continue;
@@ -92,7 +90,6 @@ void index_state(const EditorState& state, const std::string& prefix, Json& stat
   }
   // A later state with the same key replaces the earlier one's list, keeping its place.
   states[key] = Json{{"hitboxes", std::move(records)}};
-  for (const auto& child : state.children) index_state(*child, key, states);
 }
 
 // Whether `inner` is `outer` or lies inside it (both made absolute and resolved as far as they exist).
@@ -258,7 +255,14 @@ fs::path default_export_dest(std::string_view game_name) {
 
 Json build_hitbox_index(const EditorModel& model) {
   Json states = Json::object();
-  for (const auto& root : model.states) index_state(*root, "", states);
+  std::vector<std::string> keys;  // the keys of the states on the path, root first
+  walk_states(model.states, [&](const EditorState& state, std::span<const int> path) {
+    keys.resize(path.size() - 1);
+    const std::string own = state.name.empty() ? "?" : state.name;
+    keys.push_back(keys.empty() ? own : keys.back() + "/" + own);
+    index_state(state, keys.back(), states);
+    return true;
+  });
   return Json{{"scene", EXPORT_SCENE}, {"states", std::move(states)}};
 }
 

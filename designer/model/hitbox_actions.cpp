@@ -204,16 +204,12 @@ bool EditorModel::plain_run_hitbox_actions(EditorObject* object, std::string_vie
 
 int EditorModel::ensure_default_hitbox_actions_all() {
   int seeded = 0;
-  const std::function<void(std::vector<std::unique_ptr<EditorState>>&)> walk =
-      [&](std::vector<std::unique_ptr<EditorState>>& level) {
-        for (const auto& state : level) {
-          for (const ObjectPtr& object : state->objects) {
-            if (ensure_default_hitbox_actions(object.get())) ++seeded;
-          }
-          walk(state->children);
-        }
-      };
-  walk(states);
+  walk_states(states, [&](EditorState& state, std::span<const int>) {
+    for (const ObjectPtr& object : state.objects) {
+      if (ensure_default_hitbox_actions(object.get())) ++seeded;
+    }
+    return true;
+  });
   return seeded;
 }
 

@@ -124,12 +124,13 @@ EditorObject* first_match(EditorState& state, const LookupTarget& target) {
   return nullptr;
 }
 
-EditorObject* search_forest(std::vector<std::unique_ptr<EditorState>>& level, const LookupTarget& target) {
-  for (const auto& state : level) {
-    if (EditorObject* found = first_match(*state, target)) return found;
-    if (EditorObject* found = search_forest(state->children, target)) return found;
-  }
-  return nullptr;
+EditorObject* search_forest(std::vector<std::unique_ptr<EditorState>>& forest, const LookupTarget& target) {
+  EditorObject* found = nullptr;
+  walk_states(forest, [&](EditorState& state, std::span<const int>) {
+    found = first_match(state, target);
+    return found == nullptr;
+  });
+  return found;
 }
 
 // The steps every creation and clone ends with: the active tags and the selected variable's gate,
@@ -366,7 +367,7 @@ EditorObject* add_triangle(EditorModel& model, const TriangleOptions& options) {
   o.tx2 = options.x2;
   o.ty2 = options.y2;
   o.color = options.color;
-  o.tri_layers = std::clamp(options.tri_layers, 1, 12);
+  o.tri_layers = std::clamp(options.tri_layers, 1, MAX_LAYER_COUNT);
   o.tri_fill = options.tri_fill;
   o.tri_width = std::max(1.0, options.tri_width);
   o.tri_layer_colors =
@@ -393,7 +394,7 @@ EditorObject* add_rectangle(EditorModel& model, const RectangleOptions& options)
   o.rect_h = std::max(1.0, options.h);
   o.rotation = options.rotation;
   o.color = options.color;
-  o.rect_layers = std::clamp(options.rect_layers, 1, 12);
+  o.rect_layers = std::clamp(options.rect_layers, 1, MAX_LAYER_COUNT);
   o.rect_fill = options.rect_fill;
   o.rect_width = std::max(1.0, options.rect_width);
   o.corner_radius = std::clamp(options.corner_radius, 0.0, std::min(o.rect_w, o.rect_h) / 2.0);

@@ -112,12 +112,16 @@ const FieldRules& field_rules() {
     falsy("list_h", 560.0);
     falsy("list_btn_width", 1.0);
     falsy("list_btn_tri_width", 1.0);
+    // A layer count builds that many colour entries, so a stored count is held to what the create
+    // tools offer; smaller values keep their meaning (the layer routines read anything below 1 as 1).
+    constexpr double max_layers = MAX_LAYER_COUNT;
     falsy("layer", 1.0, 1.0, 6.0);
-    falsy("underline_layers", 1.0, 1.0);
-    falsy("text_layers", 1.0);
+    falsy("underline_layers", 1.0, 1.0, max_layers);
+    falsy("text_layers", 1.0, -std::numeric_limits<double>::infinity(), max_layers);
     falsy("list_rows", 12.0, 1.0, 100.0);
-    falsy("list_btn_layers", 1.0, 1.0, 12.0);
-    falsy("list_btn_tri_layers", 1.0, 1.0, 12.0);
+    falsy("list_btn_layers", 1.0, 1.0, max_layers);
+    falsy("list_btn_tri_layers", 1.0, 1.0, max_layers);
+    for (std::string_view name : {"tri_layers", "rect_layers"}) r.number[index(name)].max = max_layers;
     r.number[index("list_selected_row")] = NumberRule{.when_falsy = std::nullopt, .when_null = -1.0};
 
     for (std::string_view name : {"show_when_var", "bind_group", "list_friends_query", "texture_path"}) {
@@ -433,6 +437,7 @@ class OrderedBuilder {
   bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
 
   bool start_object(std::size_t) {
+    if (too_deep()) return false;
     open_.push_back(Open{.value = Json::object(), .members = take_member_list()});
     return true;
   }
@@ -452,6 +457,7 @@ class OrderedBuilder {
     return put(std::move(done.value));
   }
   bool start_array(std::size_t) {
+    if (too_deep()) return false;
     open_.push_back(Open{.value = Json::array(), .members = {}});
     return true;
   }
@@ -475,6 +481,13 @@ class OrderedBuilder {
     Json value;
     MemberList members;  // a map's members so far; the last one waits for its value
   };
+
+  // The one nesting limit of every document: past it the text counts as malformed.
+  bool too_deep() {
+    if (open_.size() < static_cast<size_t>(MAX_JSON_DEPTH)) return false;
+    error_ = json_depth_error();
+    return true;
+  }
 
   // Places a finished value: the root, the end of the open list, or the member whose key came last.
   bool put(Json&& value) {
@@ -634,7 +647,16 @@ EditorVariable variable_from_dict(const Json& d) {
 
 // ---- states -------------------------------------------------------------------------------------
 
-Json state_to_dict(const EditorState& state) {
+namespace {
+
+std::string states_too_deep() {
+  return "child states nest deeper than " + std::to_string(MAX_STATE_DEPTH) + " levels";
+}
+
+// Writes and reads one level; `depth` is the level of `state` in the subtree being copied, so the
+// recursion never goes further than MAX_STATE_DEPTH, however deep the tree or the map is.
+Json state_to_dict_at(const EditorState& state, int depth) {
+  if (depth > MAX_STATE_DEPTH) throw std::invalid_argument("refusing to write the project: " + states_too_deep());
   Json conditions = Json::array();
   for (const EditorCondition& c : state.conditions) conditions.push_back(condition_to_dict(c));
   Json variables = Json::array();
@@ -642,7 +664,7 @@ Json state_to_dict(const EditorState& state) {
   Json objects = Json::array();
   for (const ObjectPtr& o : state.objects) objects.push_back(object_to_dict(*o));
   Json children = Json::array();
-  for (const auto& child : state.children) children.push_back(state_to_dict(*child));
+  for (const auto& child : state.children) children.push_back(state_to_dict_at(*child, depth + 1));
   Json out = Json::object();
   out["name"] = state.name;
   out["conditions"] = std::move(conditions);
@@ -652,7 +674,8 @@ Json state_to_dict(const EditorState& state) {
   return out;
 }
 
-std::unique_ptr<EditorState> state_from_dict(const Json& d) {
+std::unique_ptr<EditorState> state_from_dict_at(const Json& d, int depth) {
+  if (depth > MAX_STATE_DEPTH) throw ConversionError(states_too_deep());
   auto state = std::make_unique<EditorState>();
   state->name = stored_name(d, "State");
   if (const Json& conditions = member(d, "conditions"); conditions.is_array()) {
@@ -673,11 +696,17 @@ std::unique_ptr<EditorState> state_from_dict(const Json& d) {
   }
   if (const Json& children = member(d, "children"); children.is_array()) {
     for (const Json& child : children) {
-      if (child.is_object()) state->children.push_back(state_from_dict(child));
+      if (child.is_object()) state->children.push_back(state_from_dict_at(child, depth + 1));
     }
   }
   return state;
 }
+
+}  // namespace
+
+Json state_to_dict(const EditorState& state) { return state_to_dict_at(state, 1); }
+
+std::unique_ptr<EditorState> state_from_dict(const Json& d) { return state_from_dict_at(d, 1); }
 
 // ---- the model and the document -----------------------------------------------------------------
 

@@ -25,12 +25,19 @@ namespace morlo::model {
 
 inline constexpr int SAVE_VERSION = 1;
 
+// The deepest chain of states a project may hold, a root state being level 1. The readers refuse a
+// deeper one with ConversionError and the writers with std::invalid_argument, so that every project
+// written reads back: at this depth a document still nests well inside MAX_JSON_DEPTH.
+inline constexpr int MAX_STATE_DEPTH = 200;
+static_assert(2 + 2 * MAX_STATE_DEPTH + 16 <= MAX_JSON_DEPTH, "a deepest project must stay readable");
+
 // ---- whole documents ----------------------------------------------------------------------------
 
 // Parses document text into the same value as Json::parse (keys in written order; a repeated key
 // keeps its first place and its last value), without the key search per member that makes large
 // documents slow to parse into ordered maps. Throws std::runtime_error with the parser's message on
-// malformed text.
+// malformed text, and on text nested deeper than MAX_JSON_DEPTH (common/json.h), as parse_json
+// refuses it.
 Json parse_project_text(std::string_view text);
 
 // The top-level map, keys in order: version, scene_w, scene_h (the current scene size), model,
@@ -58,6 +65,7 @@ EditorModel model_from_dict(const Json& d);
 
 // ---- parts --------------------------------------------------------------------------------------
 
+// A state and its subtree. Both refuse a subtree deeper than MAX_STATE_DEPTH (see there).
 Json state_to_dict(const EditorState& state);
 std::unique_ptr<EditorState> state_from_dict(const Json& d);
 

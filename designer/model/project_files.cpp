@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -117,11 +118,46 @@ void scale_all(std::vector<double>& values, double s) {
   for (double& v : values) v *= s;
 }
 
-void scale_states(std::vector<std::unique_ptr<EditorState>>& level, double s) {
-  for (const auto& state : level) {
-    for (const ObjectPtr& object : state->objects) scale_object_scene_coords(*object, s);
-    scale_states(state->children, s);
-  }
+void scale_states(std::vector<std::unique_ptr<EditorState>>& forest, double s) {
+  walk_states(forest, [&](EditorState& state, std::span<const int>) {
+    for (const ObjectPtr& object : state.objects) scale_object_scene_coords(*object, s);
+    return true;
+  });
+}
+
+bool all_finite(double v) { return std::isfinite(v); }
+bool all_finite(const std::vector<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+template <class T>
+bool all_finite(const T&) {
+  return true;  // not a number: never scaled
+}
+
+// The first value that scaling by `s` would make infinite or NaN, as "<field> of object '<name>'" or
+// "the create default <field>"; absent when the whole project scales. Each object is tried on a copy,
+// so nothing is changed before the answer is known.
+std::optional<std::string> first_unscalable(const EditorModel& model, const EditorSettings& settings, double s) {
+  std::optional<std::string> found;
+  walk_states(model.states, [&](const EditorState& state, std::span<const int>) {
+    for (const ObjectPtr& object : state.objects) {
+      EditorObject scaled = *object;
+      scale_object_scene_coords(scaled, s);
+      visit_object_fields(scaled, [&](std::string_view field, const auto& value) {
+        if (!found && !all_finite(value)) found = std::string(field) + " of object '" + object->name + "'";
+      });
+      if (found) return false;
+    }
+    return true;
+  });
+  if (found) return found;
+  EditorSettings scaled = settings;
+  scale_settings_scene_coords(scaled, s);
+#define MORLO_CHECK_SETTINGS_FIELD(type, field, default_value) \
+  if (!found && !all_finite(scaled.field)) found = "the create default " #field;
+  MORLO_EDITOR_SETTINGS_FIELDS(MORLO_CHECK_SETTINGS_FIELD)
+#undef MORLO_CHECK_SETTINGS_FIELD
+  return found;
 }
 
 }  // namespace
@@ -233,6 +269,12 @@ double migrate_scene_size(EditorModel& model, EditorSettings& settings, std::opt
   const double old_width = (saved_scene_w && *saved_scene_w >= 1.0) ? *saved_scene_w : double(LEGACY_SCENE);
   if (std::fabs(old_width - SCENE_W) <= 0.5) return 1.0;
   const double s = SCENE_W / old_width;
+  if (const auto unscalable = first_unscalable(model, settings, s)) {
+    persist_log(fmt::format("Refused to scale scene content {:.0f}→{} (×{:.3f}): {} would not be a finite number; "
+                            "the project keeps its stored size and its file is left as it is",
+                            old_width, SCENE_W, s, *unscalable));
+    return 1.0;
+  }
   scale_model_scene(model, s);
   scale_settings_scene_coords(settings, s);
   persist_log(fmt::format("Scaled scene content {:.0f}→{} (×{:.3f}) for all objects and create defaults", old_width,

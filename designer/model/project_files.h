@@ -55,6 +55,9 @@ std::optional<double> recorded_scene_width(const Json& document);
 
 // Scales the model and the create defaults from the recorded width (absent or below 1: the legacy
 // 1000) to the current scene, and returns the factor (1.0 when the width is within 0.5 of current).
+// A scaling that would make any value infinite (huge stored coordinates) is refused with a console
+// line naming the value: nothing changes and the factor is 1.0, so the loader neither keeps a copy
+// nor rewrites the file, and the project stays savable.
 double migrate_scene_size(EditorModel& model, EditorSettings& settings, std::optional<double> saved_scene_w);
 
 // Multiply the design-space values (positions, sizes, widths, pads, gaps; never angles or list

@@ -15,6 +15,17 @@ EditorObject& append_object(EditorState& state, EditorObject object) {
   return *state.objects.back();
 }
 
+EditorState::~EditorState() {
+  // Each state handed to `pending` gives up its children first, so destroying it goes no deeper.
+  std::vector<std::unique_ptr<EditorState>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<EditorState> state = std::move(pending.back());
+    pending.pop_back();
+    for (std::unique_ptr<EditorState>& child : state->children) pending.push_back(std::move(child));
+    state->children.clear();
+  }
+}
+
 EditorState& append_child(std::vector<std::unique_ptr<EditorState>>& level, std::string name) {
   auto state = std::make_unique<EditorState>();
   state->name = std::move(name);

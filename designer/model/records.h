@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,11 @@ bool is_object_kind(std::string_view text);
 
 inline constexpr std::string_view LINE_MODE_ENDPOINTS = "endpoints";
 inline constexpr std::string_view LINE_MODE_POLAR = "polar";
+
+// The most colour layers a text, underline, triangle or rectangle may have: what the create tools
+// offer, and what every layer count read from a file is held to (each layer costs a colour entry and
+// a drawing pass).
+inline constexpr int MAX_LAYER_COUNT = 12;
 
 inline constexpr double DEFAULT_TRI_LAYER_GAP = 20.0;
 inline constexpr double DEFAULT_RECT_LAYER_GAP = 20.0;
@@ -297,6 +303,11 @@ using ObjectPtr = std::unique_ptr<EditorObject>;
 // One node of the states forest. It owns its records; objects and child states are held by pointer so
 // references to them stay valid while lists are reordered, and identity tells same-named records apart.
 struct EditorState {
+  EditorState() = default;
+  EditorState(EditorState&&) = default;
+  EditorState& operator=(EditorState&&) = default;
+  ~EditorState();  // takes the subtree apart without recursion, so no depth can exhaust the stack
+
   std::string name = {};
   std::vector<EditorCondition> conditions = {};
   std::vector<EditorVariable> variables = {};
@@ -307,6 +318,34 @@ struct EditorState {
 // Appends an object to a state and returns it (a convenience for building states in code).
 EditorObject& append_object(EditorState& state, EditorObject object);
 EditorState& append_child(std::vector<std::unique_ptr<EditorState>>& level, std::string name);
+
+// Visits every state of a forest, roots first in order and each state before its children, with the
+// child indices that lead to it from the roots; `visit(state, path)` returns false to end the walk.
+// The walk keeps a stack of its own, so no depth of forest can exhaust the call stack. Returns false
+// when a visit ended it.
+template <class Visit>
+bool walk_states(const std::vector<std::unique_ptr<EditorState>>& forest, Visit&& visit) {
+  struct Level {
+    const std::vector<std::unique_ptr<EditorState>>* states;
+    size_t next;
+  };
+  std::vector<Level> open = {{&forest, 0}};
+  std::vector<int> path;
+  while (!open.empty()) {
+    Level& level = open.back();
+    if (level.next >= level.states->size()) {
+      open.pop_back();
+      if (!path.empty()) path.pop_back();  // the level was the children of the state last on the path
+      continue;
+    }
+    EditorState& state = *(*level.states)[level.next];
+    path.push_back(static_cast<int>(level.next));
+    ++level.next;
+    if (!visit(state, std::span<const int>(path))) return false;
+    open.push_back({&state.children, 0});
+  }
+  return true;
+}
 
 // ---- keys ---------------------------------------------------------------------------------------
 

@@ -59,11 +59,11 @@ TEST(ColorEntryTest, ChannelThatIsNoNumberFails) {
   EXPECT_THROW(unpack_color_spec(parse(R"({"stops": [[0, 0, 0], [0, "x", 0]]})")), ConversionError);
 }
 
-TEST(ColorEntryTest, InMemoryEntryReadsDirectionByNameAndKeepsChannels) {
+TEST(ColorEntryTest, InMemoryEntryReadsDirectionByMeaningAndKeepsChannelsAndSpelling) {
   const ColorSpec spec = unpack_color_spec(parse(R"({"stops": [[1.2, 0, 0], [0, 1, 0]], "dir": " TB "})"));
   EXPECT_EQ(spec.stops, (std::vector<Rgb>{{1.2, 0, 0}, {0, 1, 0}}));
   EXPECT_EQ(spec.direction, FadeDirection::V);
-  EXPECT_EQ(pack_color_entry(spec), parse(R"({"stops": [[1.2, 0.0, 0.0], [0.0, 1.0, 0.0]], "direction": "v"})"));
+  EXPECT_EQ(pack_color_entry(spec), parse(R"({"stops": [[1.2, 0.0, 0.0], [0.0, 1.0, 0.0]], "direction": " TB "})"));
 }
 
 TEST(ColorEntryTest, SingleStopIsHeldAsAPlainColour) {

@@ -156,8 +156,16 @@ TEST_F(ProjectFilesTest, MissingFileGivesAFreshProjectWithTheSharedValuesAndWrit
 
 struct DamagedCase {
   const char* name;
-  const char* content;
+  std::string content;
 };
+
+// A stored project whose one root state has child states `levels` deep (about 30 bytes a level).
+std::string deep_states_document(int levels) {
+  std::string text = R"({"scene_w": 1500, "model": {"states": [)";
+  for (int level = 0; level < levels; ++level) text += R"({"name": "S", "children": [)";
+  for (int level = 0; level < levels; ++level) text += "]}";
+  return text + "]}}";
+}
 
 class DamagedProjectTest : public ProjectFilesTest, public ::testing::WithParamInterface<DamagedCase> {};
 
@@ -188,7 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"root_is_a_list", "[1, 2, 3]"},
                       DamagedCase{"number_that_is_no_number",
                                   R"({"model": {"states": [{"name": "S", "objects": [{"name": "O", "x": "left"}]}]}})"},
-                      DamagedCase{"model_not_a_map", R"({"model": 5})"}),
+                      DamagedCase{"model_not_a_map", R"({"model": 5})"},
+                      DamagedCase{"child_states_20000_deep", deep_states_document(20000)},
+                      DamagedCase{"settings_extra_300000_deep", R"({"settings": {"extra": {"x": )" +
+                                                                     std::string(300000, '[') +
+                                                                     std::string(300000, ']') + "}}}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectFilesTest, MissingModelAndSettingsReadAsEmptyMaps) {
@@ -332,6 +344,66 @@ TEST_F(ProjectFilesTest, CurrentSceneIsNeitherScaledNorRewritten) {
   EXPECT_EQ(loaded.model.current().objects[0]->x, 500.0);
   EXPECT_EQ(morlo::testing::read_text(target), original);
   EXPECT_TRUE(files_starting("project.json.scene-").empty());
+}
+
+// A stored width or coordinate that the migration would scale to infinity: the migration is refused,
+// the project loads as stored and stays savable, and the file is left as it is, without a backup.
+struct UnscalableCase {
+  const char* name;
+  const char* scene_keys;
+  const char* object;    // a record map in the one state
+  const char* settings;  // the settings map
+  const char* named;     // what the refusal names
+};
+
+class UnscalableMigrationTest : public ProjectFilesTest, public ::testing::WithParamInterface<UnscalableCase> {};
+
+TEST_P(UnscalableMigrationTest, IsRefusedAndTheFileLeftAlone) {
+  const fs::path target = path("project.json");
+  const std::string original = std::string("{") + GetParam().scene_keys + R"("model": {"states": [{"name": "Menu",
+      "objects": [)" + GetParam().object + R"(]}]}, "settings": )" + GetParam().settings + "}";
+  morlo::testing::write_text(target, original);
+  ::testing::internal::CaptureStdout();
+  LoadedProject loaded = load_project(target);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded.loaded_ok);
+  EXPECT_THAT(out, HasSubstr("[editor_persist] Refused to scale scene content "));
+  EXPECT_THAT(out, HasSubstr(std::string(GetParam().named) + " would not be a finite number"));
+  EXPECT_THAT(out, Not(HasSubstr("Wrote scaled project")));
+  EXPECT_EQ(morlo::testing::read_text(target), original);
+  EXPECT_TRUE(files_starting("project.json.scene-").empty());
+
+  // Nothing was scaled, so everything is still finite and the project saves.
+  const EditorObject& object = *loaded.model.current().objects.at(0);
+  EXPECT_EQ(object.x, Json::parse(GetParam().object).value("x", 0.0));
+  EXPECT_TRUE(try_save(loaded.model, loaded.settings, path("copy.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnscalableMigrationTest,
+    ::testing::Values(UnscalableCase{"width_one_big_x", R"("scene_w": 1,)", R"({"name": "Far", "x": 1e306})", "{}",
+                                     "x of object 'Far'"},
+                      UnscalableCase{"legacy_width_huge_gap", R"("scene_w": 1e-308,)",
+                                     R"({"name": "Gaps", "x": 5, "rect_layer_gaps": [1, 1.5e308]})", "{}",
+                                     "rect_layer_gaps of object 'Gaps'"},
+                      UnscalableCase{"no_width_huge_length", "", R"({"name": "Long", "x": 5, "line_length": -1.7e308})",
+                                     "{}", "line_length of object 'Long'"},
+                      UnscalableCase{"create_default", R"("scene_w": 1000,)", R"({"name": "Ok", "x": 5})",
+                                     R"({"default_rect_w": 1.7e308})", "the create default default_rect_w"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneScalingTest, RefusedMigrationChangesNothing) {
+  EditorModel model;
+  EditorObject& far = append_object(model.current(), {.name = "Far", .x = 10.0, .y = 1e306});
+  EditorSettings settings;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(migrate_scene_size(model, settings, 1.0), 1.0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("Refused to scale scene content 1→1500 (×1500.000): y of object 'Far' would not be a "
+                             "finite number"));
+  EXPECT_EQ(far.x, 10.0);
+  EXPECT_EQ(far.y, 1e306);
+  EXPECT_EQ(settings, EditorSettings{});
 }
 
 // The width a document's scene keys give, and the factor its content is scaled by.

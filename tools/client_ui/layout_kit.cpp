@@ -156,6 +156,14 @@ Hit TGL(std::string_view on, std::string_view off) {
   return {.on = true, .actions = {condition_action(on, "on"), condition_action(off, "off")}};
 }
 
+void require_drawable_text(const Row& row) {
+  for (unsigned char c : row.text) {
+    if (c < 32 || c > 126) {
+      throw GeneratorError("\"" + row.name + "\": its text holds a character the text renderer cannot draw");
+    }
+  }
+}
+
 double round_half(double v) { return std::nearbyint(v * 2.0) / 2.0; }
 
 // ---- rows ---------------------------------------------------------------------------------------
@@ -199,6 +207,7 @@ EditorObject& Layout::rect(const Row& row, const RectLook& look) {
 }
 
 EditorObject& Layout::text(const Row& row, const TextLook& look) {
+  require_drawable_text(row);
   EditorObject o = base(row, model::KIND_TEXTBOX);
   o.font_type = std::string(font_of(look.face));
   o.font_size = look.size;

@@ -180,6 +180,10 @@ class Layout {
   TextList tags_{};
 };
 
+// The text renderer's glyphs are printable ASCII (and the degree sign): any other character would
+// show as "?", so every text of the layout is plain ASCII, and this refuses the rest.
+void require_drawable_text(const Row& row);
+
 // Rounded to the nearest half unit, halves of a half to even (the bracket formulas).
 double round_half(double v);
 

@@ -68,6 +68,8 @@ struct Preview {
   std::vector<Probe> probes;
   // For a purchase, the payment menu's variant that the client moves onto the view's centre.
   const char* centred_variant = nullptr;
+  // Objects the client hides on this screen (the menu's outer panel and purchase buttons on Profile).
+  std::vector<std::string> hidden{};
 };
 
 const char* const CLOSED = "Friends, Chat closed";
@@ -125,6 +127,11 @@ std::vector<Preview> previews() {
        {"Home", "Chat: Friends On"},
        with_frame({at("chat panel", 884, 700, S3), at("compose box", 684, 970, IN),
                    {"list rows", 1030, 600, 1420, 1030, ROWA, 200}})},
+      {"profile_payment_methods",
+       {"Profile", CLOSED, "Payment Methods: payment exists"},
+       with_frame({at("default card slot", 110, 804, S2), at("profile card", 90, 640, S1)}),
+       nullptr,
+       {"Rect 87", "Back 2", "Purchase Game"}},
       {"payment_menu_cards",
        {"Game: 3D Tavlo", CLOSED, "Payment Methods: payment exists"},
        with_frame({at("default card slot", 450, 488, S2), at("buy plate", 875, 676, ACC)}),
@@ -291,6 +298,11 @@ TEST_P(ClientUiPreviewGpuTest, DrawsThePage) {
   }
   switch_on(project, preview.on);
   if (preview.centred_variant) centre_variant(project, preview.centred_variant);
+  for (const std::string& hidden : preview.hidden) {
+    EditorObject* o = find(project, hidden);
+    ASSERT_NE(o, nullptr) << hidden;
+    o->transparency = 0;
+  }
 
   ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer_->window)));
   morlo::testing::CapturedImage shot;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include "designer/model/project_document.h"
 #include "shared_engine/font_registry.h"
 #include "tests/support/temp_dir.h"
+#include "designer/scene/object_geometry.h"
 #include "tools/client_ui/client_ui.h"
+#include "tools/client_ui/layout_kit.h"
 
 namespace morlo::client_ui {
 namespace {
@@ -97,6 +100,43 @@ TEST(ClientUiGeneratorTest, StopsWithAClearMessageWhenALayoutFontIsMissing) {
   engine::reset_font_folders();
   EXPECT_NO_THROW(require_layout_fonts());
 }
+
+// Texts the renderer has no glyph for would show as "?", so the generator refuses them.
+TEST(ClientUiGeneratorTest, RefusesATextTheRendererCannotDraw) {
+  model::EditorState state;
+  detail::Layout out(state);
+  EXPECT_THROW(out.text({.name = "Back", .text = "\u2039 Store"}, detail::lbl(detail::Face::A, 16, detail::TX)),
+               GeneratorError);
+  EXPECT_NO_THROW(out.text({.name = "Back", .text = "< Store"}, detail::lbl(detail::Face::A, 16, detail::TX)));
+}
+
+// Boxes whose measured text outgrew the planned size keep the edge the client aligns them by.
+struct KeptEdge {
+  const char* name;
+  double right;
+};
+
+class ClientUiKeptEdgeTest : public ::testing::TestWithParam<KeptEdge> {};
+
+TEST_P(ClientUiKeptEdgeTest, KeepsItsRightEdgeAndHoldsItsText) {
+  model::ProjectContent project = build_client_ui_project();
+  model::EditorObject* found = nullptr;
+  for (auto& o : project.model.states[0]->objects) {
+    if (o->name == GetParam().name) found = o.get();
+  }
+  ASSERT_NE(found, nullptr);
+  const scene::Aabb box = scene::object_aabb(*found);
+  EXPECT_NEAR(box.x1, GetParam().right, 1.0);
+  EXPECT_GE(box.x1 - box.x0, scene::textbox_ink_size(*found).w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ClientUiKeptEdgeTest,
+                         ::testing::Values(KeptEdge{"12", 424}, KeptEdge{"12 2", 424}, KeptEdge{"Match Status", 636}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
 
 TEST(ClientUiGeneratorTest, TheProgramFailsWithoutItsFolder) {
   const std::string command = std::string("\"") + MORLO_CLIENT_UI_GEN + "\" > /dev/null 2>&1";

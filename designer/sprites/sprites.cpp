@@ -32,6 +32,11 @@ bool hidden_under_modal(const std::string& tag) {
 
 }  // namespace
 
+std::uint64_t TextureBank::next_id() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
 std::string TextureBank::add_rgba(std::string_view key, engine::PixelBuffer rgba, int w, int h) {
   check_size(key, rgba ? rgba->size() : 0, w, h);
   auto it = textures_.find(key);
@@ -80,6 +85,7 @@ const Texture& TextureBank::get(std::string_view key) const {
 }
 
 void SpriteLists::clear() {
+  ++version_;
   for (auto* list : {&tex_key, &tag}) list->clear();
   for (auto* list : {&x0, &y0, &x1, &y1, &u0, &v0, &u1, &v1}) list->clear();
   layer.clear();
@@ -88,6 +94,7 @@ void SpriteLists::clear() {
 std::size_t SpriteLists::append(std::string_view key, double qx0, double qy0, double qx1, double qy1, int qlayer,
                                 std::string_view qtag, double qu0, double qv0, double qu1, double qv1) {
   pad_uv();
+  ++version_;
   const std::size_t i = tex_key.size();
   tex_key.emplace_back(key);
   x0.push_back(static_cast<float>(qx0));
@@ -117,6 +124,7 @@ std::size_t SpriteLists::remove_tag_prefix(std::string_view prefix) {
   while (first < n && !tag[first].starts_with(prefix)) ++first;
   if (first == n) return 0;
   pad_uv();
+  ++version_;
   // One pass: kept quads slide down over the removed ones.
   std::size_t out = first;
   for (std::size_t i = first + 1; i < n; ++i) {
@@ -152,6 +160,7 @@ void SpriteLists::set_rect(std::size_t i, double qx0, double qy0, double qx1, do
 void SpriteLists::set_tex(std::size_t i, std::string_view key) {
   if (i >= size()) throw std::out_of_range("no quad " + std::to_string(i) + " of " + std::to_string(size()));
   tex_key[i].assign(key);
+  ++version_;
 }
 
 void render_batch(engine::DrawApi& renderer, const TextureBank& bank, SpriteLists& s) {
@@ -159,44 +168,10 @@ void render_batch(engine::DrawApi& renderer, const TextureBank& bank, SpriteList
   if (n == 0) return;
   s.pad_uv();
 
-  // Every key is looked up before anything is queued, so a missing one leaves the frame empty.
-  s.resolved_.resize(n);
-  const Texture* last = nullptr;
-  int lo = s.layer[0], hi = s.layer[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string& key = s.tex_key[i];
-    if (last == nullptr || last->key != key) {
-      last = bank.find(key);
-      if (last == nullptr) throw std::out_of_range("no texture under the key " + key);
-    }
-    s.resolved_[i] = last;
-    lo = std::min(lo, s.layer[i]);
-    hi = std::max(hi, s.layer[i]);
-  }
-  const bool modal = hi >= LAYER_MODAL;
-
-  // Layer, then append order. The few layers in use make a counting sort the cheap stable one.
-  s.order_.resize(n);
-  const long long span = static_cast<long long>(hi) - lo + 1;
-  if (span <= 64) {
-    s.counts_.assign(static_cast<std::size_t>(span) + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) ++s.counts_[static_cast<std::size_t>(s.layer[i] - lo) + 1];
-    for (std::size_t b = 1; b < s.counts_.size(); ++b) s.counts_[b] += s.counts_[b - 1];
-    for (std::size_t i = 0; i < n; ++i) {
-      s.order_[s.counts_[static_cast<std::size_t>(s.layer[i] - lo)]++] = static_cast<std::uint32_t>(i);
-    }
-  } else {
-    for (std::size_t i = 0; i < n; ++i) s.order_[i] = static_cast<std::uint32_t>(i);
-    std::sort(s.order_.begin(), s.order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return s.layer[a] != s.layer[b] ? s.layer[a] < s.layer[b] : a < b;
-    });
-  }
-
   engine::ImageRectOptions& o = s.draw_;
-  for (const std::uint32_t i : s.order_) {
-    const int layer = s.layer[i];
-    if (modal && layer < LAYER_MODAL && hidden_under_modal(s.tag[i])) continue;
+  const auto draw = [&](std::size_t i) {
     const Texture& t = *s.resolved_[i];
+    const int layer = s.layer[i];
     o.corner_0 = engine::Vec3{s.x0[i], s.y0[i], 0};
     o.corner_3 = engine::Vec3{s.x1[i], s.y1[i], 0};
     o.texture_key.assign(t.key);
@@ -210,7 +185,63 @@ void render_batch(engine::DrawApi& renderer, const TextureBank& bank, SpriteList
     o.u1 = s.u1[i];
     o.v1 = s.v1[i];
     renderer.draw_image_rect(o);
+  };
+
+  // The texture lookups and the draw order of the previous frame stand while the lists kept their
+  // keys, tags and layers (same bank, same length, no change through the operations or touch()).
+  // Coordinates are read afresh every frame.
+  if (s.resolved_bank_ == bank.id() && s.resolved_version_ == s.version_ && s.resolved_.size() == n) {
+    for (const std::uint32_t i : s.sorted_) draw(i);
+    o.rgba_bytes.reset();
+    return;
   }
+
+  // Every key is looked up before anything is queued, so a missing one leaves the frame empty. A
+  // quad whose key is still the one its last lookup in this bank found keeps that lookup.
+  const bool same_bank = s.resolved_bank_ == bank.id();
+  s.resolved_bank_ = 0;
+  s.resolved_.resize(n, nullptr);
+  const Texture* last = nullptr;
+  int lo = s.layer[0], hi = s.layer[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& key = s.tex_key[i];
+    const Texture* t = same_bank ? s.resolved_[i] : nullptr;
+    if (t == nullptr || t->key != key) {
+      t = last != nullptr && last->key == key ? last : bank.find(key);
+      if (t == nullptr) throw std::out_of_range("no texture under the key " + key);
+    }
+    s.resolved_[i] = last = t;
+    lo = std::min(lo, s.layer[i]);
+    hi = std::max(hi, s.layer[i]);
+  }
+  const bool modal = hi >= LAYER_MODAL;
+
+  // The quads to draw, by layer and then append order: what a dialog hides is left out in the same
+  // pass that counts the layers, and with the few layers in use a counting sort is the cheap stable
+  // one; far-apart layers are sorted instead.
+  const long long span = static_cast<long long>(hi) - lo + 1;
+  const bool counting = span <= 64;
+  s.counts_.assign(counting ? static_cast<std::size_t>(span) + 1 : 0, 0);
+  s.order_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int layer = s.layer[i];
+    if (modal && layer < LAYER_MODAL && hidden_under_modal(s.tag[i])) continue;
+    s.order_.push_back(static_cast<std::uint32_t>(i));
+    if (counting) ++s.counts_[static_cast<std::size_t>(layer - lo) + 1];
+  }
+  if (counting) {
+    for (std::size_t b = 1; b < s.counts_.size(); ++b) s.counts_[b] += s.counts_[b - 1];
+    s.sorted_.resize(s.order_.size());
+    for (const std::uint32_t i : s.order_) s.sorted_[s.counts_[static_cast<std::size_t>(s.layer[i] - lo)]++] = i;
+  } else {
+    std::sort(s.order_.begin(), s.order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return s.layer[a] != s.layer[b] ? s.layer[a] < s.layer[b] : a < b;
+    });
+    s.sorted_.assign(s.order_.begin(), s.order_.end());
+  }
+  s.resolved_bank_ = bank.id();
+  s.resolved_version_ = s.version_;
+  for (const std::uint32_t i : s.sorted_) draw(i);
   // The scratch keeps no texture alive past the frame.
   o.rgba_bytes.reset();
 }

@@ -38,6 +38,29 @@ struct Texture {
 
 class TextureBank {
  public:
+  TextureBank() = default;
+  // Each bank has its own identity, so quad lists that remember texture lookups of one bank never
+  // use them with another; a moved-from bank takes a new one.
+  TextureBank(const TextureBank& other) : textures_(other.textures_) {}
+  TextureBank(TextureBank&& other) noexcept : textures_(std::move(other.textures_)), id_(other.id_) {
+    other.id_ = next_id();
+  }
+  TextureBank& operator=(const TextureBank& other) {
+    if (this != &other) {
+      textures_ = other.textures_;
+      id_ = next_id();
+    }
+    return *this;
+  }
+  TextureBank& operator=(TextureBank&& other) noexcept {
+    if (this != &other) {
+      textures_ = std::move(other.textures_);
+      id_ = other.id_;
+      other.id_ = next_id();
+    }
+    return *this;
+  }
+
   // Stores the texture under `key`, replacing any, and returns the key. Sizes below 1 and byte
   // counts other than w x h x 4 are refused with std::invalid_argument and store nothing.
   std::string add_rgba(std::string_view key, std::vector<std::uint8_t> rgba, int w, int h);
@@ -55,14 +78,21 @@ class TextureBank {
   const Texture* find(std::string_view key) const;
   bool has(std::string_view key) const { return find(key) != nullptr; }
   std::size_t size() const { return textures_.size(); }
+  std::uint64_t id() const { return id_; }
 
  private:
+  static std::uint64_t next_id();
+  // Textures are replaced in place and never removed, so a pointer to one stays valid for the
+  // bank's life.
   std::map<std::string, Texture, std::less<>> textures_;
+  std::uint64_t id_ = next_id();
 };
 
 // Eleven parallel lists, one entry per quad, indexed by append position (valid until the next
 // removal). Writers that fill only the first seven may leave the texture coordinates short;
-// render_batch pads them with the whole texture.
+// render_batch pads them with the whole texture. render_batch remembers each quad's texture and
+// the draw order between frames: a writer that changes a key, a tag or a layer in place, rather
+// than through set_tex or a removal and append, calls touch() afterwards.
 class SpriteLists {
  public:
   std::vector<std::string> tex_key;
@@ -84,13 +114,19 @@ class SpriteLists {
   void set_tex(std::size_t i, std::string_view key);
   // Gives the texture-coordinate lists the quad count, new entries the whole texture.
   void pad_uv();
+  // Tells render_batch that keys, tags or layers were changed in place.
+  void touch() { ++version_; }
 
  private:
   friend void render_batch(engine::DrawApi& renderer, const TextureBank& bank, SpriteLists& sprites);
   // Scratch of render_batch, kept so that a frame draws without allocating.
   std::vector<std::uint32_t> order_;
   std::vector<std::uint32_t> counts_;
-  std::vector<const Texture*> resolved_;
+  std::vector<std::uint32_t> sorted_;  // the draw order at resolved_version_
+  std::uint64_t version_ = 0;  // counts changes of keys and tags through the operations
+  std::vector<const Texture*> resolved_;  // the lookups in bank resolved_bank_ at resolved_version_
+  std::uint64_t resolved_bank_ = 0;
+  std::uint64_t resolved_version_ = 0;
   engine::ImageRectOptions draw_;
 };
 

@@ -237,5 +237,56 @@ TEST(RenderBatchTest, LayersFarApartStillSortStably) {
   EXPECT_EQ(drawn_keys(rr), (std::vector<std::string>{"b", "d", "a", "c"}));
 }
 
+// render_batch keeps the lookups and the order of an unchanged frame; every change must reach the
+// next frame all the same.
+TEST(RenderBatchTest, ChangesBetweenFramesReachTheNextFrame) {
+  TextureBank bank = bank_with({"a", "b", "c", "m"});
+  SpriteLists s;
+  s.append("a", 0, 0, 1, 1, LAYER_TEXT, "ui:x:0");
+  s.append("b", 0, 0, 1, 1, LAYER_SCENE, "scene:1");
+  const auto frame = [&](const TextureBank& with) {
+    RecordingRenderer rr;
+    render_batch(rr, with, s);
+    return drawn_keys(rr);
+  };
+  EXPECT_EQ(frame(bank), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(frame(bank), (std::vector<std::string>{"b", "a"}));
+
+  s.set_rect(0, 5, 5, 9, 9);  // coordinates are read afresh without any notice
+  {
+    RecordingRenderer rr;
+    render_batch(rr, bank, s);
+    EXPECT_EQ(rr.image_rects()[1]->corner_3->x, 9);
+  }
+  s.set_tex(1, "c");
+  EXPECT_EQ(frame(bank), (std::vector<std::string>{"c", "a"}));
+  s.tex_key[0] = "b";  // changed in place, then announced
+  s.layer[0] = LAYER_SHELL;
+  s.touch();
+  EXPECT_EQ(frame(bank), (std::vector<std::string>{"b", "c"}));
+  s.append("m", 0, 0, 1, 1, LAYER_MODAL, "ui:modal:p");
+  EXPECT_EQ(frame(bank), (std::vector<std::string>{"c", "m"}));  // the dialog hides "ui:x:0"
+  s.remove_tag_prefix("ui:modal:");
+  EXPECT_EQ(frame(bank), (std::vector<std::string>{"b", "c"}));
+
+  // Another bank with the same keys gives its own textures.
+  TextureBank other = bank_with({"b", "c"});
+  RecordingRenderer rr;
+  render_batch(rr, other, s);
+  ASSERT_EQ(rr.image_rects().size(), 2u);
+  EXPECT_EQ(rr.image_rects()[0]->rgba_bytes, other.get("b").rgba);
+}
+
+TEST(RenderBatchTest, AFailedFrameIsLookedUpAgainOnceTheTextureExists) {
+  TextureBank bank = bank_with({"a"});
+  SpriteLists s;
+  s.append("late", 0, 0, 1, 1);
+  RecordingRenderer rr;
+  EXPECT_THROW(render_batch(rr, bank, s), std::out_of_range);
+  bank.add_solid("late", {1, 2, 3, 255});
+  render_batch(rr, bank, s);
+  EXPECT_EQ(drawn_keys(rr), (std::vector<std::string>{"late"}));
+}
+
 }  // namespace
 }  // namespace morlo::sprites

@@ -1,6 +1,7 @@
 // common/numbers.cpp — rounding and formatting helpers shared by the model, renderer and services.
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -84,6 +85,14 @@ std::string format_fixed(double v, int digits) {
   }
   if (out == "-0.0") out = "0.0";
   return out;
+}
+
+std::string format_general(double v, int significant) {
+  if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
+  char buf[64];
+  // to_chars with a precision formats exactly as printf's %g does, in the "C" locale.
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::max(1, significant));
+  return std::string(buf, res.ptr);
 }
 
 }  // namespace morlo

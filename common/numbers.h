@@ -23,4 +23,10 @@ std::string format_float(double v);
 // zeros beyond one decimal: format_fixed(2.0, 2) == "2.0", format_fixed(2.125, 2) == "2.12".
 std::string format_fixed(double v, int digits);
 
+// The general format of C's "%.*g" with `significant` digits (at least 1), never depending on the
+// locale: fixed notation while the decimal exponent lies in -4 .. significant - 1, else exponent
+// notation with a sign and at least two exponent digits; trailing zeros dropped.
+// format_general(1234567.5, 6) == "1.23457e+06", format_general(0.1, 6) == "0.1".
+std::string format_general(double v, int significant);
+
 }  // namespace morlo

@@ -45,5 +45,26 @@ TEST(FormatFixedTest, RoundsAndTrimsTrailingZeros) {
   EXPECT_EQ(format_fixed(0.1 + 0.2, 3), "0.3");
 }
 
+struct GeneralRow {
+  double v;
+  int digits;
+  const char* text;
+};
+
+class FormatGeneralTest : public testing::TestWithParam<GeneralRow> {};
+
+TEST_P(FormatGeneralTest, MatchesThePercentGForm) {
+  EXPECT_EQ(format_general(GetParam().v, GetParam().digits), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FormatGeneralTest,
+                         testing::Values(GeneralRow{2.5, 6, "2.5"}, GeneralRow{0.1, 6, "0.1"},
+                                         GeneralRow{1234567.5, 6, "1.23457e+06"}, GeneralRow{123456.5, 6, "123456"},
+                                         GeneralRow{0.0001, 6, "0.0001"}, GeneralRow{0.00001234, 6, "1.234e-05"},
+                                         GeneralRow{-2.25, 6, "-2.25"}, GeneralRow{100, 6, "100"},
+                                         GeneralRow{1e100, 6, "1e+100"}, GeneralRow{3.14159, 3, "3.14"},
+                                         GeneralRow{7.5, 0, "8"},
+                                         GeneralRow{std::numeric_limits<double>::infinity(), 6, "inf"}));
+
 }  // namespace
 }  // namespace morlo

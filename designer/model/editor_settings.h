@@ -164,6 +164,16 @@ struct EditorSettings {
   MORLO_EDITOR_SETTINGS_FIELDS(MORLO_DECLARE_SETTINGS_FIELD)
 #undef MORLO_DECLARE_SETTINGS_FIELD
 
+  // Create defaults of the running session only: set by the designer's actions, read with a
+  // fallback (absent: the scene centre, 750, for the positions and 0 for the angles and sizes), and
+  // never written to or read from a file, so they stay outside the field table above.
+  std::optional<double> default_textbox_x, default_textbox_y;
+  std::optional<double> default_poly_x, default_poly_y;
+  std::optional<double> default_grid_x, default_grid_y;
+  std::optional<double> default_textbox_angle, default_poly_angle, default_grid_angle;
+  std::optional<double> default_tri_angle, default_rect_angle;
+  std::optional<double> default_poly_size_x, default_poly_size_y;
+
   // A new record from a stored map (as written by to_dict, by an older or a newer designer) or from
   // nothing: a missing or empty map, or a value that is no map, gives the defaults. `d` is not changed.
   static EditorSettings from_dict(const Json& d);

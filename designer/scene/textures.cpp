@@ -173,33 +173,15 @@ std::optional<LoadedTexture> load_texture_rgba(std::string_view name, const std:
     drop_entry(s, it);
   }
 
-  // The size is read from the header first, so an image the device cannot hold is never decoded.
-  int w = 0;
-  int h = 0;
-  int channels = 0;
-  if (stbi_info(key.c_str(), &w, &h, &channels) == 0) {
-    const char* reason = stbi_failure_reason();
-    scene_log("scene_background", "failed to load " + key + ": " + (reason ? reason : "unknown image format"));
+  std::string error;
+  std::optional<DecodedImage> image = decode_image_file(*path, &error);
+  if (!image) {
+    if (!error.empty()) scene_log("scene_background", "failed to load " + key + ": " + error);
     return std::nullopt;
   }
-  if (w < 1 || h < 1) return std::nullopt;
-  if (w > s.limits.max_dimension || h > s.limits.max_dimension) {
-    scene_log("scene_background", "failed to load " + key + ": image " + std::to_string(w) + "x" +
-                                      std::to_string(h) + " is larger than the device limit of " +
-                                      std::to_string(s.limits.max_dimension));
-    return std::nullopt;
-  }
-  stbi_uc* pixels = stbi_load(key.c_str(), &w, &h, &channels, 4);
-  if (pixels == nullptr) {
-    const char* reason = stbi_failure_reason();
-    scene_log("scene_background", "failed to load " + key + ": " + (reason ? reason : "decoding failed"));
-    return std::nullopt;
-  }
-  ++s.decodes;
-  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  std::vector<std::uint8_t> bytes(pixels, pixels + size);
-  stbi_image_free(pixels);
-  if (w < 1 || h < 1) return std::nullopt;
+  const int w = image->width;
+  const int h = image->height;
+  std::vector<std::uint8_t> bytes = std::move(image->rgba);
 
   LoadedTexture out{key, w, h, engine::make_pixel_buffer(std::move(bytes))};
   s.use_order.push_front(key);
@@ -209,6 +191,38 @@ std::optional<LoadedTexture> load_texture_rgba(std::string_view name, const std:
   // The image just loaded is the newest, so it goes last; one larger than the whole budget is
   // still returned, only not kept.
   evict_to_limits(s);
+  return out;
+}
+
+std::optional<DecodedImage> decode_image_file(const fs::path& path, std::string* error) {
+  const auto fail = [error](std::string reason) -> std::optional<DecodedImage> {
+    if (error != nullptr) *error = std::move(reason);
+    return std::nullopt;
+  };
+  TextureState& s = state();
+  const std::string name = path.string();
+  int w = 0;
+  int h = 0;
+  int channels = 0;
+  if (stbi_info(name.c_str(), &w, &h, &channels) == 0) {
+    const char* reason = stbi_failure_reason();
+    return fail(reason ? reason : "unknown image format");
+  }
+  if (w < 1 || h < 1) return fail("");
+  if (w > s.limits.max_dimension || h > s.limits.max_dimension) {
+    return fail("image " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the device limit of " +
+                std::to_string(s.limits.max_dimension));
+  }
+  stbi_uc* pixels = stbi_load(name.c_str(), &w, &h, &channels, 4);
+  if (pixels == nullptr) {
+    const char* reason = stbi_failure_reason();
+    return fail(reason ? reason : "decoding failed");
+  }
+  ++s.decodes;
+  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  DecodedImage out{w, h, std::vector<std::uint8_t>(pixels, pixels + size)};
+  stbi_image_free(pixels);
+  if (w < 1 || h < 1) return fail("");
   return out;
 }
 

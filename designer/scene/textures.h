@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,6 +70,18 @@ std::optional<std::filesystem::path> resolve_texture_path(std::string_view name,
 // file cannot be decoded, or the image is larger than the device's limit.
 std::optional<LoadedTexture> load_texture_rgba(std::string_view name,
                                                const std::optional<std::filesystem::path>& project_root = {});
+
+// An image file decoded to RGBA8 (rows top-down, width x height x 4 bytes).
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Decodes the file at `path` as it stands (no search, no cache). The header is read first, so an
+// image larger than the device's limit is never decoded. Absent on failure, with the image
+// library's reason (or the size refusal) in `error` when one is given.
+std::optional<DecodedImage> decode_image_file(const std::filesystem::path& path, std::string* error = nullptr);
 
 // Cache upkeep, for tests and for a host that wants its memory back.
 std::size_t texture_cache_entries();

@@ -301,5 +301,24 @@ TEST(EditorSettingsTest, ReadingLowersTheListFontAndKeepsTheStoredMap) {
   EXPECT_EQ(s.default_rect_layer_colors, (LayerColorList{ColorSpec::solid({1, 0, 0})}));
 }
 
+TEST(EditorSettingsTest, SessionOnlyCreateValuesAreNeitherWrittenNorRead) {
+  EditorSettings s;
+  EXPECT_FALSE(s.default_textbox_x || s.default_grid_y || s.default_rect_angle || s.default_poly_size_y);
+  s.default_textbox_x = 120;
+  s.default_poly_angle = 45;
+  s.default_poly_size_x = 30;
+  const Json d = s.to_dict();
+  EXPECT_EQ(d.size(), EDITOR_SETTINGS_FIELD_COUNT);
+  EXPECT_FALSE(d.contains("default_textbox_x"));
+  EXPECT_FALSE(d.contains("default_poly_angle"));
+  Json with_keys = d;
+  with_keys["default_grid_x"] = 99;
+  with_keys["default_tri_angle"] = 10;
+  const EditorSettings back = EditorSettings::from_dict(with_keys);
+  EXPECT_FALSE(back.default_grid_x);
+  EXPECT_FALSE(back.default_tri_angle);
+  EXPECT_FALSE(back.default_textbox_x);
+}
+
 }  // namespace
 }  // namespace morlo::model

@@ -191,6 +191,24 @@ TEST_F(TextureFilesTest, ImagesLargerThanTheDeviceLimitAreRefusedBeforeDecoding)
   EXPECT_EQ(texture_cache_entries(), 1u);
 }
 
+TEST_F(TextureFilesTest, APathIsDecodedAsItStandsWithTheSameSizeCheck) {
+  const fs::path file = png(dir.path() / "outside" / "tile.png", 3, 2, 7);
+  std::string error;
+  const auto image = decode_image_file(file, &error);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 3);
+  EXPECT_EQ(image->height, 2);
+  ASSERT_EQ(image->rgba.size(), 24u);
+  EXPECT_EQ(image->rgba[0], 7);
+  EXPECT_EQ(texture_cache_entries(), 0u);  // nothing is cached
+  set_texture_limits({.max_dimension = 2});
+  EXPECT_FALSE(decode_image_file(file, &error));
+  EXPECT_NE(error.find("larger than the device limit"), std::string::npos);
+  testing::write_text(dir.path() / "not.png", "plain text");
+  EXPECT_FALSE(decode_image_file(dir.path() / "not.png", &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(TextureFilesTest, TheCacheDropsTheLeastRecentlyUsedImage) {
   set_texture_limits({.cache_max_entries = 2});
   for (const char* name : {"a.png", "b.png", "c.png"}) png(base() / name);

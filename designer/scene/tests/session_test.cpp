@@ -39,7 +39,9 @@ TEST(BakeAtlasTest, DefaultAtlasIsEmptyTransparentAndMarkedChanged) {
   EXPECT_TRUE(atlas.shelves.empty());
   EXPECT_TRUE(atlas.entries.empty());
   EXPECT_EQ(atlas.next_shelf_y, 0);
-  EXPECT_TRUE(atlas.dirty);
+  EXPECT_TRUE(atlas.changed);
+  EXPECT_FALSE(atlas.snapshot);
+  EXPECT_FALSE(atlas.uploaded);
 }
 
 TEST(BakeAtlasTest, SizeIsTakenAsGivenAndANegativeOneIsEmpty) {

@@ -1,0 +1,148 @@
+// bench/sprites_bench.cpp — the per-frame paths of the designer's sprite interface: render_batch
+// handing 20,000 tagged quads in seven layers (a dialog open, so some are left out) to the renderer,
+// timed against a bare loop that queues the same drawn quads already sorted, with allocations per
+// frame (unchanged frames and frames after a change); and labels laid out glyph by glyph,
+// reported per quad.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "bench/counting_draw.h"
+#include "designer/sprites/glyphs.h"
+#include "designer/sprites/sprites.h"
+#include "designer/sprites/text_draw.h"
+#include "tests/support/recording_renderer/recording_renderer.h"
+
+namespace {
+
+using namespace morlo;
+using namespace morlo::sprites;
+
+constexpr int QUADS = 20000;
+
+struct Frame {
+  TextureBank bank;
+  SpriteLists sprites;
+};
+
+// Quads spread over layers 0..6 with the tags the regions use: host panels and the bottom strip
+// (hidden under the dialog), the strip's swatches, scene quads and marks, dialog quads.
+Frame frame_of_quads() {
+  Frame f;
+  for (int k = 0; k < 96; ++k) f.bank.add_solid("g13b:" + std::to_string(32 + k), {255, 255, 255, 255}, 8, 16);
+  for (int k = 0; k < 12; ++k) f.bank.add_solid("solid:ui" + std::to_string(k), {40, 40, 48, 255});
+  static const char* tags[] = {"ui:bot:states:row:", "ui:bot:rgb:", "scene:obj:", "scene:sel:", "ui:modal:ok:",
+                               "ui:create:param:", "", "ui:modal:title:"};
+  for (int i = 0; i < QUADS; ++i) {
+    const int layer = (i * 7919) % 7;
+    const std::string key = i % 3 == 0 ? "solid:ui" + std::to_string(i % 12) : "g13b:" + std::to_string(32 + i % 96);
+    const double x = (i % 200) * 19.0, y = (i / 200) * 21.0;
+    f.sprites.append(key, x, y, x + 8, y + 16, layer, std::string(tags[i % 8]) + std::to_string(i));
+  }
+  return f;
+}
+
+// The quads render_batch draws, in its order, with their textures looked up: what any hand-off
+// must at least do per quad.
+struct SortedQuad {
+  const Texture* texture;
+  double x0, y0, x1, y1, u0, v0, u1, v1;
+  bool background, overlay;
+};
+
+std::vector<SortedQuad> drawn_quads(Frame& f) {
+  morlo::testing::RecordingRenderer rr;
+  render_batch(rr, f.bank, f.sprites);
+  std::vector<SortedQuad> out;
+  for (const engine::ImageRectOptions* r : rr.image_rects()) {
+    out.push_back({&f.bank.get(r->texture_key), r->corner_0->x, r->corner_0->y, r->corner_3->x, r->corner_3->y, r->u0,
+                   r->v0, r->u1, r->v1, r->background, r->overlay});
+  }
+  return out;
+}
+
+void bare_loop(engine::DrawApi& api, const std::vector<SortedQuad>& quads, engine::ImageRectOptions& o) {
+  for (const SortedQuad& q : quads) {
+    o.corner_0 = engine::Vec3{q.x0, q.y0, 0};
+    o.corner_3 = engine::Vec3{q.x1, q.y1, 0};
+    o.texture_key.assign(q.texture->key);
+    o.rgba_bytes = q.texture->rgba;
+    o.tex_w = q.texture->w;
+    o.tex_h = q.texture->h;
+    o.background = q.background;
+    o.overlay = q.overlay;
+    o.u0 = q.u0, o.v0 = q.v0, o.u1 = q.u1, o.v1 = q.v1;
+    api.draw_image_rect(o);
+  }
+}
+
+// Both in one run, so the ratio compares like with like. Argument 0: frames whose lists did not
+// change (the usual frame between edits); 1: one quad retextured before every frame, so the lookups
+// and the order are made afresh.
+void BM_RenderBatchAgainstBareLoop(benchmark::State& state) {
+  const bool changing = state.range(0) != 0;
+  Frame f = frame_of_quads();
+  const std::vector<SortedQuad> quads = drawn_quads(f);
+  morlo::bench::CountingDraw api;
+  engine::ImageRectOptions scratch;
+  render_batch(api, f.bank, f.sprites);  // the first frame sizes the scratch
+  bare_loop(api, quads, scratch);
+  double batch_ns = 0, bare_ns = 0;
+  long long frames = 0;
+  const long long allocs_before = morlo::bench::allocation_count();
+  for (auto _ : state) {
+    if (changing) f.sprites.set_tex(0, frames % 2 ? "solid:ui0" : "solid:ui1");
+    const auto t0 = std::chrono::steady_clock::now();
+    render_batch(api, f.bank, f.sprites);
+    const auto t1 = std::chrono::steady_clock::now();
+    bare_loop(api, quads, scratch);
+    const auto t2 = std::chrono::steady_clock::now();
+    batch_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    bare_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    ++frames;
+  }
+  const long long allocs = morlo::bench::allocation_count() - allocs_before;
+  benchmark::DoNotOptimize(api.calls);
+  const double n = static_cast<double>(quads.size());
+  state.counters["drawn_quads"] = n;
+  state.counters["batch_ns_per_quad"] = batch_ns / frames / n;
+  state.counters["bare_ns_per_quad"] = bare_ns / frames / n;
+  state.counters["batch_over_bare"] = batch_ns / bare_ns;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_RenderBatchAgainstBareLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderBatch(benchmark::State& state) {
+  Frame f = frame_of_quads();
+  morlo::bench::CountingDraw api;
+  render_batch(api, f.bank, f.sprites);
+  for (auto _ : state) render_batch(api, f.bank, f.sprites);
+  state.SetItemsProcessed(state.iterations() * QUADS);
+}
+BENCHMARK(BM_RenderBatch)->Unit(benchmark::kMicrosecond);
+
+// 200 labels of a bank built from the real font, each replaced under its own prefix as a redraw
+// does; items are quads.
+void BM_SetString200Labels(benchmark::State& state) {
+  TextureBank bank;
+  const GlyphBank glyphs(bank, 13);
+  SpriteLists sprites;
+  std::vector<std::string> prefixes, texts;
+  for (int i = 0; i < 200; ++i) {
+    prefixes.push_back("ui:bot:list:" + std::to_string(i) + ":");
+    texts.push_back("Object row " + std::to_string(i * 37));
+  }
+  for (int i = 0; i < 200; ++i) set_string(sprites, glyphs, texts[i], 10, 20.0 * i, prefixes[i]);
+  const auto quads = static_cast<long long>(sprites.size());
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) set_string(sprites, glyphs, texts[i], 10, 20.0 * i, prefixes[i]);
+  }
+  state.SetItemsProcessed(state.iterations() * quads);
+  state.counters["quads_per_frame"] = static_cast<double>(quads);
+}
+BENCHMARK(BM_SetString200Labels)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -56,12 +56,12 @@ struct CachedTexture {
 
 struct TextureHooks {
   // Makes a texture of width x height from exactly width x height x 4 bytes.
-  std::function<std::unique_ptr<GpuTexture>(std::span<const std::uint8_t> rgba, int width, int height)> make;
+  std::function<std::unique_ptr<GpuTexture>(std::span<const std::uint8_t> rgba, int width, int height)> make{};
   // Called once before textures that submitted frames may still sample are destroyed.
-  std::function<void()> wait_idle;
+  std::function<void()> wait_idle{};
   // Textures alive in the shared descriptor pool (this cache's and everybody else's); this cache's
   // own count when absent.
-  std::function<std::size_t()> textures_alive;
+  std::function<std::size_t()> textures_alive{};
   // At this many live textures, keys not drawn in the current frame are released first.
   std::size_t pool_budget = 8192 - 256;
 };

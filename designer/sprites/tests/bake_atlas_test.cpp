@@ -181,9 +181,9 @@ class FakeTexture : public engine::GpuTexture {
   void bind(VkCommandBuffer, VkPipelineLayout) const override {}
 };
 
-// Until the engine's cache compares a new buffer in full when its sampled fingerprint matches, this
-// change goes unseen; the atlas's part is to hand over a new snapshot with the new pixels.
-TEST(BakeAtlasUploadTest, DISABLED_ABlockChangedAwayFromTheSampledPixelsIsUploaded) {
+// The change lies between the pixels the cache's fingerprint samples: the atlas hands over a new
+// snapshot, and the cache compares it in full before it would skip the upload.
+TEST(BakeAtlasUploadTest, ABlockChangedAwayFromTheSampledPixelsIsUploaded) {
   int uploads = 0;
   engine::RgbaTextureCache cache(engine::TextureHooks{
       .make = [&](std::span<const std::uint8_t>, int, int) {

@@ -277,7 +277,9 @@ TEST_P(WholeValueTest, PositionAndAngle) {
   const NumberRow& r = GetParam();
   EXPECT_EQ(as_pos(r.input), r.pos);
   EXPECT_EQ(as_angle(r.input), r.angle);
-  if (r.pos == 0) EXPECT_FALSE(std::signbit(as_pos(r.input)));  // never "-0"
+  if (r.pos == 0) {
+    EXPECT_FALSE(std::signbit(as_pos(r.input)));  // never "-0"
+  }
   EXPECT_FALSE(std::signbit(as_angle(r.input)));
 }
 

@@ -62,7 +62,9 @@ TEST_P(TextureBankRefusalTest, BadSizesStoreNothing) {
   TextureBank bank;
   const BadSize& b = GetParam();
   EXPECT_THROW(bank.add_rgba("k", std::vector<std::uint8_t>(b.bytes), b.w, b.h), std::invalid_argument);
-  if (b.w < 1 || b.h < 1) EXPECT_THROW(bank.add_solid("k", {1, 1, 1, 1}, b.w, b.h), std::invalid_argument);
+  if (b.w < 1 || b.h < 1) {
+    EXPECT_THROW(bank.add_solid("k", {1, 1, 1, 1}, b.w, b.h), std::invalid_argument);
+  }
   EXPECT_FALSE(bank.has("k"));
 }
 

@@ -252,6 +252,54 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"rect_stroke", SET(s.default_rect_width = 3.5), "rect_stroke_dec", "", "3.5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every session-only create value the rows show, absent, zero and set: absent and zero both give the
+// default.
+struct OptionalCase {
+  const char* name;
+  std::optional<double> model::EditorSettings::*field;
+  const char* kind;
+  const char* target;
+  int nth;  // 0: the X field (or the only one), 1: the Y field
+  const char* fallback;
+  const char* unit;
+};
+
+class OptionalValueTest : public SyntheticAtlasTest, public ::testing::WithParamInterface<OptionalCase> {};
+
+TEST_P(OptionalValueTest, AbsentOrZeroTakesTheDefault) {
+  const OptionalCase& c = GetParam();
+  auto shown_for = [&](std::optional<double> v) {
+    model::EditorSettings settings;
+    settings.*c.field = v;
+    const ChromeDrawLists lists = create_panel(settings);
+    std::vector<std::string> values;
+    for (const HitTarget* h : hits_of(lists, c.kind)) {
+      if (h->name == c.target) values.push_back(texts_in(lists, h->rect).at(0));
+    }
+    return values.at(c.nth);
+  };
+  EXPECT_EQ(shown_for(std::nullopt), std::string(c.fallback) + c.unit);
+  EXPECT_EQ(shown_for(0.0), std::string(c.fallback) + c.unit);
+  EXPECT_EQ(shown_for(37.0), std::string("37") + c.unit);
+}
+
+using S = model::EditorSettings;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionalValueTest,
+    ::testing::Values(OptionalCase{"textbox_x", &S::default_textbox_x, "create_center_edit", "textbox", 0, "750", ""},
+                      OptionalCase{"textbox_y", &S::default_textbox_y, "create_center_edit", "textbox", 1, "750", ""},
+                      OptionalCase{"poly_x", &S::default_poly_x, "create_center_edit", "poly", 0, "750", ""},
+                      OptionalCase{"poly_y", &S::default_poly_y, "create_center_edit", "poly", 1, "750", ""},
+                      OptionalCase{"grid_x", &S::default_grid_x, "create_center_edit", "grid", 0, "750", ""},
+                      OptionalCase{"grid_y", &S::default_grid_y, "create_center_edit", "grid", 1, "750", ""},
+                      OptionalCase{"textbox_angle", &S::default_textbox_angle, "create_angle_edit", "textbox", 0, "0", "\u00B0"},
+                      OptionalCase{"poly_angle", &S::default_poly_angle, "create_angle_edit", "poly", 0, "0", "\u00B0"},
+                      OptionalCase{"grid_angle", &S::default_grid_angle, "create_angle_edit", "grid", 0, "0", "\u00B0"},
+                      OptionalCase{"tri_angle", &S::default_tri_angle, "create_angle_edit", "triangle", 0, "0", "\u00B0"},
+                      OptionalCase{"rect_angle", &S::default_rect_angle, "create_angle_edit", "rect", 0, "0", "\u00B0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CentreCase {
   const char* name;
   void (*set)(model::EditorSettings&, ChromeState&);

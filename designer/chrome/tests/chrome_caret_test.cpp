@@ -31,7 +31,9 @@ TEST_P(EditingTest, LiveTextOnlyForItsItem) {
   }
   const auto text = editing(&edit, c.kind, c.item, c.index);
   EXPECT_EQ(text.has_value(), c.found);
-  if (text) EXPECT_EQ(*text, "typed");
+  if (text) {
+    EXPECT_EQ(*text, "typed");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

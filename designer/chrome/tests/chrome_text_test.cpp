@@ -95,7 +95,9 @@ TEST_P(FitLabelTest, CutsWithDots) {
   detail::set_ui_atlases(testing::fixed_atlas(10), nullptr);
   const std::string out = fit_label(GetParam().text, GetParam().width, 10);
   EXPECT_EQ(out, GetParam().expected);
-  if (!out.empty()) EXPECT_LE(text_width(out, 10), std::max(GetParam().width, 30.0));
+  if (!out.empty()) {
+    EXPECT_LE(text_width(out, 10), std::max(GetParam().width, 30.0));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

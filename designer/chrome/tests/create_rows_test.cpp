@@ -166,7 +166,9 @@ TEST_F(SyntheticAtlasTest, ContentBoxKeepsWithinItsBoundsAndShowsTextWhenEmpty) 
     EXPECT_EQ(h.rect.w, width) << text;
     EXPECT_EQ(h.edit_text, *text ? text : "text");
     EXPECT_FALSE(h.bold);
-    if (!*text) EXPECT_EQ(texts_in(lists, h.rect), (std::vector<std::string>{"text"}));
+    if (!*text) {
+      EXPECT_EQ(texts_in(lists, h.rect), (std::vector<std::string>{"text"}));
+    }
   }
 }
 

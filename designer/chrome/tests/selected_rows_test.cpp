@@ -72,7 +72,9 @@ TEST_P(SelectedSlotsTest, RowsUnderRowsAndTheClosingLine) {
       EXPECT_EQ(row_of(Rect{0, int(t.options.position.y) - 16, 1, 1}), 9 + c.expected_slots - 1);
       EXPECT_TRUE(same_color(t.options.color, model::COL_DIM));
     }
-    if (std::string(c.closing).empty()) EXPECT_EQ(t.text.find("more selected"), std::string::npos);
+    if (std::string(c.closing).empty()) {
+      EXPECT_EQ(t.text.find("more selected"), std::string::npos);
+    }
   }
   EXPECT_EQ(closing, std::string(c.closing) != "");
   const auto focus = hits_of(lists, "sel_focus_object");
@@ -293,7 +295,9 @@ TEST_F(SyntheticAtlasTest, StyleRowsTakeTheObjectsValuesAndUnderRowFollows) {
   EXPECT_EQ(row_of(dec), 12);
   EXPECT_TRUE(same_color(*fill_of(lists, hit(lists, "sel_tb_open_rgb", "Rect 1").rect)->color, {0, 0, 1}));
   for (const HitTarget* h : hits_of(lists, "sel_center_edit")) {
-    if (h->name == "Rect 1") EXPECT_EQ(h->edit_text, "500");
+    if (h->name == "Rect 1") {
+      EXPECT_EQ(h->edit_text, "500");
+    }
   }
 }
 

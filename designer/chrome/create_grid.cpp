@@ -113,15 +113,7 @@ void RowBuilder::begin_unique() {
 void RowBuilder::draw_box(ChromeDrawLists& lists, const Rect& box, const LayoutColor& fill, bool hot,
                           bool focus) const {
   panel(lists, box, hot ? COL_BUTTON_HOT : fill, true);
-  if (focus) {
-    const engine::Color a = to_color(COL_ACCENT);
-    lists.rectangles.push_back({.color = a,
-                                .fill = false,
-                                .width = 2.0,
-                                .corner_0 = engine::Vec3{box.x - 2.0, box.y - 2.0, 0},
-                                .corner_3 = engine::Vec3{box.x1() + 2.0, box.y1() + 2.0, 0},
-                                .border_color = a});
-  }
+  if (focus) draw_focus_outline(lists, box);
 }
 
 void RowBuilder::put(std::string_view name, const Rect& box) { cells.emplace_back(std::string(name), box); }
@@ -206,12 +198,9 @@ void place_session_in_box(scene::TextEditSession& session, const Rect& box, doub
   session.bold = bold;
 }
 
-namespace {
-
-// A boxed value field with edit binding: the live text and a hot box while edited.
 void draw_value_field(ChromeDrawLists& lists, RowBuilder& b, const Rect& box, scene::TextEditController* edit,
                       std::string_view edit_kind, std::string_view name, const std::string& value, bool bind_edit,
-                      bool any_item = false) {
+                      bool any_item) {
   scene::TextEditSession* s = bind_edit ? field_edit(edit, edit_kind, name, any_item) : nullptr;
   const bool empty = shell_empty();
   b.draw_box(lists, box, COL_BUTTON, s != nullptr);
@@ -220,7 +209,7 @@ void draw_value_field(ChromeDrawLists& lists, RowBuilder& b, const Rect& box, sc
 }
 
 HitTarget& add_edit_hit(ChromeDrawLists& lists, const Rect& box, std::string_view kind, std::string_view name,
-                        std::string_view edit_kind, std::string edit_text, bool bold = true) {
+                        std::string_view edit_kind, std::string edit_text, bool bold) {
   HitTarget& h = add_hit(lists, box, kind, name);
   h.edit_kind.assign(edit_kind);
   h.edit_text = std::move(edit_text);
@@ -231,7 +220,15 @@ HitTarget& add_edit_hit(ChromeDrawLists& lists, const Rect& box, std::string_vie
   return h;
 }
 
-}  // namespace
+void draw_focus_outline(ChromeDrawLists& lists, const Rect& box) {
+  const engine::Color a = to_color(COL_ACCENT);
+  lists.rectangles.push_back({.color = a,
+                              .fill = false,
+                              .width = 2.0,
+                              .corner_0 = engine::Vec3{box.x - 2.0, box.y - 2.0, 0},
+                              .corner_3 = engine::Vec3{box.x1() + 2.0, box.y1() + 2.0, 0},
+                              .border_color = a});
+}
 
 void draw_create_stepper(ChromeDrawLists& lists, RowBuilder& b, const StepperSpec& spec) {
   const double vw = spec.value_width ? *spec.value_width
@@ -302,15 +299,7 @@ Rect draw_create_rgb_cell(ChromeDrawLists& lists, RowBuilder& b, const Rgb& colo
     panel(lists, box, color, true);
     const auto [text, ink] = rgb_cell_label(color);
     label_in_box(lists, text, box, 11.0, ink, true);
-    if (rgb_cell_focused(color_focus, target)) {
-      const engine::Color a = to_color(COL_ACCENT);
-      lists.rectangles.push_back({.color = a,
-                                  .fill = false,
-                                  .width = 2.0,
-                                  .corner_0 = engine::Vec3{box.x - 2.0, box.y - 2.0, 0},
-                                  .corner_3 = engine::Vec3{box.x1() + 2.0, box.y1() + 2.0, 0},
-                                  .border_color = a});
-    }
+    if (rgb_cell_focused(color_focus, target)) draw_focus_outline(lists, box);
   }
   add_hit(lists, box, hit_kind, target);
   return box;

@@ -122,6 +122,16 @@ Rect line_label_value(ChromeDrawLists& lists, RowBuilder& b, const LabelValueSpe
 // the given one (any item name when `any_item`).
 scene::TextEditSession* field_edit(scene::TextEditController* edit, std::string_view edit_kind,
                                    std::string_view name, bool any_item = false);
+// A boxed value with edit binding: while its edit is open it shows the live text on a hot box and
+// holds the edit centred in the box; capture mode leaves the value out.
+void draw_value_field(ChromeDrawLists& lists, RowBuilder& b, const Rect& box, scene::TextEditController* edit,
+                      std::string_view edit_kind, std::string_view name, const std::string& value, bool bind_edit,
+                      bool any_item = false);
+// A target that opens an in-place edit of the text centred in the box, at the row size.
+HitTarget& add_edit_hit(ChromeDrawLists& lists, const Rect& box, std::string_view kind, std::string_view name,
+                        std::string_view edit_kind, std::string edit_text, bool bold = true);
+// The 2 px accent outline around a focused box.
+void draw_focus_outline(ChromeDrawLists& lists, const Rect& box);
 // Centres an edited field's session in its box, so the typed text and caret stay where it was clicked.
 void place_session_in_box(scene::TextEditSession& session, const Rect& box, double font_size, bool bold);
 

@@ -210,13 +210,7 @@ void draw_textbox_style_row(ChromeDrawLists& lists, scene::TextEditController* e
   } else if (!name.empty()) {
     add_hit(lists, type_box, "sel_focus_object", name);
   }
-  HitTarget& h = add_hit(lists, content_box, content_kind, name);
-  h.edit_kind = content_edit_kind;
-  h.edit_text = stored;
-  h.text_x = content_box.x + content_box.w / 2.0;
-  h.text_y = content_box.y + content_box.h / 2.0;
-  h.font_size = CREATE_FONT;
-  h.bold = false;
+  add_edit_hit(lists, content_box, content_kind, name, content_edit_kind, stored, false);
   for (const TailBox& t : tail) {
     if (!t.kind.empty()) add_hit(lists, t.box, t.kind, name);
   }
@@ -492,20 +486,8 @@ Rect draw_step_field(ChromeDrawLists& lists, RowBuilder& b, scene::TextEditContr
   const Rect box = b.next_box(content_w);
   b.put(name, box);
   draw_param_field_label(lists, box, label_text);
-  scene::TextEditSession* s = field_edit(edit, edit_kind, name, true);
-  const bool empty = shell_empty();
-  b.draw_box(lists, box, COL_BUTTON, s != nullptr);
-  if (!empty) {
-    if (s) place_session_in_box(*s, box, CREATE_FONT, true);
-    label_in_box(lists, s ? s->text : value, box, CREATE_FONT, COL_TEXT, true);
-  }
-  HitTarget& h = add_hit(lists, box, kind, name);
-  h.edit_kind.assign(edit_kind);
-  h.edit_text = edit_text;
-  h.text_x = box.x + box.w / 2.0;
-  h.text_y = box.y + box.h / 2.0;
-  h.font_size = CREATE_FONT;
-  h.bold = true;
+  draw_value_field(lists, b, box, edit, edit_kind, name, value, true, true);
+  add_edit_hit(lists, box, kind, name, edit_kind, edit_text);
   return box;
 }
 

@@ -228,13 +228,7 @@ Rect draw_center_xy_fields(ChromeDrawLists& lists, RowBuilder& b, scene::TextEdi
   b.draw_box(lists, box, COL_BUTTON, s != nullptr);
   if (s) place_session_in_box(*s, box, CREATE_FONT, true);
   label_in_box(lists, shown, box, CREATE_FONT, COL_TEXT, true);
-  HitTarget& h = add_hit(lists, box, "sel_center_edit", o.name);
-  h.edit_kind = "sel_center_xy";
-  h.edit_text = value;
-  h.text_x = box.x + box.w / 2.0;
-  h.text_y = box.y + box.h / 2.0;
-  h.font_size = CREATE_FONT;
-  h.bold = true;
+  add_edit_hit(lists, box, "sel_center_edit", o.name, "sel_center_xy", value);
   return box;
 }
 

@@ -535,6 +535,13 @@ void draw_create_move_row(ChromeDrawLists& lists, const ChromeState& state, cons
 
 void draw_create_2d_tools(ChromeDrawLists& lists, const ChromeState& state, EditorSettings& st,
                           scene::TextEditController* edit, EditorModel* model) {
+  // The panel with a full selection comes to about this many entries; growing the lists once
+  // instead of by doubling keeps the rebuild on every frame light.
+  lists.rectangles.reserve(lists.rectangles.size() + 640);
+  lists.lines.reserve(lists.lines.size() + 320);
+  lists.texts.reserve(lists.texts.size() + 320);
+  lists.triangles.reserve(lists.triangles.size() + 64);
+  lists.hits.reserve(lists.hits.size() + 224);
   draw_create_grid_headers(lists);
   const std::string_view focus = state.color_focus;
   draw_create_textbox_row(lists, st, edit, tool_armed(state, "textbox"), 0, focus);

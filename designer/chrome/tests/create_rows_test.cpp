@@ -2,11 +2,17 @@
 // rows: which cells they fill, the values they show, where they read them and the targets they leave.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "designer/chrome/chrome_text.h"
 #include "designer/chrome/create_grid.h"
 #include "designer/chrome/create_rows.h"
 #include "designer/chrome/tests/chrome_fixture.h"
 #include "designer/model/layer_colors.h"
+#include "shared_engine/font_registry.h"
+#include "tests/support/temp_dir.h"
 
 namespace morlo::chrome {
 namespace {
@@ -521,6 +527,40 @@ TEST_F(SyntheticAtlasTest, WithoutAModelThePanelEndsAfterTheMoveRow) {
   const ChromeDrawLists lists = create_panel(settings);
   const int row9 = model::create_tool_row_origin(9).y;
   for (const HitTarget& h : lists.hits) EXPECT_LT(h.rect.y, row9) << h.kind;
+}
+
+}  // namespace
+}  // namespace morlo::chrome
+
+namespace morlo::chrome {
+namespace {
+
+void write_registry(const std::filesystem::path& engine_dir, const std::string& fonts_json,
+                    std::filesystem::file_time_type when) {
+  const auto path = engine_dir / "assets" / "fonts" / "google_fonts_registry.json";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << "{\"fonts\": " << fonts_json << "}";
+  std::filesystem::last_write_time(path, when);
+}
+
+TEST(FontChoicesTest, FirstAnswerStaysForTheRunEvenWhenFontsAreInstalledLater) {
+  morlo::testing::TempDir dir;
+  engine::set_font_folders({.engine_dir = dir.path(), .system_dirs = {}});
+  detail::reset_chrome_process_state();
+  const auto t0 = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  write_registry(dir.path(), R"({"lato": {"regular": "Lato.ttf"}, "abel": {"regular": "Abel.ttf"}})", t0);
+  EXPECT_EQ(detail::font_choices(), (std::vector<std::string>{"abel", "lato"}));
+  write_registry(dir.path(), R"({"zilla": {"regular": "Z.ttf"}, "cinzel": {"regular": "C.ttf"}})", t0 + std::chrono::minutes(5));
+  ASSERT_EQ(engine::load_google_fonts_registry().count("zilla"), 1u);  // the registry was read again
+  EXPECT_EQ(detail::font_choices(), (std::vector<std::string>{"abel", "lato"}));
+
+  // Without any imported font the cycle is the one fallback font, and that answer stays too.
+  engine::set_font_folders({.engine_dir = dir.path(), .system_dirs = {}});
+  detail::reset_chrome_process_state();
+  write_registry(dir.path(), "{}", t0 + std::chrono::minutes(10));
+  EXPECT_EQ(detail::font_choices(), (std::vector<std::string>{"cinzel"}));
+  engine::reset_font_folders();
+  detail::reset_chrome_process_state();
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LocalStateStore store(world.context);
   store.set_profile("");
   ApiClient api(world.context, store);
-  auto updater = Updater::create(world.context, api, {.default_manifest_url = "https://updates.invalid/v1/client/update"});
+  UpdaterOptions options;
+  options.default_manifest_url = "https://updates.invalid/v1/client/update";
+  auto updater = Updater::create(world.context, api, options);
   try {
     const bool available = updater->check_for_updates(true);
     const Json info = updater->remote_info();

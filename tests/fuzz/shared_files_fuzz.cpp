@@ -2,7 +2,7 @@
 // and tournaments services read and change them: friend requests, presence and the local events
 // store. A shared file that does not read is kept (moved aside), never overwritten; presence never
 // shows or keeps an entry stamped in the future or long past; a stored tournament reads, writes and
-// reads back the same.
+// reads back the same; a credit never lowers a wallet.
 // Input: the three files' texts, separated by 0x1e (an empty part: the file is missing).
 #include <cstddef>
 #include <cstdint>
@@ -91,7 +91,10 @@ void exercise_tournaments(Context& context) {
   const CreateResult created = events.create_tournament(
       {.product_id = TOURNAMENT_GAMES[0].id, .start_at = context.clock->now() + 600, .seed_cents = 500});
   if (created.record) (void)events.join(created.record->id);
+  const long long before = events.wallet_cents();
   events.credit_wallet("u-fuzz", 250);
+  fuzz::require(events.wallet_cents() >= before, "a credit never lowers a wallet",
+                std::to_string(before) + " became " + std::to_string(events.wallet_cents()));
   for (const TournamentRecord& record : events.list_tournaments()) (void)events.join(record.id);
 }
 

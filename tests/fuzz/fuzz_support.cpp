@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+
+#include "common/files.h"
 
 namespace fs = std::filesystem;
 
@@ -75,14 +76,6 @@ void write_file(const fs::path& path, std::string_view bytes) {
   if (!out) fail("a scratch file can be written", path.string());
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -108,7 +101,7 @@ bool some_file_holds(const fs::path& folder, std::string_view bytes) {
        it.increment(ec)) {
     if (ec) break;
     if (!it->is_regular_file(ec) || it->file_size(ec) != bytes.size()) continue;
-    if (const auto held = read_file(it->path()); held && *held == bytes) return true;
+    if (const auto held = morlo::read_file(it->path()); held && *held == bytes) return true;
   }
   return false;
 }

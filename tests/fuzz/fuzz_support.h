@@ -32,8 +32,8 @@ std::vector<std::string_view> split_parts(std::string_view input, std::size_t co
 // A fresh, empty folder for one input, under a per-process scratch folder that is removed at exit.
 std::filesystem::path fresh_dir();
 
+// Writes the bytes as they are (no temporary file: the targets set up damaged files on purpose).
 void write_file(const std::filesystem::path& path, std::string_view bytes);
-std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Every entry below the folder (links not followed), sorted, as "<relative path>" with a trailing
 // "/" for folders and " -> link" for links.

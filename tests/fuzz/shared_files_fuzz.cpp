@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 
+#include "common/files.h"
 #include "common/json.h"
 #include "shell/services/accounts.h"
 #include "shell/services/api_client.h"
@@ -46,7 +47,7 @@ void exercise_friends(Friends& friends) {
 }
 
 void check_presence(const std::filesystem::path& path, double now) {
-  const auto text = fuzz::read_file(path);
+  const auto text = read_file(path);
   if (!text) return;
   const JsonParse parsed = parse_json(*text);
   if (!parsed.ok || !parsed.value.is_object()) return;

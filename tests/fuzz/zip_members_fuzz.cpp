@@ -123,19 +123,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(!names_ok, "a member name with a NUL in the directory libzip reads is refused");
   }
 
-  // An update unpacked into its staging folder.
+  // An update unpacked into its staging folder, a few levels down so that a member climbing out
+  // of it lands where the listing sees it.
+  const fs::path staging = world.root / "up" / "up" / "staging";
   const std::vector<std::string> before = fuzz::listing(world.root);
   bool unpacked = true;
   try {
-    extract_zip(archive, world.root / "staging");
+    extract_zip(archive, staging);
   } catch (const UpdateError&) {
     unpacked = false;
   }
   const std::vector<std::string> after = fuzz::listing(world.root);
-  require_contained(before, after, "staging", "unpacking an update writes nothing outside its folder");
+  for (const std::string& entry : after) {
+    if (entry == "up/" || entry == "up/up/") continue;  // the staging folder's own parents
+    fuzz::require(entry.find(" -> link") == std::string::npos, "unpacking makes no link", entry);
+    if (std::binary_search(before.begin(), before.end(), entry)) continue;
+    fuzz::require(entry.starts_with("up/up/staging"), "unpacking an update writes nothing outside its folder", entry);
+  }
   if (!names_ok) {
-    fuzz::require(!unpacked && fuzz::listing(world.root / "staging").empty(),
-                  "an archive with an unsafe name unpacks nothing");
+    fuzz::require(!unpacked && fuzz::listing(staging).empty(), "an archive with an unsafe name unpacks nothing");
   }
 
   // A game installed from the same archive.

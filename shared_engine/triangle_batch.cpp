@@ -158,7 +158,7 @@ void TriangleBatch::add(const TriangleInstance& triangle) { queue_.push(triangle
 std::span<const SolidVertex> TriangleBatch::build_vertex_array() {
   vertex_count_ = 0;
   detail::VertexSink sink(vertices_, MAX_VERTICES);
-  const int n = std::max(2, GRADIENT_SUBDIVISIONS);
+  constexpr int n = std::max(2, GRADIENT_SUBDIVISIONS);
 
   auto fan = [&](const Vec3& center, const VertexColor& center_color, const std::vector<Vec3>& ring,
                  const std::vector<VertexColor>* ring_colors) {
@@ -199,7 +199,7 @@ std::span<const SolidVertex> TriangleBatch::build_vertex_array() {
       for (const Vec3& q : p) box.add(q);
       mesh_nodes_.clear();
       colors_.clear();
-      auto index = [n](int i, int j) { return static_cast<size_t>(i * (n + 1) + j); };
+      auto index = [](int i, int j) { return static_cast<size_t>(i * (n + 1) + j); };
       mesh_nodes_.resize(static_cast<size_t>((n + 1) * (n + 1)));
       colors_.resize(mesh_nodes_.size());
       for (int i = 0; i <= n; ++i) {

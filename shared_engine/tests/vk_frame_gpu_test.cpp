@@ -236,8 +236,11 @@ TEST_F(VulkanFrameTest, DepthPipelinesKeepNearerFacesInFrontAndEdgesOnTheirFaces
   destroy_buffer(context->device, face_buffer);
   destroy_buffer(context->device, edge_buffer);
 
+  // Plain copies: clang 14 cannot capture structured bindings in a lambda.
+  const uint32_t width = w;
+  const uint32_t height = h;
   auto pixel_of = [&](float x, float y) {
-    return std::pair{static_cast<uint32_t>((x + 1) / 2 * w), static_cast<uint32_t>((1 - y) / 2 * h)};
+    return std::pair{static_cast<uint32_t>((x + 1) / 2 * width), static_cast<uint32_t>((1 - y) / 2 * height)};
   };
   auto [cx, cy] = pixel_of(0.0F, 0.3F);
   EXPECT_THAT(copy.at(cx, cy), PixelNear(rgba(0, 255, 0), 1));  // nearer face wins
@@ -245,7 +248,7 @@ TEST_F(VulkanFrameTest, DepthPipelinesKeepNearerFacesInFrontAndEdgesOnTheirFaces
   EXPECT_THAT(copy.at(rx, ry), PixelNear(rgba(255, 0, 0), 1));
   // The edge row: visible over the red face it lies on, hidden behind the green face.
   auto edge_row = [&](uint32_t x) {
-    for (uint32_t y = h / 2 - 1; y <= h / 2 + 1; ++y) {
+    for (uint32_t y = height / 2 - 1; y <= height / 2 + 1; ++y) {
       if (copy.at(x, y)[2] > 200) return true;
     }
     return false;

@@ -174,9 +174,9 @@ void FeatureFlags::wait_idle() {
 
 // ---- Catalog ----------------------------------------------------------------------------------
 
-Catalog::Catalog(Context& context, LocalStateStore& store, ApiClient& api, Referrals& referrals, FeatureFlags& flags,
-                 std::vector<ProductRecord> products)
-    : context_(context), store_(store), api_(api), referrals_(referrals), flags_(flags) {
+Catalog::Catalog(Context& /*context*/, LocalStateStore& store, ApiClient& api, Referrals& referrals,
+                 FeatureFlags& flags, std::vector<ProductRecord> products)
+    : store_(store), api_(api), referrals_(referrals), flags_(flags) {
   for (ProductRecord& product : products) {
     if (is_catalog_id(product.id)) products_.push_back(std::move(product));
   }

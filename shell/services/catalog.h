@@ -134,7 +134,6 @@ class Catalog {
  private:
   void fetch_prices();
 
-  Context& context_;
   LocalStateStore& store_;
   ApiClient& api_;
   Referrals& referrals_;

@@ -89,10 +89,7 @@ void destroy_descriptor_pool(VkDevice device, VkDescriptorPool& pool) {
 }
 
 void destroy_descriptor_set_layout(VkDevice device, VkDescriptorSetLayout& layout) {
-  if (!layout) return;
-  vkDestroyDescriptorSetLayout(device, layout, nullptr);
-  note_released(VkObjectType::DescriptorSetLayout);
-  layout = VK_NULL_HANDLE;
+  release_object(device, layout, vkDestroyDescriptorSetLayout, VkObjectType::DescriptorSetLayout);
 }
 
 VkDescriptorSet allocate_descriptor_set(VkDevice device, VkDescriptorPool pool, VkDescriptorSetLayout layout) {

@@ -34,40 +34,49 @@ std::uint64_t handle_id(Handle handle) {
   }
 }
 
-// What each live pool still holds, so destroying the pool gives back exactly that.
-struct PoolHoldings {
-  std::mutex mutex;
-  std::map<std::uint64_t, std::int64_t> held;
+void add(VkObjectType type, std::int64_t count) {
+  counters()[static_cast<std::size_t>(type)].fetch_add(count, std::memory_order_relaxed);
+}
+
+// The pools of one kind and what each live pool still holds, so destroying a pool gives back
+// exactly that.
+class PoolHoldings {
+ public:
+  PoolHoldings(VkObjectType pool_type, VkObjectType member_type) : pool_type_(pool_type), member_type_(member_type) {}
 
   void made(std::uint64_t pool) {
-    const std::lock_guard lock(mutex);
-    held[pool] = 0;
+    const std::lock_guard lock(mutex_);
+    held_[pool] = 0;
+    add(pool_type_, 1);
   }
-  void add(std::uint64_t pool, std::int64_t count) {
-    const std::lock_guard lock(mutex);
-    held[pool] += count;
+  void members(std::uint64_t pool, std::int64_t count) {
+    const std::lock_guard lock(mutex_);
+    held_[pool] += count;
+    add(member_type_, count);
   }
-  std::int64_t destroyed(std::uint64_t pool) {
-    const std::lock_guard lock(mutex);
-    const auto it = held.find(pool);
-    if (it == held.end()) return 0;
-    const std::int64_t count = it->second;
-    held.erase(it);
-    return count;
+  void destroyed(std::uint64_t pool) {
+    const std::lock_guard lock(mutex_);
+    if (const auto it = held_.find(pool); it != held_.end()) {
+      add(member_type_, -it->second);
+      held_.erase(it);
+    }
+    add(pool_type_, -1);
   }
+
+ private:
+  VkObjectType pool_type_;
+  VkObjectType member_type_;
+  std::mutex mutex_;
+  std::map<std::uint64_t, std::int64_t> held_;
 };
 
 PoolHoldings& descriptor_pools() {
-  static PoolHoldings pools;
+  static PoolHoldings pools(VkObjectType::DescriptorPool, VkObjectType::DescriptorSet);
   return pools;
 }
 PoolHoldings& command_pools() {
-  static PoolHoldings pools;
+  static PoolHoldings pools(VkObjectType::CommandPool, VkObjectType::CommandBuffer);
   return pools;
-}
-
-void add(VkObjectType type, std::int64_t count) {
-  counters()[static_cast<std::size_t>(type)].fetch_add(count, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -93,38 +102,20 @@ LiveVkObjects live_vk_objects() {
 void note_made(VkObjectType type, std::uint32_t count) { add(type, count); }
 void note_released(VkObjectType type, std::uint32_t count) { add(type, -static_cast<std::int64_t>(count)); }
 
-void note_sets_allocated(VkDescriptorPool pool, std::uint32_t count) {
-  descriptor_pools().add(handle_id(pool), count);
-  add(VkObjectType::DescriptorSet, count);
-}
+void note_sets_allocated(VkDescriptorPool pool, std::uint32_t count) { descriptor_pools().members(handle_id(pool), count); }
 void note_sets_freed(VkDescriptorPool pool, std::uint32_t count) {
-  descriptor_pools().add(handle_id(pool), -static_cast<std::int64_t>(count));
-  add(VkObjectType::DescriptorSet, -static_cast<std::int64_t>(count));
+  descriptor_pools().members(handle_id(pool), -static_cast<std::int64_t>(count));
 }
-void note_descriptor_pool_made(VkDescriptorPool pool) {
-  descriptor_pools().made(handle_id(pool));
-  add(VkObjectType::DescriptorPool, 1);
-}
-void note_descriptor_pool_destroyed(VkDescriptorPool pool) {
-  add(VkObjectType::DescriptorSet, -descriptor_pools().destroyed(handle_id(pool)));
-  add(VkObjectType::DescriptorPool, -1);
-}
+void note_descriptor_pool_made(VkDescriptorPool pool) { descriptor_pools().made(handle_id(pool)); }
+void note_descriptor_pool_destroyed(VkDescriptorPool pool) { descriptor_pools().destroyed(handle_id(pool)); }
 
 void note_command_buffers_allocated(VkCommandPool pool, std::uint32_t count) {
-  command_pools().add(handle_id(pool), count);
-  add(VkObjectType::CommandBuffer, count);
+  command_pools().members(handle_id(pool), count);
 }
 void note_command_buffers_freed(VkCommandPool pool, std::uint32_t count) {
-  command_pools().add(handle_id(pool), -static_cast<std::int64_t>(count));
-  add(VkObjectType::CommandBuffer, -static_cast<std::int64_t>(count));
+  command_pools().members(handle_id(pool), -static_cast<std::int64_t>(count));
 }
-void note_command_pool_made(VkCommandPool pool) {
-  command_pools().made(handle_id(pool));
-  add(VkObjectType::CommandPool, 1);
-}
-void note_command_pool_destroyed(VkCommandPool pool) {
-  add(VkObjectType::CommandBuffer, -command_pools().destroyed(handle_id(pool)));
-  add(VkObjectType::CommandPool, -1);
-}
+void note_command_pool_made(VkCommandPool pool) { command_pools().made(handle_id(pool)); }
+void note_command_pool_destroyed(VkCommandPool pool) { command_pools().destroyed(handle_id(pool)); }
 
 }  // namespace morlo::engine

@@ -53,6 +53,16 @@ LiveVkObjects live_vk_objects();
 void note_made(VkObjectType type, std::uint32_t count = 1);
 void note_released(VkObjectType type, std::uint32_t count = 1);
 
+// Releases the object through its vkDestroy* function when it is there, notes it and clears the
+// handle.
+template <typename Handle, typename Destroy>
+void release_object(VkDevice device, Handle& handle, Destroy destroy, VkObjectType type) {
+  if (handle == VK_NULL_HANDLE) return;
+  destroy(device, handle, nullptr);
+  note_released(type);
+  handle = VK_NULL_HANDLE;
+}
+
 // Sets taken from and given back to a pool one by one, and the pool going with all it still holds.
 void note_sets_allocated(VkDescriptorPool pool, std::uint32_t count = 1);
 void note_sets_freed(VkDescriptorPool pool, std::uint32_t count = 1);

@@ -193,11 +193,7 @@ struct ModulePair {
     release(fragment);
   }
   void release(VkShaderModule& module) const {
-    if (module) {
-      vkDestroyShaderModule(device, module, nullptr);
-      note_released(VkObjectType::ShaderModule);
-    }
-    module = VK_NULL_HANDLE;
+    release_object(device, module, vkDestroyShaderModule, VkObjectType::ShaderModule);
   }
   ModulePair(const ModulePair&) = delete;
   ModulePair& operator=(const ModulePair&) = delete;
@@ -403,19 +399,9 @@ OuputBundle create_graphics_pipeline(const InputBundle& input) {
 }
 
 void destroy_pipelines(VkDevice device, OuputBundle& b) {
-  auto pipeline = [device](VkPipeline& p) {
-    if (p) {
-      vkDestroyPipeline(device, p, nullptr);
-      note_released(VkObjectType::Pipeline);
-    }
-    p = VK_NULL_HANDLE;
-  };
+  auto pipeline = [device](VkPipeline& p) { release_object(device, p, vkDestroyPipeline, VkObjectType::Pipeline); };
   auto layout = [device](VkPipelineLayout& l) {
-    if (l) {
-      vkDestroyPipelineLayout(device, l, nullptr);
-      note_released(VkObjectType::PipelineLayout);
-    }
-    l = VK_NULL_HANDLE;
+    release_object(device, l, vkDestroyPipelineLayout, VkObjectType::PipelineLayout);
   };
   pipeline(b.textPipeline);
   layout(b.textPipelineLayout);
@@ -426,11 +412,7 @@ void destroy_pipelines(VkDevice device, OuputBundle& b) {
   layout(b.linePipelineLayout);
   pipeline(b.pipeline);
   layout(b.pipelineLayout);
-  if (b.renderPass) {
-    vkDestroyRenderPass(device, b.renderPass, nullptr);
-    note_released(VkObjectType::RenderPass);
-  }
-  b.renderPass = VK_NULL_HANDLE;
+  release_object(device, b.renderPass, vkDestroyRenderPass, VkObjectType::RenderPass);
 }
 
 }  // namespace morlo::engine

@@ -47,14 +47,8 @@ void allocate_buffer_memory(Buffer& buffer, const BufferInput& input) {
 }
 
 void destroy_buffer(VkDevice device, Buffer& buffer) {
-  if (buffer.buffer) {
-    vkDestroyBuffer(device, buffer.buffer, nullptr);
-    note_released(VkObjectType::Buffer);
-  }
-  if (buffer.buffer_memory) {
-    vkFreeMemory(device, buffer.buffer_memory, nullptr);
-    note_released(VkObjectType::Memory);
-  }
+  release_object(device, buffer.buffer, vkDestroyBuffer, VkObjectType::Buffer);
+  release_object(device, buffer.buffer_memory, vkFreeMemory, VkObjectType::Memory);
   buffer = {};
 }
 
@@ -130,21 +124,9 @@ VkDeviceMemory make_image_memory(const ImageCreationChunk& chunk, VkImage image)
 }
 
 void destroy_image_parts(VkDevice device, VkImageView& view, VkImage& image, VkDeviceMemory& memory) {
-  if (view) {
-    vkDestroyImageView(device, view, nullptr);
-    note_released(VkObjectType::ImageView);
-  }
-  if (image) {
-    vkDestroyImage(device, image, nullptr);
-    note_released(VkObjectType::Image);
-  }
-  if (memory) {
-    vkFreeMemory(device, memory, nullptr);
-    note_released(VkObjectType::Memory);
-  }
-  view = VK_NULL_HANDLE;
-  image = VK_NULL_HANDLE;
-  memory = VK_NULL_HANDLE;
+  release_object(device, view, vkDestroyImageView, VkObjectType::ImageView);
+  release_object(device, image, vkDestroyImage, VkObjectType::Image);
+  release_object(device, memory, vkFreeMemory, VkObjectType::Memory);
 }
 
 VkImageView make_image_view(VkDevice logical_device, VkImage image, VkFormat format, VkImageAspectFlags aspect) {
@@ -383,15 +365,8 @@ void Texture::destroy() {
     note_sets_freed(descriptorPool);
   }
   descriptorSet = VK_NULL_HANDLE;
+  release_object(logicalDevice, sampler, vkDestroySampler, VkObjectType::Sampler);
   destroy_image_parts(logicalDevice, imageView, image, imageMemory);
-  if (sampler) {
-    vkDestroySampler(logicalDevice, sampler, nullptr);
-    note_released(VkObjectType::Sampler);
-  }
-  sampler = VK_NULL_HANDLE;
-  imageView = VK_NULL_HANDLE;
-  image = VK_NULL_HANDLE;
-  imageMemory = VK_NULL_HANDLE;
 }
 
 void Texture::take(Texture& other) noexcept {

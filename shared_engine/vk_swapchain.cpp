@@ -271,11 +271,7 @@ void SwapChainFrame::destroy_depth_resources() {
 void SwapChainFrame::destroy() {
   if (!logicalDevice) return;
   destroy_depth_resources();
-  if (image_view) {
-    vkDestroyImageView(logicalDevice, image_view, nullptr);
-    note_released(VkObjectType::ImageView);
-  }
-  image_view = VK_NULL_HANDLE;
+  release_object(logicalDevice, image_view, vkDestroyImageView, VkObjectType::ImageView);
   destroy_framebuffer(logicalDevice, framebuffer);
   destroy_semaphore(logicalDevice, renderFinished);
   release_mapped_buffer(logicalDevice, uniformBuffer, uniformBufferWriteLocation);
@@ -352,24 +348,13 @@ VkFence make_fence(VkDevice device) {
 }
 
 void destroy_semaphore(VkDevice device, VkSemaphore& semaphore) {
-  if (!semaphore) return;
-  vkDestroySemaphore(device, semaphore, nullptr);
-  note_released(VkObjectType::Semaphore);
-  semaphore = VK_NULL_HANDLE;
+  release_object(device, semaphore, vkDestroySemaphore, VkObjectType::Semaphore);
 }
 
-void destroy_fence(VkDevice device, VkFence& fence) {
-  if (!fence) return;
-  vkDestroyFence(device, fence, nullptr);
-  note_released(VkObjectType::Fence);
-  fence = VK_NULL_HANDLE;
-}
+void destroy_fence(VkDevice device, VkFence& fence) { release_object(device, fence, vkDestroyFence, VkObjectType::Fence); }
 
 void destroy_framebuffer(VkDevice device, VkFramebuffer& framebuffer) {
-  if (!framebuffer) return;
-  vkDestroyFramebuffer(device, framebuffer, nullptr);
-  note_released(VkObjectType::Framebuffer);
-  framebuffer = VK_NULL_HANDLE;
+  release_object(device, framebuffer, vkDestroyFramebuffer, VkObjectType::Framebuffer);
 }
 
 VkDescriptorPool make_frame_resources(VkDevice device, VkPhysicalDevice physical_device,

@@ -8,7 +8,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,26 +102,27 @@ bool names_by_text(std::string_view reference, const EditorObject& o) {
   return reference.size() >= tail.size() && reference.substr(reference.size() - tail.size()) == tail;
 }
 
-// The selection of one frame resolved against the current state. Which objects the references
-// find does not depend on the object being looked at, so they are all resolved in one walk over
-// the state's objects (a reference finds the first object, in list order, with its name and, when
-// it names one, its kind: get_object's rule) instead of one walk per reference and object, and
-// every object then asks a hash table of the references' names. The references are views into
-// the session's set, which the frame does not change; they are not read again after the frame.
+// The selection of one frame resolved against the current state. Which objects are selected does
+// not depend on the object being looked at, so one walk over the state's objects, asking a hash
+// table of the references' names, finds them all (a reference finds the first object, in list
+// order, with its name and, when it names one, its kind: get_object's rule; an object is also
+// selected when its own key is a reference) instead of one walk per reference and object. The
+// references are views into the session's set, which the frame does not change; they are not read
+// again after the frame.
 class SelectionLookup {
  public:
   void resolve(EditorModel& model, const Session* session, const EditorObject* primary) {
     references_.clear();
     found_.clear();
-    keys_ = nullptr;
+    bool any_key_form = false;
     if (session != nullptr) {
-      keys_ = &session->multi_objects;
       for (const std::string& text : session->multi_objects) {
         if (text.empty()) continue;  // an empty reference finds nothing
         const model::ObjectKeyView parsed = model::parse_object_key_view(text);
         // Only the separator form can equal an object key; an ObjectRef or a bare name cannot.
         const bool key_form = text.find(model::OBJECT_KEY_SEP) != std::string::npos;
         references_.push_back({.kind = parsed.kind, .name = parsed.name, .key_form = key_form});
+        any_key_form = any_key_form || key_form;
       }
     }
     index_names();
@@ -130,13 +130,9 @@ class SelectionLookup {
     if (unresolved > 0) {
       try {
         for (const model::ObjectPtr& object : model.current().objects) {
-          for (Reference& reference : named(object->name)) {
-            if (reference.resolved || (reference.kind && *reference.kind != object->kind)) continue;
-            reference.resolved = true;
-            found_.push_back(object.get());
-            --unresolved;
-          }
-          if (unresolved == 0) break;
+          if (selects(*object, *session, unresolved)) found_.push_back(object.get());
+          // Only a key can still select an object further down once every reference found one.
+          if (unresolved == 0 && !any_key_form) break;
         }
       } catch (const std::exception&) {
         // A state that cannot be read resolves nothing, as a failing lookup finds nothing.
@@ -146,24 +142,32 @@ class SelectionLookup {
     std::sort(found_.begin(), found_.end());
   }
 
-  // is_selected's rule: a reference found this object, or the object's key is one of them.
-  bool contains(const EditorObject& o) {
-    if (std::binary_search(found_.begin(), found_.end(), &o)) return true;
-    if (keys_ == nullptr || keys_->empty()) return false;
-    if (o.kind.find(model::OBJECT_KEY_SEP) != std::string::npos) {
+  bool contains(const EditorObject& o) const { return std::binary_search(found_.begin(), found_.end(), &o); }
+
+ private:
+  // is_selected's rule for one object of the walk: a reference not yet resolved finds it, or its
+  // key is one of the references.
+  bool selects(const EditorObject& o, const Session& session, std::size_t& unresolved) {
+    bool selected = false;
+    for (Reference& reference : named(o.name)) {
+      if (!reference.resolved && (!reference.kind || *reference.kind == o.kind)) {
+        reference.resolved = true;
+        --unresolved;
+        selected = true;
+      }
+      // kind + separator + name splits back into exactly that kind (absent when empty) and name.
+      if (reference.key_form && reference.kind.value_or(std::string_view()) == o.kind) selected = true;
+    }
+    if (!selected && o.kind.find(model::OBJECT_KEY_SEP) != std::string::npos) {
       // Such a key splits at the kind's own separator, so no parsed reference shows it.
       key_.assign(o.kind);
       key_ += model::OBJECT_KEY_SEP;
       key_ += o.name;
-      return keys_->contains(key_);
+      selected = session.multi_objects.contains(key_);
     }
-    // kind + separator + name splits back into exactly that kind (absent when empty) and name.
-    return std::ranges::any_of(named(o.name), [&](const Reference& r) {
-      return r.key_form && r.kind.value_or(std::string_view()) == o.kind;
-    });
+    return selected;
   }
 
- private:
   struct Reference {
     std::optional<std::string_view> kind;
     std::string_view name;
@@ -213,7 +217,6 @@ class SelectionLookup {
     return {};
   }
 
-  const std::set<std::string>* keys_ = nullptr;
   std::vector<Reference> references_;
   std::vector<Run> runs_;
   std::vector<std::uint32_t> slots_;  // run index + 1; 0 is an empty slot

@@ -1,5 +1,8 @@
 // bench/scene_pass_bench.cpp — the per-frame paths of the designer's scene view: the whole scene
 // pass (bodies, textboxes, selection chrome and handles) and hover picking, reported per object.
+// The scene pass runs from 100 to 10,000 objects with one object selected and with every 7th
+// selected: its cost per object must stay flat in both, and it reports its heap allocations per
+// frame after the first.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +12,7 @@
 #include "designer/model/geometry.h"
 #include "designer/scene/picking.h"
 #include "designer/scene/scene_pass.h"
+#include "bench/alloc_counter.h"
 #include "bench/counting_draw.h"
 
 namespace {
@@ -49,20 +53,37 @@ model::EditorModel scene_of(int n) {
   return m;
 }
 
-void BM_ScenePass(benchmark::State& state) {
+// Every `stride`-th object is in the multi-selection (none with stride 0); the first is the primary.
+void run_scene_pass(benchmark::State& state, int stride) {
   const int n = static_cast<int>(state.range(0));
   auto m = scene_of(n);
   scene::Session session;
-  for (int i = 0; i < n; i += 7) session.multi_objects.insert(model::object_key(*m.current().objects[i]));
+  for (int i = 0; stride > 0 && i < n; i += stride) {
+    session.multi_objects.insert(model::object_key(*m.current().objects[i]));
+  }
   m.selected_object = model::object_key(*m.current().objects[0]);
   CountingApi api;
+  scene::draw_scene_geometry(api, &m, &session, nullptr);  // the first frame sizes the scratch lists
+  long long allocations = 0;
+  long long frames = 0;
   for (auto _ : state) {
+    const long long before = morlo::bench::allocation_count();
     scene::draw_scene_geometry(api, &m, &session, nullptr);
+    allocations += morlo::bench::allocation_count() - before;
+    ++frames;
   }
   benchmark::DoNotOptimize(api.calls);
   state.SetItemsProcessed(state.iterations() * n);  // objects per second
+  state.counters["time_per_object"] = benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
 }
-BENCHMARK(BM_ScenePass)->Arg(64)->Arg(256);
+
+void BM_ScenePass(benchmark::State& state) { run_scene_pass(state, 7); }
+BENCHMARK(BM_ScenePass)->Arg(64)->Arg(256)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_ScenePassOneSelected(benchmark::State& state) { run_scene_pass(state, 0); }
+BENCHMARK(BM_ScenePassOneSelected)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_HoverPicking(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -207,8 +207,7 @@ void Engine::destroy_slot_resources() {
     for (auto& v : slot.vertices) release_mapped(device, v.buffer, v.mapped);
   }
   slot_resources_.clear();
-  if (descriptorPool) vkDestroyDescriptorPool(device, descriptorPool, nullptr);
-  descriptorPool = VK_NULL_HANDLE;
+  destroy_descriptor_pool(device, descriptorPool);
 }
 
 void Engine::make_assets() {
@@ -255,23 +254,19 @@ void Engine::release_all() {
   if (device) {
     for (auto& slot : slots_) slot.destroy(device);
     slots_.clear();
-    if (commandPool) vkDestroyCommandPool(device, commandPool, nullptr);
-    commandPool = VK_NULL_HANDLE;
+    destroy_command_pool(device, commandPool);
     mainCommandbuffer = VK_NULL_HANDLE;
     destroy_pipelines(device, pipelines);
     cleanup_swapchain();
     destroy_slot_resources();
-    if (frameDescriptorSetLayout) vkDestroyDescriptorSetLayout(device, frameDescriptorSetLayout, nullptr);
-    frameDescriptorSetLayout = VK_NULL_HANDLE;
+    destroy_descriptor_set_layout(device, frameDescriptorSetLayout);
     mesh_registry_.menagerie.destroy();
     materials_.clear();
     loose_textures_.clear();
     font_textures_.clear();
     rgba_cache_.clear();
-    if (materialDescriptorPool) vkDestroyDescriptorPool(device, materialDescriptorPool, nullptr);
-    materialDescriptorPool = VK_NULL_HANDLE;
-    if (materialDescriptorSetLayout) vkDestroyDescriptorSetLayout(device, materialDescriptorSetLayout, nullptr);
-    materialDescriptorSetLayout = VK_NULL_HANDLE;
+    destroy_descriptor_pool(device, materialDescriptorPool);
+    destroy_descriptor_set_layout(device, materialDescriptorSetLayout);
     vkDestroyDevice(device, nullptr);
     device = VK_NULL_HANDLE;
   }
@@ -548,10 +543,8 @@ void Engine::record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFra
 void Engine::recover_slot_after_failed_submit() {
   vkDeviceWaitIdle(device);
   FrameSlot& slot = slots_[frameNumber];
-  if (slot.inFlight) vkDestroyFence(device, slot.inFlight, nullptr);
-  if (slot.imageAvailable) vkDestroySemaphore(device, slot.imageAvailable, nullptr);
-  slot.inFlight = VK_NULL_HANDLE;
-  slot.imageAvailable = VK_NULL_HANDLE;
+  destroy_fence(device, slot.inFlight);
+  destroy_semaphore(device, slot.imageAvailable);
   slot.inFlight = make_fence(device);
   slot.imageAvailable = make_semaphore(device);
   swapchain_stale_ = true;

@@ -6,6 +6,7 @@
 #include "shared_engine/vk_device.h"
 #include "shared_engine/vk_diagnostics.h"
 #include "shared_engine/vk_error.h"
+#include "shared_engine/vk_live_objects.h"
 
 namespace morlo::engine {
 
@@ -55,6 +56,7 @@ VkDescriptorSetLayout make_descriptor_set_layout(VkDevice device, const Descript
   VkDescriptorSetLayout layout = VK_NULL_HANDLE;
   check_logged(vkCreateDescriptorSetLayout(device, &info, nullptr, &layout), "vkCreateDescriptorSetLayout",
                "Failed to create Descriptor Set Layout");
+  note_made(VkObjectType::DescriptorSetLayout);
   return layout;
 }
 
@@ -75,7 +77,19 @@ VkDescriptorPool make_descriptor_pool(VkDevice device, uint32_t size, const Desc
   VkDescriptorPool pool = VK_NULL_HANDLE;
   check_logged(vkCreateDescriptorPool(device, &info, nullptr, &pool), "vkCreateDescriptorPool",
                "Failed to make descriptor pool");
+  note_descriptor_pool_made(pool);
   return pool;
+}
+
+void destroy_descriptor_pool(VkDevice device, VkDescriptorPool& pool) {
+  if (!pool) return;
+  vkDestroyDescriptorPool(device, pool, nullptr);
+  note_descriptor_pool_destroyed(pool);
+  pool = VK_NULL_HANDLE;
+}
+
+void destroy_descriptor_set_layout(VkDevice device, VkDescriptorSetLayout& layout) {
+  release_object(device, layout, vkDestroyDescriptorSetLayout, VkObjectType::DescriptorSetLayout);
 }
 
 VkDescriptorSet allocate_descriptor_set(VkDevice device, VkDescriptorPool pool, VkDescriptorSetLayout layout) {
@@ -90,6 +104,7 @@ VkDescriptorSet allocate_descriptor_set(VkDevice device, VkDescriptorPool pool, 
     throw VulkanError(result, fmt::format("Failed to allocate a descriptor set (pool exhausted?): {}",
                                           vk_failure_text("vkAllocateDescriptorSets", result)));
   }
+  note_sets_allocated(pool);
   return set;
 }
 
@@ -104,8 +119,16 @@ VkCommandPool make_command_pool(const CommandPoolInputChunk& input) {
   const VkResult result = vkCreateCommandPool(input.device, &info, nullptr, &pool);
   check_logged(result, "vkCreateCommandPool",
                "Failed to create command pool: " + vk_failure_text("vkCreateCommandPool", result));
+  note_command_pool_made(pool);
   logger().print("Created command pool");
   return pool;
+}
+
+void destroy_command_pool(VkDevice device, VkCommandPool& pool) {
+  if (!pool) return;
+  vkDestroyCommandPool(device, pool, nullptr);
+  note_command_pool_destroyed(pool);
+  pool = VK_NULL_HANDLE;
 }
 
 namespace {
@@ -118,6 +141,7 @@ VkCommandBuffer allocate_primary(const CommandBufferInputChunk& input, VkResult&
   info.commandBufferCount = 1;
   VkCommandBuffer buffer = VK_NULL_HANDLE;
   result = vkAllocateCommandBuffers(input.device, &info, &buffer);
+  if (result == VK_SUCCESS) note_command_buffers_allocated(input.commandPool);
   return buffer;
 }
 
@@ -133,6 +157,7 @@ std::vector<VkCommandBuffer> make_frame_command_buffers(const CommandBufferInput
       // The ones made so far go back to the pool, so a failure leaves nothing half made.
       if (!buffers.empty()) {
         vkFreeCommandBuffers(input.device, input.commandPool, static_cast<uint32_t>(buffers.size()), buffers.data());
+        note_command_buffers_freed(input.commandPool, static_cast<uint32_t>(buffers.size()));
       }
       check_logged(result, "vkAllocateCommandBuffers", fmt::format("Failed to allocate command buffer for frame {}", i));
     }

@@ -32,6 +32,9 @@ VkDescriptorSetLayout make_descriptor_set_layout(VkDevice device, const Descript
 // `size` sets, single sets freeable.
 std::vector<VkDescriptorPoolSize> descriptor_pool_sizes(uint32_t size, const DescriptorSetLayoutData& bindings);
 VkDescriptorPool make_descriptor_pool(VkDevice device, uint32_t size, const DescriptorSetLayoutData& bindings);
+// Each releases the object (with every set of the pool) when it is there and clears the handle.
+void destroy_descriptor_pool(VkDevice device, VkDescriptorPool& pool);
+void destroy_descriptor_set_layout(VkDevice device, VkDescriptorSetLayout& layout);
 // A failed allocation (usually an exhausted pool) is a VulkanError
 // "Failed to allocate a descriptor set (pool exhausted?): <failure>".
 VkDescriptorSet allocate_descriptor_set(VkDevice device, VkDescriptorPool pool, VkDescriptorSetLayout layout);
@@ -50,6 +53,8 @@ struct CommandBufferInputChunk {
 
 // A pool on the graphics family whose buffers can be reset one by one.
 VkCommandPool make_command_pool(const CommandPoolInputChunk& input);
+// Releases the pool with every command buffer it still holds and clears the handle.
+void destroy_command_pool(VkDevice device, VkCommandPool& pool);
 // One primary command buffer per frame slot.
 std::vector<VkCommandBuffer> make_frame_command_buffers(const CommandBufferInputChunk& input, size_t frame_count);
 // The main command buffer that carries every upload.

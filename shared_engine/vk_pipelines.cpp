@@ -7,6 +7,7 @@
 
 #include "shared_engine/vk_diagnostics.h"
 #include "shared_engine/vk_error.h"
+#include "shared_engine/vk_live_objects.h"
 
 namespace morlo::engine {
 
@@ -167,6 +168,7 @@ VkPipeline make_pipeline(VkDevice device, VkRenderPass render_pass, const Shared
   VkPipeline pipeline = VK_NULL_HANDLE;
   vk_check(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
            "vkCreateGraphicsPipelines");
+  note_made(VkObjectType::Pipeline);
   return pipeline;
 }
 
@@ -182,13 +184,16 @@ struct ModulePair {
     try {
       fragment = load(fragment_path);
     } catch (...) {
-      vkDestroyShaderModule(device, vertex, nullptr);
+      release(vertex);
       throw;
     }
   }
   ~ModulePair() {
-    if (vertex) vkDestroyShaderModule(device, vertex, nullptr);
-    if (fragment) vkDestroyShaderModule(device, fragment, nullptr);
+    release(vertex);
+    release(fragment);
+  }
+  void release(VkShaderModule& module) const {
+    release_object(device, module, vkDestroyShaderModule, VkObjectType::ShaderModule);
   }
   ModulePair(const ModulePair&) = delete;
   ModulePair& operator=(const ModulePair&) = delete;
@@ -247,6 +252,7 @@ VkShaderModule create_shader_module(VkDevice device, const std::filesystem::path
   VkShaderModule module = VK_NULL_HANDLE;
   vk_check(vkCreateShaderModule(device, &info, nullptr, &module),
            fmt::format("vkCreateShaderModule ({})", filename.string()));
+  note_made(VkObjectType::ShaderModule);
   return module;
 }
 
@@ -301,6 +307,7 @@ VkRenderPass create_render_pass(VkDevice device, VkFormat swapchainImageFormat, 
   info.pDependencies = &dependency;
   VkRenderPass render_pass = VK_NULL_HANDLE;
   vk_check(vkCreateRenderPass(device, &info, nullptr, &render_pass), "vkCreateRenderPass");
+  note_made(VkObjectType::RenderPass);
   return render_pass;
 }
 
@@ -312,6 +319,7 @@ VkPipelineLayout create_pipeline_layout(VkDevice device, const std::vector<VkDes
   info.pushConstantRangeCount = 0;
   VkPipelineLayout layout = VK_NULL_HANDLE;
   vk_check(vkCreatePipelineLayout(device, &info, nullptr, &layout), "vkCreatePipelineLayout");
+  note_made(VkObjectType::PipelineLayout);
   return layout;
 }
 
@@ -391,13 +399,9 @@ OuputBundle create_graphics_pipeline(const InputBundle& input) {
 }
 
 void destroy_pipelines(VkDevice device, OuputBundle& b) {
-  auto pipeline = [device](VkPipeline& p) {
-    if (p) vkDestroyPipeline(device, p, nullptr);
-    p = VK_NULL_HANDLE;
-  };
+  auto pipeline = [device](VkPipeline& p) { release_object(device, p, vkDestroyPipeline, VkObjectType::Pipeline); };
   auto layout = [device](VkPipelineLayout& l) {
-    if (l) vkDestroyPipelineLayout(device, l, nullptr);
-    l = VK_NULL_HANDLE;
+    release_object(device, l, vkDestroyPipelineLayout, VkObjectType::PipelineLayout);
   };
   pipeline(b.textPipeline);
   layout(b.textPipelineLayout);
@@ -408,8 +412,7 @@ void destroy_pipelines(VkDevice device, OuputBundle& b) {
   layout(b.linePipelineLayout);
   pipeline(b.pipeline);
   layout(b.pipelineLayout);
-  if (b.renderPass) vkDestroyRenderPass(device, b.renderPass, nullptr);
-  b.renderPass = VK_NULL_HANDLE;
+  release_object(device, b.renderPass, vkDestroyRenderPass, VkObjectType::RenderPass);
 }
 
 }  // namespace morlo::engine

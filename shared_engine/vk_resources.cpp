@@ -11,6 +11,7 @@
 #include "shared_engine/vk_commands.h"
 #include "shared_engine/vk_diagnostics.h"
 #include "shared_engine/vk_error.h"
+#include "shared_engine/vk_live_objects.h"
 
 namespace morlo::engine {
 
@@ -22,6 +23,7 @@ Buffer create_buffer(const BufferInput& input) {
   info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
   Buffer buffer;
   vk_check(vkCreateBuffer(input.logical_device, &info, nullptr, &buffer.buffer), "vkCreateBuffer");
+  note_made(VkObjectType::Buffer);
   try {
     allocate_buffer_memory(buffer, input);
   } catch (...) {
@@ -40,12 +42,13 @@ void allocate_buffer_memory(Buffer& buffer, const BufferInput& input) {
   info.memoryTypeIndex =
       find_memory_type_index(input.physical_device, requirements.memoryTypeBits, input.memory_properties);
   vk_check(vkAllocateMemory(input.logical_device, &info, nullptr, &buffer.buffer_memory), "vkAllocateMemory");
+  note_made(VkObjectType::Memory);
   vk_check(vkBindBufferMemory(input.logical_device, buffer.buffer, buffer.buffer_memory, 0), "vkBindBufferMemory");
 }
 
 void destroy_buffer(VkDevice device, Buffer& buffer) {
-  if (buffer.buffer) vkDestroyBuffer(device, buffer.buffer, nullptr);
-  if (buffer.buffer_memory) vkFreeMemory(device, buffer.buffer_memory, nullptr);
+  release_object(device, buffer.buffer, vkDestroyBuffer, VkObjectType::Buffer);
+  release_object(device, buffer.buffer_memory, vkFreeMemory, VkObjectType::Memory);
   buffer = {};
 }
 
@@ -97,6 +100,7 @@ VkImage make_image(const ImageCreationChunk& chunk) {
   info.samples = VK_SAMPLE_COUNT_1_BIT;
   VkImage image = VK_NULL_HANDLE;
   vk_check(vkCreateImage(chunk.logicalDevice, &info, nullptr, &image), "vkCreateImage");
+  note_made(VkObjectType::Image);
   return image;
 }
 
@@ -115,7 +119,14 @@ VkDeviceMemory make_image_memory(const ImageCreationChunk& chunk, VkImage image)
     vkFreeMemory(chunk.logicalDevice, memory, nullptr);
     vk_check(bound, "vkBindImageMemory");
   }
+  note_made(VkObjectType::Memory);
   return memory;
+}
+
+void destroy_image_parts(VkDevice device, VkImageView& view, VkImage& image, VkDeviceMemory& memory) {
+  release_object(device, view, vkDestroyImageView, VkObjectType::ImageView);
+  release_object(device, image, vkDestroyImage, VkObjectType::Image);
+  release_object(device, memory, vkFreeMemory, VkObjectType::Memory);
 }
 
 VkImageView make_image_view(VkDevice logical_device, VkImage image, VkFormat format, VkImageAspectFlags aspect) {
@@ -134,6 +145,7 @@ VkImageView make_image_view(VkDevice logical_device, VkImage image, VkFormat for
     logger().print("Failed to create image view: " + failure);
     throw VulkanError(result, failure);
   }
+  note_made(VkObjectType::ImageView);
   return view;
 }
 
@@ -321,6 +333,7 @@ void Texture::make_sampler() {
   info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
   info.unnormalizedCoordinates = VK_FALSE;
   vk_check(vkCreateSampler(logicalDevice, &info, nullptr, &sampler), "vkCreateSampler");
+  note_made(VkObjectType::Sampler);
 }
 
 void Texture::make_descriptor_set() {
@@ -347,16 +360,13 @@ void Texture::use(VkCommandBuffer command_buffer, VkPipelineLayout pipeline_layo
 
 void Texture::destroy() {
   if (!logicalDevice) return;
-  if (descriptorSet && descriptorPool) vkFreeDescriptorSets(logicalDevice, descriptorPool, 1, &descriptorSet);
+  if (descriptorSet && descriptorPool) {
+    vkFreeDescriptorSets(logicalDevice, descriptorPool, 1, &descriptorSet);
+    note_sets_freed(descriptorPool);
+  }
   descriptorSet = VK_NULL_HANDLE;
-  if (sampler) vkDestroySampler(logicalDevice, sampler, nullptr);
-  if (imageView) vkDestroyImageView(logicalDevice, imageView, nullptr);
-  if (image) vkDestroyImage(logicalDevice, image, nullptr);
-  if (imageMemory) vkFreeMemory(logicalDevice, imageMemory, nullptr);
-  sampler = VK_NULL_HANDLE;
-  imageView = VK_NULL_HANDLE;
-  image = VK_NULL_HANDLE;
-  imageMemory = VK_NULL_HANDLE;
+  release_object(logicalDevice, sampler, vkDestroySampler, VkObjectType::Sampler);
+  destroy_image_parts(logicalDevice, imageView, image, imageMemory);
 }
 
 void Texture::take(Texture& other) noexcept {

@@ -65,6 +65,8 @@ VkImage make_image(const ImageCreationChunk& chunk);
 VkDeviceMemory make_image_memory(const ImageCreationChunk& chunk, VkImage image);
 VkImageView make_image_view(VkDevice logical_device, VkImage image, VkFormat format,
                             VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT);
+// Releases a view, its image and the image's memory (each when present) and clears the handles.
+void destroy_image_parts(VkDevice device, VkImageView& view, VkImage& image, VkDeviceMemory& memory);
 
 struct ImageLayoutTransitionJob {
   VkCommandBuffer commandBuffer = VK_NULL_HANDLE;

@@ -9,6 +9,7 @@
 #include "shared_engine/vk_commands.h"
 #include "shared_engine/vk_diagnostics.h"
 #include "shared_engine/vk_error.h"
+#include "shared_engine/vk_live_objects.h"
 
 namespace morlo::engine {
 
@@ -165,6 +166,7 @@ SwapChainBundle create_swapchain(VkInstance instance, VkDevice logical_device, V
 
   SwapChainBundle bundle;
   vk_check(create(logical_device, &info, nullptr, &bundle.swapchain), "vkCreateSwapchainKHR");
+  note_made(VkObjectType::Swapchain);
   bundle.format = format.format;
   bundle.extent = extent;
   VkDescriptorPool no_pool = VK_NULL_HANDLE;
@@ -196,13 +198,13 @@ void destroy_swapchain(VkDevice device, VkSwapchainKHR swapchain) {
   if (!swapchain) return;
   auto destroy = device_function<PFN_vkDestroySwapchainKHR>(device, "vkDestroySwapchainKHR");
   destroy(device, swapchain, nullptr);
+  note_released(VkObjectType::Swapchain);
 }
 
 void destroy_swapchain_bundle(VkDevice device, SwapChainBundle& bundle, VkDescriptorPool& frame_pool) {
   for (auto& frame : bundle.frames) frame.destroy();
   bundle.frames.clear();
-  if (frame_pool) vkDestroyDescriptorPool(device, frame_pool, nullptr);
-  frame_pool = VK_NULL_HANDLE;
+  destroy_descriptor_pool(device, frame_pool);
   destroy_swapchain(device, bundle.swapchain);
   bundle.swapchain = VK_NULL_HANDLE;
 }
@@ -263,23 +265,15 @@ void SwapChainFrame::make_depth_resources(VkDevice logical_device, VkPhysicalDev
 
 void SwapChainFrame::destroy_depth_resources() {
   if (!logicalDevice) return;
-  if (depthBufferView) vkDestroyImageView(logicalDevice, depthBufferView, nullptr);
-  if (depthBuffer) vkDestroyImage(logicalDevice, depthBuffer, nullptr);
-  if (depthBufferMemory) vkFreeMemory(logicalDevice, depthBufferMemory, nullptr);
-  depthBufferView = VK_NULL_HANDLE;
-  depthBuffer = VK_NULL_HANDLE;
-  depthBufferMemory = VK_NULL_HANDLE;
+  destroy_image_parts(logicalDevice, depthBufferView, depthBuffer, depthBufferMemory);
 }
 
 void SwapChainFrame::destroy() {
   if (!logicalDevice) return;
   destroy_depth_resources();
-  if (image_view) vkDestroyImageView(logicalDevice, image_view, nullptr);
-  image_view = VK_NULL_HANDLE;
-  if (framebuffer) vkDestroyFramebuffer(logicalDevice, framebuffer, nullptr);
-  framebuffer = VK_NULL_HANDLE;
-  if (renderFinished) vkDestroySemaphore(logicalDevice, renderFinished, nullptr);
-  renderFinished = VK_NULL_HANDLE;
+  release_object(logicalDevice, image_view, vkDestroyImageView, VkObjectType::ImageView);
+  destroy_framebuffer(logicalDevice, framebuffer);
+  destroy_semaphore(logicalDevice, renderFinished);
   release_mapped_buffer(logicalDevice, uniformBuffer, uniformBufferWriteLocation);
   release_mapped_buffer(logicalDevice, modelBuffer, modelBufferWriteLocation);
   release_mapped_buffer(logicalDevice, objectDataBuffer, objectDataBufferWriteLocation);
@@ -289,11 +283,12 @@ void SwapChainFrame::destroy() {
 }
 
 void FrameSlot::destroy(VkDevice device) {
-  if (inFlight) vkDestroyFence(device, inFlight, nullptr);
-  if (imageAvailable) vkDestroySemaphore(device, imageAvailable, nullptr);
-  if (commandbuffer && commandPool) vkFreeCommandBuffers(device, commandPool, 1, &commandbuffer);
-  inFlight = VK_NULL_HANDLE;
-  imageAvailable = VK_NULL_HANDLE;
+  destroy_fence(device, inFlight);
+  destroy_semaphore(device, imageAvailable);
+  if (commandbuffer && commandPool) {
+    vkFreeCommandBuffers(device, commandPool, 1, &commandbuffer);
+    note_command_buffers_freed(commandPool);
+  }
   commandbuffer = VK_NULL_HANDLE;
 }
 
@@ -318,7 +313,8 @@ void make_framebuffers(const FramebufferInput& input, std::vector<SwapChainFrame
       logger().print(fmt::format("Failed to make framebuffer for frame {}: {}", i, failure));
       throw VulkanError(result, failure);
     }
-    if (frame.framebuffer) vkDestroyFramebuffer(input.device, frame.framebuffer, nullptr);
+    note_made(VkObjectType::Framebuffer);
+    destroy_framebuffer(input.device, frame.framebuffer);
     frame.framebuffer = framebuffer;
     logger().print(fmt::format("Made framebuffer for frame {}", i));
   }
@@ -333,6 +329,7 @@ VkSemaphore make_semaphore(VkDevice device) {
     logger().print("Failed to create semaphore");
     throw VulkanError(result, vk_failure_text("vkCreateSemaphore", result));
   }
+  note_made(VkObjectType::Semaphore);
   return semaphore;
 }
 
@@ -346,7 +343,18 @@ VkFence make_fence(VkDevice device) {
     logger().print("Failed to create fence");
     throw VulkanError(result, vk_failure_text("vkCreateFence", result));
   }
+  note_made(VkObjectType::Fence);
   return fence;
+}
+
+void destroy_semaphore(VkDevice device, VkSemaphore& semaphore) {
+  release_object(device, semaphore, vkDestroySemaphore, VkObjectType::Semaphore);
+}
+
+void destroy_fence(VkDevice device, VkFence& fence) { release_object(device, fence, vkDestroyFence, VkObjectType::Fence); }
+
+void destroy_framebuffer(VkDevice device, VkFramebuffer& framebuffer) {
+  release_object(device, framebuffer, vkDestroyFramebuffer, VkObjectType::Framebuffer);
 }
 
 VkDescriptorPool make_frame_resources(VkDevice device, VkPhysicalDevice physical_device,
@@ -363,7 +371,7 @@ VkDescriptorPool make_frame_resources(VkDevice device, VkPhysicalDevice physical
       frame.write_descriptor_set(device);
     }
   } catch (...) {
-    vkDestroyDescriptorPool(device, pool, nullptr);
+    destroy_descriptor_pool(device, pool);
     for (auto& frame : frames) frame.descriptorSet = VK_NULL_HANDLE;
     throw;
   }

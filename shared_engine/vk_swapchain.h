@@ -152,6 +152,10 @@ void make_framebuffers(const FramebufferInput& input, std::vector<SwapChainFrame
 
 VkSemaphore make_semaphore(VkDevice device);
 VkFence make_fence(VkDevice device);  // signalled, so the first wait returns at once
+// Each releases the object when it is there and clears the handle.
+void destroy_semaphore(VkDevice device, VkSemaphore& semaphore);
+void destroy_fence(VkDevice device, VkFence& fence);
+void destroy_framebuffer(VkDevice device, VkFramebuffer& framebuffer);
 
 // The frame pool sized for the frames, then for each frame its render-finished semaphore, its
 // three mapped buffers and its descriptor set (pointed at the buffers).

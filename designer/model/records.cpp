@@ -49,17 +49,24 @@ std::string object_ref(const EditorObject& object) {
   return ref;
 }
 
-ParsedObjectKey parse_object_key(std::string_view key) {
+ObjectKeyView parse_object_key_view(std::string_view key) {
   if (const size_t sep = key.find(OBJECT_KEY_SEP); sep != std::string_view::npos) {
-    ParsedObjectKey parsed{.kind = std::nullopt, .name = std::string(key.substr(sep + 1))};
-    if (sep > 0) parsed.kind = std::string(key.substr(0, sep));
+    ObjectKeyView parsed{.kind = std::nullopt, .name = key.substr(sep + 1)};
+    if (sep > 0) parsed.kind = key.substr(0, sep);
     return parsed;
   }
   if (const size_t slash = key.find('/'); slash != std::string_view::npos) {
     const std::string_view head = key.substr(0, slash);
-    if (is_object_kind(head)) return {.kind = std::string(head), .name = std::string(key.substr(slash + 1))};
+    if (is_object_kind(head)) return {.kind = head, .name = key.substr(slash + 1)};
   }
-  return {.kind = std::nullopt, .name = std::string(key)};
+  return {.kind = std::nullopt, .name = key};
+}
+
+ParsedObjectKey parse_object_key(std::string_view key) {
+  const ObjectKeyView view = parse_object_key_view(key);
+  ParsedObjectKey parsed{.kind = std::nullopt, .name = std::string(view.name)};
+  if (view.kind) parsed.kind = std::string(*view.kind);
+  return parsed;
 }
 
 bool object_matches_reference(const EditorObject& object, std::string_view reference) {

@@ -368,6 +368,13 @@ struct ParsedObjectKey {
 // splits there; anything else is a bare name as a whole.
 ParsedObjectKey parse_object_key(std::string_view key);
 
+// The same split as views into `key`, for callers that resolve many references a frame.
+struct ObjectKeyView {
+  std::optional<std::string_view> kind = std::nullopt;  // absent: a bare name
+  std::string_view name = {};
+};
+ObjectKeyView parse_object_key_view(std::string_view key);
+
 // Whether `reference` (a bare name, an ObjectKey or an ObjectRef) names this object: a bare name
 // matches on the name alone, the two keyed forms on kind and name.
 bool object_matches_reference(const EditorObject& object, std::string_view reference);

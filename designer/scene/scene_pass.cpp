@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "common/utf8.h"
 #include "designer/model/geometry.h"
@@ -97,6 +100,135 @@ bool names_by_text(std::string_view reference, const EditorObject& o) {
   if (reference == o.name) return true;
   const std::string tail = std::string(model::OBJECT_KEY_SEP) + o.name;
   return reference.size() >= tail.size() && reference.substr(reference.size() - tail.size()) == tail;
+}
+
+// The selection of one frame resolved against the current state. Which objects are selected does
+// not depend on the object being looked at, so one walk over the state's objects, asking a hash
+// table of the references' names, finds them all (a reference finds the first object, in list
+// order, with its name and, when it names one, its kind: get_object's rule; an object is also
+// selected when its own key is a reference) instead of one walk per reference and object. The
+// references are views into the session's set, which the frame does not change; they are not read
+// again after the frame.
+class SelectionLookup {
+ public:
+  void resolve(EditorModel& model, const Session* session, const EditorObject* primary) {
+    references_.clear();
+    found_.clear();
+    bool any_key_form = false;
+    if (session != nullptr) {
+      for (const std::string& text : session->multi_objects) {
+        if (text.empty()) continue;  // an empty reference finds nothing
+        const model::ObjectKeyView parsed = model::parse_object_key_view(text);
+        // Only the separator form can equal an object key; an ObjectRef or a bare name cannot.
+        const bool key_form = text.find(model::OBJECT_KEY_SEP) != std::string::npos;
+        references_.push_back({.kind = parsed.kind, .name = parsed.name, .key_form = key_form});
+        any_key_form = any_key_form || key_form;
+      }
+    }
+    index_names();
+    std::size_t unresolved = references_.size();
+    if (unresolved > 0) {
+      try {
+        for (const model::ObjectPtr& object : model.current().objects) {
+          if (selects(*object, *session, unresolved)) found_.push_back(object.get());
+          // Only a key can still select an object further down once every reference found one.
+          if (unresolved == 0 && !any_key_form) break;
+        }
+      } catch (const std::exception&) {
+        // A state that cannot be read resolves nothing, as a failing lookup finds nothing.
+      }
+    }
+    if (primary != nullptr) found_.push_back(primary);
+    std::sort(found_.begin(), found_.end());
+  }
+
+  bool contains(const EditorObject& o) const { return std::binary_search(found_.begin(), found_.end(), &o); }
+
+ private:
+  // is_selected's rule for one object of the walk: a reference not yet resolved finds it, or its
+  // key is one of the references.
+  bool selects(const EditorObject& o, const Session& session, std::size_t& unresolved) {
+    bool selected = false;
+    for (Reference& reference : named(o.name)) {
+      if (!reference.resolved && (!reference.kind || *reference.kind == o.kind)) {
+        reference.resolved = true;
+        --unresolved;
+        selected = true;
+      }
+      // kind + separator + name splits back into exactly that kind (absent when empty) and name.
+      if (reference.key_form && reference.kind.value_or(std::string_view()) == o.kind) selected = true;
+    }
+    if (!selected && o.kind.find(model::OBJECT_KEY_SEP) != std::string::npos) {
+      // Such a key splits at the kind's own separator, so no parsed reference shows it.
+      key_.assign(o.kind);
+      key_ += model::OBJECT_KEY_SEP;
+      key_ += o.name;
+      selected = session.multi_objects.contains(key_);
+    }
+    return selected;
+  }
+
+  struct Reference {
+    std::optional<std::string_view> kind;
+    std::string_view name;
+    bool key_form = false;
+    bool resolved = false;
+  };
+  // The references of one name: references_[first, last).
+  struct Run {
+    std::size_t hash = 0;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+  };
+
+  // Sorts the references by name and fills an open-addressing table (linear probing, at most half
+  // full) from each name's hash to its run.
+  void index_names() {
+    std::sort(references_.begin(), references_.end(),
+              [](const Reference& a, const Reference& b) { return a.name < b.name; });
+    runs_.clear();
+    for (std::uint32_t i = 0; i < references_.size(); ++i) {
+      if (i > 0 && references_[i].name == references_[i - 1].name) {
+        runs_.back().last = i + 1;
+      } else {
+        runs_.push_back({.hash = std::hash<std::string_view>{}(references_[i].name), .first = i, .last = i + 1});
+      }
+    }
+    std::size_t size = 16;
+    while (size < 2 * runs_.size()) size *= 2;
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+    for (std::uint32_t run = 0; run < runs_.size(); ++run) {
+      std::size_t slot = runs_[run].hash & mask_;
+      while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+      slots_[slot] = run + 1;
+    }
+  }
+
+  std::span<Reference> named(std::string_view name) {
+    if (runs_.empty()) return {};
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    for (std::size_t slot = hash & mask_; slots_[slot] != 0; slot = (slot + 1) & mask_) {
+      const Run& run = runs_[slots_[slot] - 1];
+      if (run.hash == hash && references_[run.first].name == name) {
+        return std::span<Reference>(references_).subspan(run.first, run.last - run.first);
+      }
+    }
+    return {};
+  }
+
+  std::vector<Reference> references_;
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> slots_;  // run index + 1; 0 is an empty slot
+  std::size_t mask_ = 0;
+  std::vector<const EditorObject*> found_;
+  std::string key_;
+};
+
+// Kept between frames so a steady selection allocates nothing; main thread only.
+SelectionLookup& frame_selection() {
+  thread_local SelectionLookup lookup;
+  return lookup;
 }
 
 }  // namespace
@@ -284,30 +416,12 @@ void draw_scene_geometry(engine::DrawApi& renderer, EditorModel* model, const Se
   const std::string_view primary_ref =
       model->selected_object ? std::string_view(*model->selected_object) : std::string_view();
   EditorObject* primary = resolve(*model, primary_ref);
-  // What the selection's references resolve to does not depend on the object being looked at, so
-  // resolve them once per frame instead of once per object (is_selected's rule, kept exactly).
-  std::vector<const EditorObject*> resolved;
-  if (session != nullptr) {
-    resolved.reserve(session->multi_objects.size() + 1);
-    for (const std::string& reference : session->multi_objects) {
-      if (const EditorObject* r = resolve(*model, reference)) resolved.push_back(r);
-    }
-  }
-  if (primary != nullptr) resolved.push_back(primary);
-  std::sort(resolved.begin(), resolved.end());
-  std::string key;
-  const auto selected = [&](const EditorObject& o) {
-    if (std::binary_search(resolved.begin(), resolved.end(), &o)) return true;
-    if (session == nullptr || session->multi_objects.empty()) return false;
-    key.assign(o.kind);
-    key += model::OBJECT_KEY_SEP;
-    key += o.name;
-    return session->multi_objects.contains(key);
-  };
+  SelectionLookup& selection = frame_selection();
+  selection.resolve(*model, session, primary);
   for (EditorObject* o : objects) {
     if (o == nullptr) continue;
     try {
-      if (selected(*o)) {
+      if (selection.contains(*o)) {
         draw_selection_chrome(renderer, *o, o->has_hitbox ? HitboxFrame::Show : HitboxFrame::Hide);
       }
     } catch (const std::exception& e) {

@@ -22,6 +22,8 @@ namespace morlo::engine::testing {
 
 namespace {
 
+constexpr int SHOW_ATTEMPTS = 200;
+
 // Reading a window back from the X server shows whatever lies on top of it, so the display tests
 // of parallel test processes must not overlap: they take turns through a lock file per display,
 // and keep their windows away from the top-left corner where other windows open.
@@ -76,15 +78,15 @@ void RendererGpuTest::open(int width, int height, RendererOptions options) {
 Picture RendererGpuTest::show(const std::function<void(DrawApi&)>& queue,
                               const std::function<bool(const Picture&)>& ready) {
   Picture picture;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  do {
+  // A bound on frames, not on time, so a loaded machine gets as many tries as an idle one.
+  for (int attempt = 0; attempt < SHOW_ATTEMPTS; ++attempt) {
     if (queue) queue(*renderer);
     renderer->render_frame();
     const auto [w, h] = std::pair{renderer->engine().swapchain_extent().width, renderer->engine().swapchain_extent().height};
     picture = read_window(renderer->window, w, h, [](const Picture&) { return true; });
     if (ready(picture)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  }
   return picture;
 }
 

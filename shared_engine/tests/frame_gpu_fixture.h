@@ -26,7 +26,7 @@ class RendererGpuTest : public ::testing::Test {
   void open(int width = W, int height = H, RendererOptions options = {.pixel_camera = true, .lock_aspect = false});
 
   // Renders the queued frame (again and again, requeued by `queue`) until the window shows what
-  // `ready` waits for, or two seconds have passed; returns what the window shows.
+  // `ready` waits for, at most 200 frames; returns what the window shows.
   Picture show(const std::function<void(DrawApi&)>& queue, const std::function<bool(const Picture&)>& ready);
   // The same, waiting until the pixel at (x, y) is near `rgb`.
   Picture show_until(const std::function<void(DrawApi&)>& queue, int x, int y, std::array<int, 3> rgb);

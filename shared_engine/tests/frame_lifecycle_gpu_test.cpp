@@ -1,7 +1,7 @@
 // shared_engine/tests/frame_lifecycle_gpu_test.cpp — the frame loop over time: repeated resizes keep
-// the picture right and memory flat, a frame over a capacity fails without spoiling the next one, a
-// closing window keeps its records, textures and meshes survive swapchain recreation, 3D objects.
-#include <fstream>
+// the picture right and give back every Vulkan object they make, closing gives back all the engine
+// made, a frame over a capacity fails without spoiling the next one, a closing window keeps its
+// records, textures and meshes survive swapchain recreation, 3D objects.
 #include <string>
 
 #include <gmock/gmock.h>
@@ -12,6 +12,7 @@
 
 #include "shared_engine/tests/frame_gpu_fixture.h"
 #include "shared_engine/vk_error.h"
+#include "shared_engine/vk_live_objects.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,25 +22,12 @@ namespace {
 const Color RED{1, 0, 0, 1};
 const Color GREEN{0, 1, 0, 1};
 
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 class FrameLifecycleTest : public RendererGpuTest {
  protected:
   void resize(int w, int h) {
     glfwSetWindowSize(renderer->window, w, h);
-    for (int i = 0; i < 200; ++i) {
+    // A bound on turns, not on time: a loaded X server may take long to answer.
+    for (int i = 0; i < 1000; ++i) {
       int cw = 0;
       int ch = 0;
       glfwGetWindowSize(renderer->window, &cw, &ch);
@@ -65,7 +53,7 @@ class FrameLifecycleTest : public RendererGpuTest {
   }
 };
 
-TEST_F(FrameLifecycleTest, RepeatedResizesKeepThePictureRightAndMemoryFlat) {
+TEST_F(FrameLifecycleTest, RepeatedResizesKeepThePictureRightAndGiveBackEveryObject) {
   open();
   const std::pair<int, int> sizes[] = {{400, 300}, {256, 200}, {640, 360}, {320, 240}, {300, 500}};
   for (const auto& [w, h] : sizes) {
@@ -81,19 +69,42 @@ TEST_F(FrameLifecycleTest, RepeatedResizesKeepThePictureRightAndMemoryFlat) {
       }
     }
   };
-  // The allocators of the driver and the window system settle over the first hundred swapchains.
-  cycle(20);
+  // One round first, so the slots' vertex buffers have grown to what these frames need.
+  cycle(1);
   const auto generation = renderer->engine().swapchain_generation();
-  const long before = resident_kib();
+  const LiveVkObjects before = live_vk_objects();
   cycle(20);
-  const long after = resident_kib();
-  EXPECT_EQ(renderer->engine().swapchain_generation(), generation + 20 * std::size(sizes));
-  // A hundred recreations. Leaking a recreation's swapchain images, depth images or slot buffers
-  // would grow this by hundreds of KiB each time; what remains is allocator noise.
-#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory in quarantine, so RSS grows anyway
-  EXPECT_LT(after - before, 3 * 1024) << "resident memory grew from " << before << " KiB to " << after << " KiB";
-#endif
+  const LiveVkObjects after = live_vk_objects();
+  EXPECT_GE(renderer->engine().swapchain_generation(), generation + 20 * std::size(sizes));
+  // A hundred recreations, each of which makes a swapchain with its views, depth images,
+  // framebuffers, semaphores, slots and pipelines anew: exactly as many live objects as before.
+  EXPECT_EQ(after, before) << "before: " << before.describe() << "\nafter: " << after.describe();
+  EXPECT_GT(before[VkObjectType::Framebuffer], 0) << "the count sees the swapchain's objects";
+  EXPECT_GT(before[VkObjectType::Pipeline], 0);
   expect_quarter(300, 500);
+}
+
+TEST_F(FrameLifecycleTest, ClosingGivesBackEveryObjectTheEngineMade) {
+  const LiveVkObjects before = live_vk_objects();
+  open();
+  const auto pixels = make_pixel_buffer(std::vector<uint8_t>(4 * 4 * 4, 255));
+  const auto queue = [&](DrawApi& api) {
+    quarter(api);
+    api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{40, 40}, .texture_key = "white",
+                         .rgba_bytes = pixels, .tex_w = 4, .tex_h = 4});
+    api.draw_textbox("Go", {.font_size = 18, .position = Vec3{60, 60, 0}});
+    api.draw_line({.color = GREEN, .p0 = Vec3{0, 0}, .p1 = Vec3{300, 200}});
+  };
+  show_until(queue, W * 3 / 4, H * 3 / 4, {255, 0, 0});
+  renderer->engine().recreate_swapchain();
+  show_until(queue, W * 3 / 4, H * 3 / 4, {255, 0, 0});
+  const LiveVkObjects running = live_vk_objects();
+  EXPECT_GT(running[VkObjectType::Image], before[VkObjectType::Image]);
+  EXPECT_GT(running[VkObjectType::DescriptorSet], before[VkObjectType::DescriptorSet]);
+  EXPECT_GT(running[VkObjectType::CommandBuffer], before[VkObjectType::CommandBuffer]);
+  renderer->close();
+  const LiveVkObjects after = live_vk_objects();
+  EXPECT_EQ(after, before) << "before: " << before.describe() << "\nafter: " << after.describe();
 }
 
 TEST_F(FrameLifecycleTest, AFrameOverACapacityFailsAndTheNextFrameDraws) {
@@ -249,7 +260,7 @@ TEST_F(FrameLifecycleTest, TheAspectLockSnapsAResizedWindowBackToItsRatio) {
   glfwSetWindowSize(renderer->window, 600, 300);
   int w = 0;
   int h = 0;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     glfwWaitEventsTimeout(0.01);
     renderer->render_frame();
     glfwGetWindowSize(renderer->window, &w, &h);

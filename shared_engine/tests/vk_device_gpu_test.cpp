@@ -45,7 +45,9 @@ TEST_F(VulkanStartUpTest, StartUpOutsideDebugModePrintsNothingAndAsksForNoLayer)
   EXPECT_EQ(first.presentFamily, second.presentFamily);
   const auto [graphics, present] = get_queues(physical, device, instance, surface);
   EXPECT_NE(graphics, VK_NULL_HANDLE);
-  if (first.graphicsFamily == first.presentFamily) EXPECT_EQ(graphics, present);
+  if (first.graphicsFamily == first.presentFamily) {
+    EXPECT_EQ(graphics, present);
+  }
 
   vkDestroyDevice(device, nullptr);
   auto destroy_surface =

@@ -1,6 +1,7 @@
 // shared_engine/tests/vk_gpu_context.cpp — the display tests' Vulkan set-up and frame read-back.
 #include "shared_engine/tests/vk_gpu_context.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -325,8 +326,8 @@ Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height, const P
   Display* display = glfwGetX11Display();
   const Window xwindow = glfwGetX11Window(window);
   Picture picture{.width = width, .height = height, .rgba = std::vector<uint8_t>(size_t{width} * height * 4)};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  do {
+  const int reads = std::max(1, wait_ms / 20);
+  for (int read = 0; read < reads; ++read) {
     XSync(display, False);
     XImage* image = XGetImage(display, xwindow, 0, 0, width, height, AllPlanes, ZPixmap);
     if (image) {
@@ -344,7 +345,7 @@ Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height, const P
       if (ready(picture)) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < deadline);
+  }
   return picture;
 }
 

@@ -94,6 +94,8 @@ using PictureCheck = std::function<bool(const Picture&)>;
 
 // What the X server shows of the window: XGetImage of the GLFW window, read again until `ready`
 // holds or the wait is over, since presentation reaches the server a little after the present.
+// The wait is a number of reads 20 ms apart (wait_ms / 20), not a time, so a loaded machine gets as
+// many reads as an idle one.
 Picture read_window(GLFWwindow* window, uint32_t width, uint32_t height, const PictureCheck& ready,
                     int wait_ms = 2000);
 

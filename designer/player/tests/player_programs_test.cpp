@@ -108,6 +108,22 @@ TEST_F(ExportCommandTest, ExportsTheActiveGamesOwnProjectNotTheOlderSave) {
   EXPECT_TRUE(fs::exists(dest / "shader" / "vert.spv"));
 }
 
+TEST_F(ExportCommandTest, TheExportedPlayerCarriesNoDebugInformation) {
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(model::create_game("Lean"));
+  model::EditorModel lean;
+  ASSERT_TRUE(model::save_active_game(lean, model::EditorSettings{}));
+  ::testing::internal::GetCapturedStdout();
+  const fs::path dest = temp_ / "out" / "Lean";
+  const ProgramRun result = export_with({"--dest", dest.string()});
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  // The section names of a program's debug information; a stripped program has none of them.
+  const std::string player = read_text(dest / std::string(model::EXPORT_PLAYER_FILE));
+  ASSERT_FALSE(player.empty());
+  EXPECT_EQ(player.find(".debug_info"), std::string::npos);
+  EXPECT_EQ(player.find(".debug_line"), std::string::npos);
+}
+
 TEST_F(ExportCommandTest, WithoutALibraryNothingIsCreatedAndTheCommandFails) {
   const ProgramRun result = export_with({"--dest", (temp_ / "out").string()});
   EXPECT_EQ(result.exit_code, 1);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "designer/model/geometry.h"
 #include "designer/scene/caret_layout.h"
@@ -169,6 +172,63 @@ TEST_F(ScenePassTest, SelectingByObjectKeyDoesNotFrameASameNamedObjectOfAnotherK
   session.multi_objects = {"Back"};
   EXPECT_TRUE(is_selected(model, &session, r));
   EXPECT_FALSE(is_selected(model, &session, *model.current().objects[1]));
+}
+
+// A large selection in every reference form frames exactly the objects is_selected names, frame
+// after frame: keys frame every object with that key, a bare name or an ObjectRef only the first
+// object it finds, a stale reference nothing.
+TEST_F(ScenePassTest, ALargeMixedSelectionFramesExactlyTheSelectedObjects) {
+  // Object i stands alone at (100 + 100 * (i % 20), 100 + 100 * (i / 20)).
+  const auto place = [](int i) { return std::pair<double, double>(100 + 100 * (i % 20), 100 + 100 * (i / 20)); };
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("r" + std::to_string(i));
+  names[40] = names[41] = "dup";     // a bare name: the first only
+  names[50] = names[51] = "twin";    // a key shared by two rectangles: both
+  names[60] = names[61] = "shared";  // a rectangle, then a textbox of the same name
+  for (int i = 0; i < 300; ++i) {
+    const auto [x, y] = place(i);
+    if (i == 61) {
+      model::append_object(model.current(), textbox(names[i].c_str(), x, y));
+    } else {
+      model::append_object(model.current(), rect(names[i].c_str(), x, y, 40, 20));
+    }
+  }
+  for (int i = 0; i < 300; i += 7) session.multi_objects.insert(model::object_key(*model.current().objects[i]));
+  session.multi_objects.insert("dup");
+  session.multi_objects.insert("rectangle\x1f" "twin");
+  session.multi_objects.insert("textbox/shared");
+  session.multi_objects.insert("rectangle\x1f" "gone");
+  session.multi_objects.insert("");
+  model.selected_object = "r299";  // the primary, by bare name
+
+  std::set<int> expected;
+  for (int i = 0; i < 300; i += 7) expected.insert(i);
+  expected.insert({40, 50, 51, 61, 299});
+  std::set<int> by_rule;
+  for (int i = 0; i < 300; ++i) {
+    if (is_selected(model, &session, *model.current().objects[i])) by_rule.insert(i);
+  }
+  EXPECT_EQ(by_rule, expected);
+
+  for (int frame = 0; frame < 2; ++frame) {
+    rr.reset();
+    draw_scene_geometry(rr, &model, &session, nullptr);
+    std::set<int> framed;
+    for (const auto* green : frames_of(SEL_GREEN)) {
+      const int column = static_cast<int>(std::lround((green->center->x - 100) / 100));
+      const int row = static_cast<int>(std::lround((green->center->y - 100) / 100));
+      framed.insert(row * 20 + column);
+    }
+    EXPECT_EQ(framed, expected) << "frame " << frame;
+    EXPECT_EQ(frames_of(SEL_GREEN).size(), expected.size());
+  }
+  // A smaller selection next frame leaves nothing of the larger one behind.
+  session.multi_objects = {"dup"};
+  model.selected_object.reset();
+  rr.reset();
+  draw_scene_geometry(rr, &model, &session, nullptr);
+  ASSERT_EQ(frames_of(SEL_GREEN).size(), 1u);
+  EXPECT_DOUBLE_EQ(frames_of(SEL_GREEN)[0]->center->x, place(40).first);
 }
 
 TEST_F(ScenePassTest, SelectedListWithTitleButtonAndHitboxFramesTheButtonOnly) {

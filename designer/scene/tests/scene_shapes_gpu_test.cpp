@@ -163,8 +163,8 @@ TEST(SceneShapesGpuTest, ASmallProjectDrawsItsShapesTextureAndList) {
   const int row1_y = static_cast<int>(list_y0 + m.title_h + m.header_h + m.unit_h * 1.5);
 
   morlo::testing::CapturedImage shot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  do {
+  // A bound on frames, not on time, so a loaded machine gets as many tries as an idle one.
+  for (int attempt = 0; attempt < 150; ++attempt) {
     draw_scene_background(renderer, &settings);
     draw_rectangle(renderer, rect);
     draw_rectangle(renderer, turned);
@@ -180,7 +180,7 @@ TEST(SceneShapesGpuTest, ASmallProjectDrawsItsShapesTextureAndList) {
       if (near(shot.pixel(80, 70), {230, 26, 26}) && near(shot.pixel(220, 300), {240, 200, 20})) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < deadline);
+  }
 
   ASSERT_GE(shot.width, W);
   morlo::testing::write_png(morlo::testing::test_output_dir() / "scene" / "small_project.png", shot.width, shot.height,

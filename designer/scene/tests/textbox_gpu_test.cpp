@@ -75,8 +75,8 @@ TEST(TextboxGpuTest, TwoTextLayersBorderAndUnderlineReachTheScreen) {
   ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer->window)));
   morlo::testing::CapturedImage shot;
   const int inside_x = static_cast<int>(box.cx - box.w / 2 + 6), inside_y = static_cast<int>(box.cy);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  do {
+  // A bound on frames, not on time, so a loaded machine gets as many tries as an idle one.
+  for (int attempt = 0; attempt < 300; ++attempt) {
     draw_textbox(*renderer, tb);
     renderer->render_frame();
     auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer->window));
@@ -85,7 +85,7 @@ TEST(TextboxGpuTest, TwoTextLayersBorderAndUnderlineReachTheScreen) {
       if (near(at(shot, inside_x, inside_y), {0, 0, 153}, 10)) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  }
   ASSERT_GE(shot.width, W);
   morlo::testing::write_png(morlo::testing::test_output_dir() / "scene" / "textbox_layers.png", shot.width,
                             shot.height, shot.rgba);
@@ -141,7 +141,6 @@ TEST(ScenePassGpuTest, SelectionChromeAndEditCaretReachTheScreen) {
 
   ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer->window)));
   morlo::testing::CapturedImage shot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   const auto green_seen = [](const morlo::testing::CapturedImage& img) {
     int n = 0;
     for (int y = 0; y < img.height; ++y) {
@@ -149,7 +148,7 @@ TEST(ScenePassGpuTest, SelectionChromeAndEditCaretReachTheScreen) {
     }
     return n;
   };
-  do {
+  for (int attempt = 0; attempt < 300; ++attempt) {
     draw_scene_geometry(*renderer, &m, &session, nullptr);
     renderer->render_frame();
     auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer->window));
@@ -158,7 +157,7 @@ TEST(ScenePassGpuTest, SelectionChromeAndEditCaretReachTheScreen) {
       if (green_seen(shot) > 50) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  }
   ASSERT_GE(shot.width, W);
   morlo::testing::write_png(morlo::testing::test_output_dir() / "scene" / "scene_pass_chrome.png", shot.width,
                             shot.height, shot.rgba);

@@ -570,7 +570,7 @@ void draw_hitboxes(Ctx& c) {
     const int i = off + k;
     const model::EditorObject& o = *items[static_cast<std::size_t>(i)];
     Row r = list_row(COL_HITBOXES, k, i, n);
-    key = model::object_key(o);
+    compose(key, o.kind, model::OBJECT_KEY_SEP, o.name);  // the ObjectKey, built in a reused text
     r.name = o.name;
     r.target = compose(target, "hb:", o.kind.empty() ? std::string_view("object") : std::string_view(o.kind), '/', o.name);
     r.selected = object_selected(o, key, c.s.multi_hitboxes, c.model.selected_hitbox, primary) ||
@@ -599,7 +599,7 @@ void draw_objects_of_kind(Ctx& c, const ObjectTypeCol& t, const model::ActiveNam
     const model::EditorObject& o = *items[static_cast<std::size_t>(i)];
     Row r = list_row(col, k, i, n);
     const double cbx = r.x + w - 24;
-    key = model::object_key(o);
+    compose(key, o.kind, model::OBJECT_KEY_SEP, o.name);  // the ObjectKey, built in a reused text
     compose(c.text, o.name);
     if (!o.hide_when_conditions.empty()) {
       c.text += " [-";

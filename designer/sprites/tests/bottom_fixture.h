@@ -14,8 +14,32 @@
 #include "designer/model/games_library.h"
 #include "designer/model/records.h"
 #include "designer/sprites/bottom_layout.h"
+#include "tests/support/temp_dir.h"
 
 namespace morlo::sprites::fixtures {
+
+// A temporary designer folder, the default window and no custom column widths for the object's
+// life; the folder and the window are put back afterwards.
+class StripEnvironment {
+ public:
+  StripEnvironment() : old_dir_(model::designer_dir()) {
+    model::set_designer_dir(dir_.path());
+    model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
+    set_custom_col_widths(std::nullopt, false);
+  }
+  ~StripEnvironment() {
+    set_custom_col_widths(std::nullopt, false);
+    model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
+    model::set_designer_dir(old_dir_);
+  }
+  StripEnvironment(const StripEnvironment&) = delete;
+  StripEnvironment& operator=(const StripEnvironment&) = delete;
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  morlo::testing::TempDir dir_;
+  std::filesystem::path old_dir_;
+};
 
 // Writes a catalog of `n` games ("game_0" ...; the second one active) into the designer folder.
 inline void write_games(int n) {

@@ -10,6 +10,7 @@
 #include "designer/model/designer_paths.h"
 #include "designer/model/editor_layout.h"
 #include "designer/sprites/bottom_layout.h"
+#include "designer/sprites/tests/bottom_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace morlo::sprites {
@@ -17,19 +18,7 @@ namespace {
 
 class BottomLayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_dir_ = model::designer_dir();
-    model::set_designer_dir(dir_.path());
-    model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
-    set_custom_col_widths(std::nullopt, false);
-  }
-  void TearDown() override {
-    set_custom_col_widths(std::nullopt, false);
-    model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
-    model::set_designer_dir(old_dir_);
-  }
-  morlo::testing::TempDir dir_;
-  std::filesystem::path old_dir_;
+  fixtures::StripEnvironment dir_;
 };
 
 TEST_F(BottomLayoutTest, DefaultsAreTheLockedWidthsWithTheirDividers) {

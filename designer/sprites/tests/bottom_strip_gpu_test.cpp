@@ -8,15 +8,6 @@
 #include <memory>
 #include <thread>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-// GLFW's native accessor, declared by hand: its own header also wants the XRandR headers.
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
-
 #include "designer/model/designer_paths.h"
 #include "designer/model/editor_layout.h"
 #include "designer/sprites/bake_atlas.h"
@@ -25,6 +16,7 @@ Window glfwGetX11Window(GLFWwindow* window);
 #include "designer/sprites/glyphs.h"
 #include "designer/sprites/sprites.h"
 #include "designer/sprites/tests/bottom_fixture.h"
+#include "designer/sprites/tests/design_pixels.h"
 #include "shared_engine/font_registry.h"
 #include "shared_engine/renderer.h"
 #include "tests/support/png_writer.h"
@@ -34,23 +26,11 @@ Window glfwGetX11Window(GLFWwindow* window);
 namespace morlo::sprites {
 namespace {
 
-constexpr int W = 1920;  // half the design size each way
-constexpr int H = 1080;
-constexpr double SCALE = 0.5;
-
-struct Rgb8 {
-  int r, g, b;
-};
-
-Rgb8 at(const morlo::testing::CapturedImage& img, double design_x, double design_y) {
-  const auto p = img.pixel(static_cast<int>(design_x * SCALE), static_cast<int>(design_y * SCALE));
-  return {p[0], p[1], p[2]};
-}
-
-bool near(Rgb8 p, Rgb8 want, int tolerance) {
-  return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
-         std::abs(p.b - want.b) <= tolerance;
-}
+using fixtures::at;
+using fixtures::near;
+using fixtures::Rgb8;
+constexpr int W = fixtures::CAPTURE_W;
+constexpr int H = fixtures::CAPTURE_H;
 
 ::testing::AssertionResult pixel_is(const morlo::testing::CapturedImage& img, double x, double y, Rgb8 want,
                                     int tolerance = 6) {
@@ -69,11 +49,7 @@ Rgb8 over_panel(Rgb8 c) {
 TEST(BottomStripGpuTest, SampleProjectStripReachesTheScreen) {
   engine::reset_font_folders();
   reset_atlases();
-  morlo::testing::TempDir dir;
-  const auto old_dir = model::designer_dir();
-  model::set_designer_dir(dir.path());
-  model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
-  set_custom_col_widths(std::nullopt, false);
+  const fixtures::StripEnvironment env;
 
   model::EditorModel model;
   model::EditorSettings settings;
@@ -133,8 +109,6 @@ TEST(BottomStripGpuTest, SampleProjectStripReachesTheScreen) {
 
   renderer->close();
   reset_atlases();
-  set_custom_col_widths(std::nullopt, false);
-  model::set_designer_dir(old_dir);
 }
 
 }  // namespace

@@ -24,17 +24,7 @@ namespace {
 
 class BottomStripTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_dir_ = model::designer_dir();
-    model::set_designer_dir(dir_.path());
-    model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
-    set_custom_col_widths(std::nullopt, false);
-    fixtures::write_games(1);
-  }
-  void TearDown() override {
-    set_custom_col_widths(std::nullopt, false);
-    model::set_designer_dir(old_dir_);
-  }
+  void SetUp() override { fixtures::write_games(1); }
 
   void draw() { draw_bottom(sprites, glyphs, bank, model, settings, session, hits); }
 
@@ -76,8 +66,7 @@ class BottomStripTest : public ::testing::Test {
   }
   model::EditorState& shop() { return fixtures::sample_states(model); }
 
-  morlo::testing::TempDir dir_;
-  std::filesystem::path old_dir_;
+  fixtures::StripEnvironment env_;
   TextureBank bank;
   GlyphBank glyphs{bank, fixtures::fixed_advance_atlas(8, 12), 12, GLYPH_DEFAULT_COLOR, true};
   SpriteLists sprites;
@@ -650,6 +639,36 @@ TEST_F(BottomStripTest, PaletteHitsAloneMatchTheDrawnOnes) {
     EXPECT_EQ(alone.boxes[i].x0, drawn[i].x0);
     EXPECT_EQ(alone.boxes[i].y1, drawn[i].y1);
   }
+}
+
+// ---- counts and the bank-less form --------------------------------------------------------------
+
+TEST_F(BottomStripTest, ItemCountsPerColumn) {
+  fixtures::sample_project(model, settings);
+  const std::array<int, NUM_BOTTOM_COLS> expected = {3, 2, 30, 2, 1, 1, 2, 1, 1, 3, 8};
+  for (int col = 0; col < NUM_BOTTOM_COLS; ++col) {
+    EXPECT_EQ(bottom_column_item_count(&model, &settings, session, col), expected[static_cast<std::size_t>(col)]) << col;
+  }
+  EXPECT_EQ(bottom_column_item_count(&model, &settings, session, 11), 0);
+  EXPECT_EQ(bottom_column_item_count(&model, &settings, session, -1), 0);
+  for (int col = 1; col < NUM_BOTTOM_COLS; ++col) {
+    EXPECT_EQ(bottom_column_item_count(nullptr, nullptr, session, col), 0) << col;
+  }
+  model.select_state_path({});
+  for (int col : {COL_CONDITIONS, COL_HITBOXES, COL_LINE, COL_LIST}) {
+    EXPECT_EQ(bottom_column_item_count(&model, &settings, session, col), 0) << col;
+  }
+}
+
+TEST_F(BottomStripTest, DrawStatesWithoutBankOrSettings) {
+  fixtures::sample_project(model, settings);
+  draw_states(sprites, glyphs, model, session, hits);
+  EXPECT_EQ(count_kind(hit_kind::RGB_SWATCH), 0);
+  EXPECT_TRUE(box(hit_kind::LIST_ROW, "cond:Cond 0"));
+  EXPECT_FALSE(bank.has("bot:panel"));  // drawn into a bank of its own
+  draw_states(sprites, glyphs, model, session, hits, &bank, &settings);
+  EXPECT_EQ(count_kind(hit_kind::RGB_SWATCH), 8);
+  EXPECT_TRUE(bank.has("bot:panel"));
 }
 
 // ---- redraw and stacking -----------------------------------------------------------------------

@@ -8,19 +8,11 @@
 #include <memory>
 #include <thread>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-// GLFW's native accessor, declared by hand: its own header also wants the XRandR headers.
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
-
 #include "designer/sprites/bake_atlas.h"
 #include "designer/sprites/edit_caret.h"
 #include "designer/sprites/glyphs.h"
 #include "designer/sprites/sprites.h"
+#include "designer/sprites/tests/design_pixels.h"
 #include "designer/sprites/text_draw.h"
 #include "shared_engine/font_registry.h"
 #include "shared_engine/renderer.h"
@@ -31,23 +23,12 @@ Window glfwGetX11Window(GLFWwindow* window);
 namespace morlo::sprites {
 namespace {
 
-constexpr int W = 1920;  // half the design size each way
-constexpr int H = 1080;
-constexpr double SCALE = 0.5;
-
-struct Rgb8 {
-  int r, g, b;
-};
-
-Rgb8 at(const morlo::testing::CapturedImage& img, double design_x, double design_y) {
-  const auto p = img.pixel(static_cast<int>(design_x * SCALE), static_cast<int>(design_y * SCALE));
-  return {p[0], p[1], p[2]};
-}
-
-bool near(Rgb8 p, Rgb8 want, int tolerance = 30) {
-  return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
-         std::abs(p.b - want.b) <= tolerance;
-}
+using fixtures::at;
+using fixtures::near;
+using fixtures::Rgb8;
+constexpr int W = fixtures::CAPTURE_W;
+constexpr int H = fixtures::CAPTURE_H;
+constexpr double SCALE = fixtures::CAPTURE_SCALE;
 
 std::vector<std::uint8_t> block(int w, int h, Rgb8 c) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 255);

@@ -172,7 +172,9 @@ std::unique_ptr<StripProject> strip_project(int objects, int conditions, int var
   auto p = std::make_unique<StripProject>();
   model::EditorState& state = p->model.current();
   for (int i = 0; i < conditions; ++i) state.conditions.push_back({"Condition " + std::to_string(i), i % 3 == 0});
-  for (int i = 0; i < variables; ++i) state.variables.push_back({.name = "var" + std::to_string(i), .value = 2, .values = {1, 2, 3}});
+  for (int i = 0; i < variables; ++i) {
+    state.variables.push_back({.name = "var" + std::to_string(i), .value = 2, .values = {1, 2, 3}});
+  }
   static constexpr std::string_view kinds[] = {model::KIND_LINE, model::KIND_TRIANGLE, model::KIND_RECTANGLE,
                                                model::KIND_TEXTBOX, model::KIND_LIST};
   for (int i = 0; i < objects; ++i) {

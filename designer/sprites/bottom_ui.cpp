@@ -184,7 +184,8 @@ struct Rgb8 {
 };
 
 Rgb8 quantised(const Rgb& color) {
-  if (!std::isfinite(color[0]) || !std::isfinite(color[1]) || !std::isfinite(color[2])) return {80, 80, 88};  // (80, 80, 90) on the multiple-of-8 grid
+  // An unreadable colour shows as (80, 80, 90), which the multiple-of-8 grid makes (80, 80, 88).
+  if (!std::isfinite(color[0]) || !std::isfinite(color[1]) || !std::isfinite(color[2])) return {80, 80, 88};
   auto channel = [](double v) {
     const int c = static_cast<int>(std::clamp(round_half_even(std::clamp(v, -1.0, 2.0) * 255.0), 0.0, 255.0));
     return c / 8 * 8;
@@ -282,7 +283,8 @@ RowDrawn draw_row(Ctx& c, const Row& r) {
   if (r.name_limit > 8) box_w = std::min(box_w, r.name_limit);
 
   if (r.red || r.selected) {
-    c.quad(r.red ? K_ROW_HIDE : K_ROW_SEL, r.cell_x0, y0, r.cell_x1, y0 + 24, compose(c.tag, "ui:bot:", code, ":bg:", r.index));
+    c.quad(r.red ? K_ROW_HIDE : K_ROW_SEL, r.cell_x0, y0, r.cell_x1, y0 + 24,
+           compose(c.tag, "ui:bot:", code, ":bg:", r.index));
   }
   auto& layout = c.s.list_row_layout[r.col];
   if (r.grid) {
@@ -526,7 +528,9 @@ void draw_variables(Ctx& c) {
       append_string(c.sp, c.gl, label, round_half_even(bx + std::max(2.0, (18 - lw) / 2)),
                     round_half_even(cy + std::max(0.0, (chip_h - c.lh) / 2)),
                     compose(c.tag, "ui:bot:2:vbtnt:", i, ':', label, ':'));
-      if (usable) c.hits.add(bx, cy, bx + 18, cy + chip_h, b == 0 ? hit_kind::VAR_VALUE_DEL : hit_kind::VAR_VALUE_ADD, v.name);
+      if (usable) {
+        c.hits.add(bx, cy, bx + 18, cy + chip_h, b == 0 ? hit_kind::VAR_VALUE_DEL : hit_kind::VAR_VALUE_ADD, v.name);
+      }
     }
   }
 }
@@ -671,8 +675,12 @@ void draw_column_frame(Ctx& c, int col) {
   std::string code;
   char id[8];
   const std::string_view col_id(id, std::to_chars(id, id + sizeof id, col).ptr);
-  if (section_has_add(col)) button(c, section_add_rect(col), compose(code, col, 'a'), "+", false, hit_kind::SECTION_ADD, col_id);
-  if (section_has_del(col)) button(c, section_del_rect(col), compose(code, col, 'd'), "del", false, hit_kind::SECTION_DEL, col_id);
+  if (section_has_add(col)) {
+    button(c, section_add_rect(col), compose(code, col, 'a'), "+", false, hit_kind::SECTION_ADD, col_id);
+  }
+  if (section_has_del(col)) {
+    button(c, section_del_rect(col), compose(code, col, 'd'), "del", false, hit_kind::SECTION_DEL, col_id);
+  }
   if (section_has_edit(col)) {
     button(c, section_edit_rect(col), compose(code, col, 'e'), "Edit", false, hit_kind::SECTION_EDIT, col_id);
   }

@@ -52,8 +52,8 @@ inline void write_games(int n) {
 
 inline model::EditorObject& add_object(model::EditorState& state, std::string name, std::string_view kind,
                                        bool hitbox = false) {
-  return model::append_object(state,
-                              model::EditorObject{.name = std::move(name), .kind = std::string(kind), .has_hitbox = hitbox});
+  return model::append_object(
+      state, model::EditorObject{.name = std::move(name), .kind = std::string(kind), .has_hitbox = hitbox});
 }
 
 // Main Menu / Shop with the children Cart and Checkout; Shop is current.

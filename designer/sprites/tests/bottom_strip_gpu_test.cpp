@@ -71,20 +71,10 @@ TEST(BottomStripGpuTest, SampleProjectStripReachesTheScreen) {
   HitList hits;
   draw_bottom(sprites, glyphs, bank, model, settings, session, hits);
 
-  ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer->window)));
-  morlo::testing::CapturedImage shot;
   const Rgb8 panel{41, 41, 48};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  do {
-    render_batch(*renderer, bank, sprites);
-    renderer->render_frame();
-    auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer->window));
-    if (captured.ok && captured.image.width >= W && captured.image.height >= H) {
-      shot = std::move(captured.image);
-      if (near(at(shot, 100, 2000), panel, 4)) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  const morlo::testing::CapturedImage shot = fixtures::capture_frame(
+      *renderer, bank, sprites,
+      [&](const morlo::testing::CapturedImage& img) { return near(at(img, 100, 2000), panel, 4); });
   ASSERT_GE(shot.width, W);
   morlo::testing::write_png(morlo::testing::test_output_dir() / "sprites" / "bottom_strip.png", shot.width,
                             shot.height, shot.rgba);

@@ -625,7 +625,8 @@ TEST_F(BottomStripTest, PaletteHitsAloneMatchTheDrawnOnes) {
   draw();
   std::vector<HitBox> drawn;
   for (const HitBox& b : hits.boxes) {
-    if (b.kind == hit_kind::RGB_SWATCH || ((b.kind == hit_kind::SECTION_SCROLL_UP || b.kind == hit_kind::SECTION_SCROLL_DOWN) && b.id == "10")) {
+    const bool arrow = b.kind == hit_kind::SECTION_SCROLL_UP || b.kind == hit_kind::SECTION_SCROLL_DOWN;
+    if (b.kind == hit_kind::RGB_SWATCH || (arrow && b.id == "10")) {
       drawn.push_back(b);
     }
   }

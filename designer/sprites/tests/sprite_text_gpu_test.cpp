@@ -88,19 +88,9 @@ TEST(SpriteTextGpuTest, LabelsCaretAndAtlasEntriesReachTheScreen) {
   ASSERT_TRUE(m);
   const double mx0 = sprites.x0[*m], my0 = sprites.y0[*m], mx1 = sprites.x1[*m], my1 = sprites.y1[*m];
 
-  ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer->window)));
-  morlo::testing::CapturedImage shot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  do {
-    render_batch(*renderer, bank, sprites);
-    renderer->render_frame();
-    auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer->window));
-    if (captured.ok && captured.image.width >= W && captured.image.height >= H) {
-      shot = std::move(captured.image);
-      if (near(at(shot, 260, 1280), {230, 40, 40}, 10)) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  const morlo::testing::CapturedImage shot = fixtures::capture_frame(
+      *renderer, bank, sprites,
+      [&](const morlo::testing::CapturedImage& img) { return near(at(img, 260, 1280), {230, 40, 40}, 10); });
   ASSERT_GE(shot.width, W);
   morlo::testing::write_png(morlo::testing::test_output_dir() / "sprites" / "sprite_text.png", shot.width,
                             shot.height, shot.rgba);

@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"text_entry", R"({"widths": [176,320,720,300,280,290,400,360,230,345,"wide"]})", true},
         FileCase{"nan_entry", R"({"widths": [176,320,720,300,280,290,400,360,230,345,NaN]})", true},
         FileCase{"huge_entry", R"({"widths": [176,320,720,300,280,290,400,360,230,345,1e300]})", true},
+        FileCase{"infinite_entry", R"({"widths": [176,320,720,300,280,290,400,360,230,345,1e400]})", true},
+        FileCase{"boolean_entry", R"({"widths": [176,320,720,300,280,290,400,360,230,345,true]})", true},
         FileCase{"just_over_the_range", R"({"widths": [176,320,720,300,280,290,400,360,230,345,-1000001]})", true},
         FileCase{"bad_json", R"({"widths": [)", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,16 +1,28 @@
 // bench/sprites_bench.cpp — the per-frame paths of the designer's sprite interface: render_batch
 // handing 20,000 tagged quads in seven layers (a dialog open, so some are left out) to the renderer,
 // timed against a bare loop that queues the same drawn quads already sorted, with allocations per
-// frame (unchanged frames and frames after a change); and labels laid out glyph by glyph,
-// reported per quad.
+// frame (unchanged frames and frames after a change); labels laid out glyph by glyph, reported per
+// quad; and whole bottom-strip redraws of a 200-object and a 50-object project, per quad and
+// against each other.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "bench/alloc_counter.h"
 #include "bench/counting_draw.h"
+#include "designer/model/designer_paths.h"
+#include "designer/model/editor_layout.h"
+#include "designer/model/editor_model.h"
+#include "designer/model/editor_settings.h"
+#include "designer/model/games_library.h"
+#include "designer/model/records.h"
+#include "designer/sprites/bottom_layout.h"
+#include "designer/sprites/bottom_ui.h"
 #include "designer/sprites/glyphs.h"
 #include "designer/sprites/sprites.h"
 #include "designer/sprites/text_draw.h"
@@ -144,5 +156,88 @@ void BM_SetString200Labels(benchmark::State& state) {
   state.counters["quads_per_frame"] = static_cast<double>(quads);
 }
 BENCHMARK(BM_SetString200Labels)->Unit(benchmark::kMicrosecond);
+
+// ---- bottom strip ------------------------------------------------------------------------------
+
+// A project of one state with `objects` objects spread over the five object kinds (every third with
+// a hitbox, every seventh hidden by an active hide-when condition), `conditions` conditions,
+// `variables` variables of three values and a palette of `swatches` colours.
+struct StripProject {
+  model::EditorModel model;
+  model::EditorSettings settings;
+  Session session;
+};
+
+std::unique_ptr<StripProject> strip_project(int objects, int conditions, int variables, int swatches) {
+  auto p = std::make_unique<StripProject>();
+  model::EditorState& state = p->model.current();
+  for (int i = 0; i < conditions; ++i) state.conditions.push_back({"Condition " + std::to_string(i), i % 3 == 0});
+  for (int i = 0; i < variables; ++i) {
+    state.variables.push_back({.name = "var" + std::to_string(i), .value = 2, .values = {1, 2, 3}});
+  }
+  static constexpr std::string_view kinds[] = {model::KIND_LINE, model::KIND_TRIANGLE, model::KIND_RECTANGLE,
+                                               model::KIND_TEXTBOX, model::KIND_LIST};
+  for (int i = 0; i < objects; ++i) {
+    model::EditorObject& o = model::append_object(
+        state, model::EditorObject{.name = "Object " + std::to_string(i), .kind = std::string(kinds[i % 5]),
+                                   .has_hitbox = i % 3 == 0});
+    if (i % 7 == 0) o.hide_when_conditions = {"Condition 0"};
+  }
+  p->model.selected_object = model::object_key(model::KIND_RECTANGLE, "Object 2");
+  for (int i = 0; i < swatches; ++i) p->settings.rgb_palette.push_back({i / 25.0, 0.5, 1 - i / 25.0});
+  p->session.multi_conditions = {"Condition 4"};
+  return p;
+}
+
+// Both projects redrawn in one run, so the per-quad ratio compares like with like.
+void BM_DrawBottomStrip(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / ("morlo_bottom_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto old_dir = model::designer_dir();
+  model::set_designer_dir(dir);
+  model::set_layout_window_size(model::DEFAULT_WINDOW_W, model::DEFAULT_WINDOW_H);
+  set_custom_col_widths(std::nullopt, false);
+  model::list_games();  // writes the default catalog once
+
+  TextureBank bank;
+  const GlyphBank glyphs(bank, 13);
+  auto big = strip_project(200, 40, 20, 25);
+  auto small = strip_project(50, 40, 20, 25);
+  SpriteLists big_sprites, small_sprites;
+  HitList big_hits, small_hits;
+  auto redraw = [&](StripProject& p, SpriteLists& sp, HitList& hits) {
+    draw_bottom(sp, glyphs, bank, p.model, p.settings, p.session, hits);
+  };
+  redraw(*big, big_sprites, big_hits);
+  redraw(*small, small_sprites, small_hits);
+  double big_ns = 0, small_ns = 0;
+  long long frames = 0, big_allocs = 0;
+  for (auto _ : state) {
+    const long long a0 = morlo::bench::allocation_count();
+    const auto t0 = std::chrono::steady_clock::now();
+    redraw(*big, big_sprites, big_hits);
+    const auto t1 = std::chrono::steady_clock::now();
+    big_allocs += morlo::bench::allocation_count() - a0;
+    redraw(*small, small_sprites, small_hits);
+    const auto t2 = std::chrono::steady_clock::now();
+    big_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    small_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    ++frames;
+  }
+  const double big_quads = static_cast<double>(big_sprites.size());
+  const double small_quads = static_cast<double>(small_sprites.size());
+  state.counters["big_quads"] = big_quads;
+  state.counters["small_quads"] = small_quads;
+  state.counters["big_us_per_redraw"] = big_ns / frames / 1000.0;
+  state.counters["big_ns_per_quad"] = big_ns / frames / big_quads;
+  state.counters["small_ns_per_quad"] = small_ns / frames / small_quads;
+  state.counters["per_quad_big_over_small"] = (big_ns / big_quads) / (small_ns / small_quads);
+  state.counters["big_allocs_per_quad"] = static_cast<double>(big_allocs) / frames / big_quads;
+
+  model::set_designer_dir(old_dir);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_DrawBottomStrip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,19 +8,11 @@
 #include <memory>
 #include <thread>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-// GLFW's native accessor, declared by hand: its own header also wants the XRandR headers.
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
-
 #include "designer/sprites/bake_atlas.h"
 #include "designer/sprites/edit_caret.h"
 #include "designer/sprites/glyphs.h"
 #include "designer/sprites/sprites.h"
+#include "designer/sprites/tests/design_pixels.h"
 #include "designer/sprites/text_draw.h"
 #include "shared_engine/font_registry.h"
 #include "shared_engine/renderer.h"
@@ -31,23 +23,12 @@ Window glfwGetX11Window(GLFWwindow* window);
 namespace morlo::sprites {
 namespace {
 
-constexpr int W = 1920;  // half the design size each way
-constexpr int H = 1080;
-constexpr double SCALE = 0.5;
-
-struct Rgb8 {
-  int r, g, b;
-};
-
-Rgb8 at(const morlo::testing::CapturedImage& img, double design_x, double design_y) {
-  const auto p = img.pixel(static_cast<int>(design_x * SCALE), static_cast<int>(design_y * SCALE));
-  return {p[0], p[1], p[2]};
-}
-
-bool near(Rgb8 p, Rgb8 want, int tolerance = 30) {
-  return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
-         std::abs(p.b - want.b) <= tolerance;
-}
+using fixtures::at;
+using fixtures::near;
+using fixtures::Rgb8;
+constexpr int W = fixtures::CAPTURE_W;
+constexpr int H = fixtures::CAPTURE_H;
+constexpr double SCALE = fixtures::CAPTURE_SCALE;
 
 std::vector<std::uint8_t> block(int w, int h, Rgb8 c) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 255);
@@ -107,19 +88,9 @@ TEST(SpriteTextGpuTest, LabelsCaretAndAtlasEntriesReachTheScreen) {
   ASSERT_TRUE(m);
   const double mx0 = sprites.x0[*m], my0 = sprites.y0[*m], mx1 = sprites.x1[*m], my1 = sprites.y1[*m];
 
-  ASSERT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer->window)));
-  morlo::testing::CapturedImage shot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  do {
-    render_batch(*renderer, bank, sprites);
-    renderer->render_frame();
-    auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer->window));
-    if (captured.ok && captured.image.width >= W && captured.image.height >= H) {
-      shot = std::move(captured.image);
-      if (near(at(shot, 260, 1280), {230, 40, 40}, 10)) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  const morlo::testing::CapturedImage shot = fixtures::capture_frame(
+      *renderer, bank, sprites,
+      [&](const morlo::testing::CapturedImage& img) { return near(at(img, 260, 1280), {230, 40, 40}, 10); });
   ASSERT_GE(shot.width, W);
   morlo::testing::write_png(morlo::testing::test_output_dir() / "sprites" / "sprite_text.png", shot.width,
                             shot.height, shot.rgba);

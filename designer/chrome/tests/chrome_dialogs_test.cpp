@@ -392,8 +392,10 @@ TEST_P(LayersCountTest, DialogRowsAndGapFields) {
   EXPECT_FALSE(lay.rows[0].gap_fr.has_value());
   EXPECT_EQ(texts_in(d, lay.count_val), std::vector<std::string>{c.count_text});
   // Each gap field comes right after its row's swatch.
-  for (std::size_t i = 0; i + 1 < h.hits.size(); ++i) {
-    if (h.hits[i].kind == "tri_rgb_gap_field") EXPECT_EQ(h.hits[i - 1].kind, "tri_rgb_swatch");
+  for (std::size_t i = 1; i < h.hits.size(); ++i) {
+    if (h.hits[i].kind == "tri_rgb_gap_field") {
+      EXPECT_EQ(h.hits[i - 1].kind, "tri_rgb_swatch");
+    }
   }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, LayersCountTest,

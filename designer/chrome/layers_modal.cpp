@@ -9,19 +9,15 @@
 
 namespace morlo::chrome::detail {
 
-using model::COL_ACCENT;
 using model::COL_BORDER;
 using model::COL_BUTTON;
 using model::COL_BUTTON_HOT;
 using model::COL_DIM;
 using model::COL_PANEL;
 using model::COL_TEXT;
-using model::LayoutColor;
 
 namespace {
 
-constexpr LayoutColor CLOSE_FILL = {0.75, 0.18, 0.15};
-constexpr LayoutColor CLOSE_INK = {1.0, 0.95, 0.95};
 constexpr Rgb MISSING_LAYER = {0.5, 0.5, 0.5};
 
 // The entries the rows show: an empty draft is one layer of the default colour.
@@ -142,8 +138,7 @@ void draw_tri_rgb_modal(ChromeDrawLists& lists, const ChromeState& state, scene:
   panel(lists, pr, COL_PANEL);
   label(lists, std::string(title_of(state.layer_modal_shape)), pr.x + 16, pr.y + 14, 18, COL_TEXT, true);
   label(lists, std::string(hint_of(state.layer_modal_shape)), pr.x + 16, pr.y + 36, 11, COL_DIM, false);
-  panel(lists, lay.close, CLOSE_FILL);
-  label_in_box(lists, "X", lay.close, 16, CLOSE_INK, true);
+  draw_close_box(lists, lay.close);
 
   label(lists, "Layers", lay.count_lab.x, lay.count_lab.y + 8, 14, COL_DIM, true);
   panel(lists, lay.count_dec, COL_BUTTON);
@@ -176,10 +171,7 @@ void draw_tri_rgb_modal(ChromeDrawLists& lists, const ChromeState& state, scene:
     label_in_box(lists, s ? s->text : tri_rgb_gap_text(tri_rgb_gap(state.tri_rgb_gaps_draft, g)), f, 13, COL_TEXT, true);
   }
 
-  panel(lists, lay.ok, COL_BUTTON_HOT);
-  label_in_box(lists, "OK", lay.ok, 14, COL_TEXT, true);
-  panel(lists, lay.cancel, COL_BUTTON);
-  label_in_box(lists, "Cancel", lay.cancel, 13, COL_DIM, true);
+  draw_ok_cancel(lists, lay.ok, lay.cancel);
 }
 
 }  // namespace morlo::chrome::detail

@@ -21,8 +21,6 @@ using model::LayoutColor;
 
 namespace {
 
-constexpr LayoutColor CLOSE_FILL = {0.75, 0.18, 0.15};
-constexpr LayoutColor CLOSE_INK = {1.0, 0.95, 0.95};
 constexpr LayoutColor WHITE = {1.0, 1.0, 1.0};
 
 std::vector<Rgb255> stops_or_draft(const ChromeState& s) {
@@ -79,6 +77,18 @@ void draw_outline(ChromeDrawLists& lists, const Rect& r, const LayoutColor& colo
                               .border_color = c});
 }
 
+void draw_close_box(ChromeDrawLists& lists, const Rect& r) {
+  panel(lists, r, {0.75, 0.18, 0.15});
+  label_in_box(lists, "X", r, 16, {1.0, 0.95, 0.95}, true);
+}
+
+void draw_ok_cancel(ChromeDrawLists& lists, const Rect& ok, const Rect& cancel) {
+  panel(lists, ok, COL_BUTTON_HOT);
+  label_in_box(lists, "OK", ok, 14, COL_TEXT, true);
+  panel(lists, cancel, COL_BUTTON);
+  label_in_box(lists, "Cancel", cancel, 13, COL_DIM, true);
+}
+
 void register_rgb_picker_hits(ChromeDrawLists& lists, const ChromeState& state) {
   const int n_stops = std::max<int>(1, static_cast<int>(state.rgb_fade_stops.size()));
   const RgbPickerBody body = rgb_picker_body_rects(std::nullopt, n_stops);
@@ -121,8 +131,7 @@ void draw_rgb_picker(ChromeDrawLists& lists, const ChromeState& state, scene::Te
 
   panel(lists, pr, COL_PANEL);
   label(lists, "RGB Values", pr.x + 16, pr.y + 30, 20, COL_TEXT, true);
-  panel(lists, head.close, CLOSE_FILL);
-  label_in_box(lists, "X", head.close, 16, CLOSE_INK, true);
+  draw_close_box(lists, head.close);
 
   const Hsv hsv = rgb255_to_hsv(state.rgb_draft[0], state.rgb_draft[1], state.rgb_draft[2]);
   const auto fields = rgb_channel_fields(head);
@@ -137,10 +146,7 @@ void draw_rgb_picker(ChromeDrawLists& lists, const ChromeState& state, scene::Te
   }
   panel(lists, head.preview, draft01);
 
-  panel(lists, ok_rect(pr), COL_BUTTON_HOT);
-  label_in_box(lists, "OK", ok_rect(pr), 14, COL_TEXT, true);
-  panel(lists, cancel_rect(pr), COL_BUTTON);
-  label_in_box(lists, "Cancel", cancel_rect(pr), 13, COL_DIM, true);
+  draw_ok_cancel(lists, ok_rect(pr), cancel_rect(pr));
 
   const bool on = state.rgb_fade_enabled;
   panel(lists, fade.solid, on ? COL_BUTTON : COL_BUTTON_HOT);

@@ -28,5 +28,9 @@ void draw_gradient_slices(ChromeDrawLists& lists, std::span<const Rgb> stops, do
                           int n);
 // An unfilled rectangle in the colour.
 void draw_outline(ChromeDrawLists& lists, const Rect& r, const model::LayoutColor& color);
+// The dialogs' red close box with its "X".
+void draw_close_box(ChromeDrawLists& lists, const Rect& r);
+// OK on the hot button colour and Cancel on the plain one.
+void draw_ok_cancel(ChromeDrawLists& lists, const Rect& ok, const Rect& cancel);
 
 }  // namespace morlo::chrome::detail

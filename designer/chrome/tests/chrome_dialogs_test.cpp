@@ -46,20 +46,26 @@ bool is_color(const engine::RectangleOptions* r, const Rgb& want) {
 
 Rgb rgb01(const Rgb255& c) { return detail::rgb255_to_01(c); }
 
-class RgbPickerTest : public testing::SyntheticAtlasTest {
+// A dialog's targets and picture for the fixture's state.
+template <void (*Register)(ChromeDrawLists&, const ChromeState&),
+          void (*Draw)(ChromeDrawLists&, const ChromeState&, scene::TextEditController*)>
+class DialogTest : public testing::SyntheticAtlasTest {
  protected:
   ChromeDrawLists hits() const {
     ChromeDrawLists d;
-    detail::register_rgb_picker_hits(d, state);
+    Register(d, state);
     return d;
   }
   ChromeDrawLists draw(scene::TextEditController* edit = nullptr) {
     ChromeDrawLists d;
-    detail::draw_rgb_picker(d, state, edit);
+    Draw(d, state, edit);
     return d;
   }
   ChromeState state;
 };
+
+using RgbPickerTest = DialogTest<detail::register_rgb_picker_hits, detail::draw_rgb_picker>;
+using LayersTest = DialogTest<detail::register_tri_rgb_hits, detail::draw_tri_rgb_modal>;
 
 struct HitOrderCase {
   std::vector<Rgb255> stops;
@@ -314,21 +320,6 @@ TEST_F(RgbPickerTest, TitleHintAndButtons) {
 }
 
 // ---- Layers ---------------------------------------------------------------------------------------
-
-class LayersTest : public testing::SyntheticAtlasTest {
- protected:
-  ChromeDrawLists hits() const {
-    ChromeDrawLists d;
-    detail::register_tri_rgb_hits(d, state);
-    return d;
-  }
-  ChromeDrawLists draw(scene::TextEditController* edit = nullptr) {
-    ChromeDrawLists d;
-    detail::draw_tri_rgb_modal(d, state, edit);
-    return d;
-  }
-  ChromeState state;
-};
 
 TEST_F(LayersTest, EmptyDraftIsOneDefaultLayerInATwoLayerDialog) {
   state.tri_rgb_target = "sel:Tri 1";

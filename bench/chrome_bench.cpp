@@ -12,6 +12,8 @@
 
 #include "designer/chrome/chrome_text.h"
 #include "designer/chrome/create_rows.h"
+#include "designer/chrome/rgb_picker.h"
+#include "designer/chrome/rgb_picker_layout.h"
 #include "designer/model/editor_model.h"
 
 namespace {
@@ -101,5 +103,32 @@ void BM_CreatePanelEightSelected(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(warm.hits.size());
 }
 BENCHMARK(BM_CreatePanelEightSelected);
+
+// The RGB Values dialog's picture and targets as the draft's hue moves by one degree a frame, with a
+// three-stop fade. "plane_rebuilt" counts frames whose plane was not the one cached buffer (must stay 0).
+void BM_RgbPickerHueSweep(benchmark::State& state) {
+  chrome::detail::reset_chrome_process_state();
+  chrome::ChromeState cs;
+  cs.rgb_fade_enabled = true;
+  cs.rgb_fade_stops = {{230, 60, 40}, {250, 210, 60}, {20, 20, 120}};
+  const engine::PixelBuffer plane = chrome::detail::build_hsv_plane_rgba(chrome::HSV_PLANE_TEX, chrome::HSV_PLANE_TEX);
+  int hue = 0;
+  long long rebuilt = 0;
+  const long long before = morlo::bench::allocation_count();
+  for (auto _ : state) {
+    const Rgb c = chrome::detail::hsv_to_rgb01(hue, 0.8, 0.9);
+    cs.rgb_draft = chrome::detail::rgb01_to_255(c);
+    hue = (hue + 1) % 360;
+    chrome::ChromeDrawLists lists;
+    chrome::detail::draw_rgb_picker(lists, cs, nullptr);
+    chrome::detail::register_rgb_picker_hits(lists, cs);
+    rebuilt += lists.image_rects.front().rgba.get() != plane.get();
+    benchmark::DoNotOptimize(lists.hits.data());
+  }
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["allocs_per_call"] = static_cast<double>(morlo::bench::allocation_count() - before) / calls;
+  state.counters["plane_rebuilt"] = static_cast<double>(rebuilt);
+}
+BENCHMARK(BM_RgbPickerHueSweep);
 
 }  // namespace

@@ -47,6 +47,7 @@ void load_store_cover_textures(PlayProject& project, ClientContext& context) {
     rec.w = image->width;
     rec.h = image->height;
     rec.rgba = engine::make_pixel_buffer(std::move(image->rgba));
+    rec.prepare_image();
     context.print("[client] Store cover '" + std::string(name) + "' → " + std::to_string(rec.w) + "x" +
                   std::to_string(rec.h));
     project.store_cover_tex.insert_or_assign(std::string(name), std::move(rec));
@@ -144,13 +145,11 @@ bool draw_store_cover_if_any(engine::DrawApi& renderer, PlayProject& project, Cl
     tex = &it->second;
   }
   const scene::Aabb box = rect_corners(o);
-  renderer.draw_image_rect({.corner_0 = engine::Vec3{box.x0, box.y0, 0},
-                            .corner_3 = engine::Vec3{box.x1, box.y1, 0},
-                            .texture_key = tex->key,
-                            .rgba_bytes = tex->rgba,
-                            .tex_w = tex->w,
-                            .tex_h = tex->h,
-                            .background = under_solids});
+  engine::ImageRectOptions& image = const_cast<TextureRecord*>(tex)->image;
+  image.corner_0 = engine::Vec3{box.x0, box.y0, 0};
+  image.corner_3 = engine::Vec3{box.x1, box.y1, 0};
+  image.background = under_solids;
+  renderer.draw_image_rect(image);
   renderer.draw_rectangle({.color = engine::Color{0, 0, 0, 1},
                            .fill = false,
                            .width = 6,

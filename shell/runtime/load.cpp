@@ -319,10 +319,11 @@ std::optional<TextureRecord> bake_client_background_texture(EditorObject& client
   rec.h = h;
   rec.rgba = engine::make_pixel_buffer(std::move(px));
   rec.radius = r;
+  rec.prepare_image();
   return rec;
 }
 
-ViewFrame set_view_from_client(PlayProject& project, ClientContext& context) {
+ViewFrame set_view_from_client(PlayProject& project, ClientContext& context, bool bake) {
   ViewFrame f{0, 0, project.scene_w, project.scene_h, 10};
   EditorObject* client = nullptr;
   EditorModel& m = *project.model;
@@ -344,7 +345,7 @@ ViewFrame set_view_from_client(PlayProject& project, ClientContext& context) {
   }
   project.view = {f.x0, f.y0, std::max(1.0, f.x1 - f.x0), std::max(1.0, f.y1 - f.y0)};
   project.client_bg_tex.reset();
-  if (client) {
+  if (client && bake) {
     project.client_bg_tex = bake_client_background_texture(*client, project.client_bg);
     if (project.client_bg_tex)
       context.print("[client] baked Client texture " + std::to_string(project.client_bg_tex->w) + "x" +
@@ -409,8 +410,8 @@ std::unique_ptr<PlayProject> load_client_model_from_text(std::string_view text, 
   sync_settings_labels(*project, context);
   sync_nav_dark_positions(*project);
   seed_friends_lists(m);
-  set_view_from_client(*project, context);
-  load_store_cover_textures(*project, context);
+  set_view_from_client(*project, context, options.bake_background);
+  if (options.load_covers) load_store_cover_textures(*project, context);
   apply_store_descriptions(*project, context);
   try {
     ensure_hitboxes(*project);

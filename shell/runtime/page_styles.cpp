@@ -18,9 +18,9 @@ bool in_top_band(const EditorObject& o) { return o.y < TOP_BAND_Y; }
 
 bool any_page_active(EditorModel& m, std::string_view page) { return !page.empty() && cond_on(m, page); }
 
-bool hide_suppressed(EditorModel& m, const EditorObject& o) {
+bool hide_suppressed(EditorModel& m, const EditorObject& o, const model::ActiveNames& active) {
   try {
-    return m.object_is_hide_suppressed(o);
+    return m.object_is_hide_suppressed(o, &active);
   } catch (...) {
     return false;
   }
@@ -122,6 +122,12 @@ void apply_active_page_styles(PlayProject& project, ClientContext& context) {
   EditorModel& m = *project.model;
   if (m.at_forest_root() || m.states.empty()) return;
   sync_nav_dark_positions(project);
+  // The active names once per frame, into kept storage.
+  model::ActiveNames& active = project.scratch.active;
+  active.clear();
+  for (const auto& c : m.current().conditions) {
+    if (c.active) active.push_back(c.name);
+  }
 
   if (EditorObject* brand = find_current(project, CLIENT_TITLE_OBJECT)) {
     if (brand->text != BRAND_TEXT) {
@@ -141,7 +147,7 @@ void apply_active_page_styles(PlayProject& project, ClientContext& context) {
     const std::string_view page = tab_page(*tab);
     const std::string_view dark = lookup(NAV_LIGHT_TO_DARK, tab_name);
     bool hidden = any_page_active(m, page) && !dark.empty() && find_current(project, dark) != nullptr;
-    hidden = hidden || (!tab->hide_when_conditions.empty() && hide_suppressed(m, *tab));
+    hidden = hidden || (!tab->hide_when_conditions.empty() && hide_suppressed(m, *tab, active));
     if (hidden) {
       hide_with_mark(*tab, HB_BEFORE_HIDE_MARK);
     } else {
@@ -156,7 +162,7 @@ void apply_active_page_styles(PlayProject& project, ClientContext& context) {
     if (name_in(LIGHT_TABS, o.name) && in_top_band(o)) continue;
     bool hidden = false;
     try {
-      hidden = m.object_is_hide_suppressed(o);
+      hidden = m.object_is_hide_suppressed(o, &active);
     } catch (...) {
       continue;
     }

@@ -98,6 +98,9 @@ struct TextureRecord {
   int h = 0;
   engine::PixelBuffer rgba;
   double radius = 0;
+  // The image call of this texture, built once; a draw only sets its corners.
+  engine::ImageRectOptions image = {};
+  void prepare_image() { image = {.texture_key = key, .rgba_bytes = rgba, .tex_w = w, .tex_h = h}; }
 };
 
 // The view crop: the "Client" object's box in design units.
@@ -152,6 +155,7 @@ struct PlayProject {
   struct Scratch {
     std::vector<EditorObject*> v, f, p, c, k, e, d, base, sorted, hits;
     std::vector<std::pair<int, std::size_t>> keys;
+    model::ActiveNames active;
   } scratch = {};
 
   PlayProject();
@@ -188,6 +192,9 @@ bool cond_on(EditorModel& model, std::string_view name);
 struct LoadOptions {
   // The previous project: scene size and CLIENT_BG start from it.
   const PlayProject* previous = nullptr;
+  // Off only where the load is measured without them (the benchmark reports them apart).
+  bool bake_background = true;
+  bool load_covers = true;
 };
 
 // Reads, builds and patches the played project. Raises on a missing file, bad JSON or a failing
@@ -198,7 +205,7 @@ std::unique_ptr<PlayProject> load_client_model(const std::filesystem::path& path
 std::unique_ptr<PlayProject> load_client_model_from_text(std::string_view text, const std::filesystem::path& path,
                                                          ClientContext& context, const LoadOptions& options = {});
 
-ViewFrame set_view_from_client(PlayProject& project, ClientContext& context);
+ViewFrame set_view_from_client(PlayProject& project, ClientContext& context, bool bake = true);
 std::optional<TextureRecord> bake_client_background_texture(EditorObject& client, Rgb client_bg);
 std::array<int, 4> rgb01_to_rgba255(const Rgb& c);
 

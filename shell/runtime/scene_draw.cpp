@@ -242,13 +242,15 @@ void draw_friends_chat_overlay(engine::DrawApi& front, PlayProject& project, con
 
 }  // namespace
 
-void draw_client_background(engine::DrawApi& renderer, const PlayProject& p) {
+void draw_client_background(engine::DrawApi& renderer, PlayProject& p) {
   const engine::Vec3 c0{p.view.x0 - 0.5, p.view.y0 - 0.5, 0};
   const engine::Vec3 c3{p.view.x0 + p.view.w + 0.5, p.view.y0 + p.view.h + 0.5, 0};
   if (p.client_bg_tex && p.client_bg_tex->rgba) {
-    renderer.draw_image_rect({.corner_0 = c0, .corner_3 = c3, .texture_key = p.client_bg_tex->key,
-                              .rgba_bytes = p.client_bg_tex->rgba, .tex_w = p.client_bg_tex->w,
-                              .tex_h = p.client_bg_tex->h, .background = true});
+    engine::ImageRectOptions& image = p.client_bg_tex->image;
+    image.corner_0 = c0;
+    image.corner_3 = c3;
+    image.background = true;
+    renderer.draw_image_rect(image);
   } else {
     renderer.draw_rectangle({.color = col(p.client_bg), .fill = true, .transparency = 1, .corner_0 = c0, .corner_3 = c3});
   }

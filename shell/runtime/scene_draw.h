@@ -10,7 +10,7 @@
 namespace morlo::runtime {
 
 void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& context);
-void draw_client_background(engine::DrawApi& renderer, const PlayProject& project);
+void draw_client_background(engine::DrawApi& renderer, PlayProject& project);
 void draw_thick_line(engine::DrawApi& renderer, double x0, double y0, double x1, double y1, double w,
                      const Rgb& col, double transparency = 1, double corner_radius = 0,
                      const std::optional<ColorSpec>& color_spec = std::nullopt);

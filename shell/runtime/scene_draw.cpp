@@ -240,6 +240,18 @@ void draw_friends_chat_overlay(engine::DrawApi& front, PlayProject& project, con
   }
 }
 
+// The frame's hand-over list, or the visible objects that pass the test when the base pass left none.
+template <class Test>
+const std::vector<EditorObject*>& handed_or_visible(PlayProject& project, const std::vector<EditorObject*>& handed,
+                                                    std::vector<EditorObject*>& fallback, Test test) {
+  if (!handed.empty()) return handed;
+  fallback.clear();
+  for (EditorObject* o : visible(project)) {
+    if (test(*o)) fallback.push_back(o);
+  }
+  return fallback;
+}
+
 }  // namespace
 
 void draw_client_background(engine::DrawApi& renderer, PlayProject& p) {
@@ -491,31 +503,17 @@ void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& 
 
 void redraw_friends_chat_front(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
   if (project.front.suppress_friends_overlay) return;
-  const std::vector<EditorObject*>* objects = &project.front.friends_chat;
-  auto& fallback = project.scratch.f;
-  if (objects->empty()) {
-    fallback.clear();
-    for (EditorObject* o : visible(project)) {
-      if (is_friends_or_chat_ui_object(*o)) fallback.push_back(o);
-    }
-    objects = &fallback;
-  }
-  if (objects->empty()) return;
+  const auto& objects = handed_or_visible(project, project.front.friends_chat, project.scratch.f,
+                                          [](const EditorObject& o) { return is_friends_or_chat_ui_object(o); });
+  if (objects.empty()) return;
   engine::OverlayRedirect front(renderer);
-  draw_friends_chat_overlay(front, project, *objects, context);
+  draw_friends_chat_overlay(front, project, objects, context);
 }
 
 void redraw_change_password_front(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
-  const std::vector<EditorObject*>* objects = &project.front.change_password;
-  auto& fallback = project.scratch.c;
-  if (objects->empty()) {
-    fallback.clear();
-    for (EditorObject* o : visible(project)) {
-      if (is_change_password_ui_object(*o)) fallback.push_back(o);
-    }
-    objects = &fallback;
-  }
-  draw_change_password_overlay(renderer, *objects, context);
+  const auto& objects = handed_or_visible(project, project.front.change_password, project.scratch.c,
+                                          [](const EditorObject& o) { return is_change_password_ui_object(o); });
+  draw_change_password_overlay(renderer, objects, context);
 }
 
 void redraw_payment_front(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
@@ -565,16 +563,9 @@ void redraw_purchase_confirm_front(engine::DrawApi& renderer, PlayProject& proje
 }
 
 void redraw_events_sure_front(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
-  const std::vector<EditorObject*>* objects = &project.front.events_sure;
-  auto& fallback = project.scratch.e;
-  if (objects->empty()) {
-    fallback.clear();
-    for (EditorObject* o : visible(project)) {
-      if (is_events_sure_object(*o)) fallback.push_back(o);
-    }
-    objects = &fallback;
-  }
-  draw_events_sure_overlay(renderer, *objects, context);
+  const auto& objects = handed_or_visible(project, project.front.events_sure, project.scratch.e,
+                                          [](const EditorObject& o) { return is_events_sure_object(o); });
+  draw_events_sure_overlay(renderer, objects, context);
 }
 
 void draw_client_frame(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {

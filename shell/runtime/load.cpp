@@ -427,6 +427,40 @@ std::unique_ptr<PlayProject> load_client_model_from_text(std::string_view text, 
   return project;
 }
 
+ProjectPaths project_paths(const std::filesystem::path& shell_dir, const std::filesystem::path& designer_dir,
+                           bool installed) {
+  ProjectPaths p;
+  if (!installed) p.live = designer_dir / "games" / "new_game" / "project.json";
+  p.local = shell_dir / "ui_scenes" / "client_ui.json";
+  return p;
+}
+
+namespace {
+bool is_file(const std::filesystem::path& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+std::string shown(const std::filesystem::path& p) { return p.empty() ? std::string(".") : p.string(); }
+}  // namespace
+
+std::filesystem::path resolve_project_path(const ProjectPaths& paths) {
+  if (is_file(paths.live)) return paths.live;
+  if (is_file(paths.local)) return paths.local;
+  throw std::runtime_error("No client UI project found.\n  tried: " + shown(paths.live) + "\n  tried: " +
+                           shown(paths.local));
+}
+
+std::filesystem::path sync_local_copy(const ProjectPaths& paths, std::optional<std::filesystem::path> src) {
+  const std::filesystem::path from = src ? *src : (is_file(paths.live) ? paths.live : paths.local);
+  std::filesystem::create_directories(paths.local.parent_path());
+  std::error_code ec;
+  if (is_file(from) && !std::filesystem::equivalent(from, paths.local, ec)) {
+    std::filesystem::copy_file(from, paths.local, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(paths.local, std::filesystem::last_write_time(from));
+  }
+  return paths.local;
+}
+
 std::unique_ptr<PlayProject> load_client_model(const std::filesystem::path& path, ClientContext& context,
                                                const LoadOptions& options) {
   std::error_code ec;

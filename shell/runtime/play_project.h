@@ -189,6 +189,23 @@ bool cond_on(EditorModel& model, std::string_view name);
 
 // ---- loading ------------------------------------------------------------------------------------
 
+// Where the played project is found: the designer's live save (a source run only; empty in an
+// installed build) and the client's local copy.
+struct ProjectPaths {
+  std::filesystem::path live = {};
+  std::filesystem::path local = {};
+};
+// LIVE_PROJECT (the designer folder's games/new_game/project.json, source run) and LOCAL_PROJECT
+// (ui_scenes/client_ui.json in the shell folder).
+ProjectPaths project_paths(const std::filesystem::path& shell_dir, const std::filesystem::path& designer_dir,
+                           bool installed);
+// The live save when it is a file, else the local copy when it is; raises the missing-file failure
+// naming both otherwise.
+std::filesystem::path resolve_project_path(const ProjectPaths& paths);
+// Copies `src` (default: the live save when it is a file, else the local copy) over the local copy,
+// keeping its modification time, unless they are the same file. Returns the local copy's path.
+std::filesystem::path sync_local_copy(const ProjectPaths& paths, std::optional<std::filesystem::path> src = {});
+
 struct LoadOptions {
   // The previous project: scene size and CLIENT_BG start from it.
   const PlayProject* previous = nullptr;

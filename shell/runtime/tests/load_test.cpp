@@ -2,12 +2,14 @@
 // the named controls' hitboxes, the view crop and the baked background, and loads that fail.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <latch>
 #include <thread>
 
 #include "designer/model/layer_colors.h"
 #include "shell/runtime/play_project.h"
 #include "shell/runtime/tests/runtime_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace morlo::runtime {
 namespace {
@@ -247,6 +249,44 @@ TEST(LoadTest, PageTargetTakesNameThenActionThenText) {
   EditorObject none{.name = "Go"};
   EXPECT_EQ(page_target_from_object(&none), "");
   EXPECT_EQ(page_target_from_object(nullptr), "");
+}
+
+}  // namespace
+}  // namespace morlo::runtime
+
+namespace morlo::runtime {
+namespace {
+
+TEST(ProjectPathsTest, LiveSaveFirstThenTheLocalCopy) {
+  morlo::testing::TempDir dir;
+  const ProjectPaths paths = project_paths(dir.path() / "shell", dir.path() / "designer", false);
+  EXPECT_EQ(paths.live, dir.path() / "designer/games/new_game/project.json");
+  try {
+    resolve_project_path(paths);
+    FAIL() << "no project yet";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "No client UI project found.\n  tried: " + paths.live.string() +
+                                         "\n  tried: " + paths.local.string());
+  }
+  std::filesystem::create_directories(paths.live.parent_path());
+  { std::ofstream(paths.live) << "{\"model\": {}}"; }
+  EXPECT_EQ(resolve_project_path(paths), paths.live);
+  std::filesystem::last_write_time(paths.live, std::filesystem::file_time_type::clock::now() - std::chrono::hours(5));
+  EXPECT_EQ(sync_local_copy(paths), paths.local);
+  EXPECT_EQ(std::filesystem::last_write_time(paths.local), std::filesystem::last_write_time(paths.live));
+  EXPECT_EQ(sync_local_copy(paths, paths.local), paths.local) << "the same file is not copied onto itself";
+  std::filesystem::remove(paths.live);
+  EXPECT_EQ(resolve_project_path(paths), paths.local);
+}
+
+TEST(ProjectPathsTest, InstalledBuildHasNoLiveSave) {
+  const ProjectPaths paths = project_paths("/opt/morlo", "/opt/morlo/designer", true);
+  EXPECT_TRUE(paths.live.empty());
+  try {
+    resolve_project_path(paths);
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("tried: .\n"), std::string::npos);
+  }
 }
 
 }  // namespace

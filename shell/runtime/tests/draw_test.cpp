@@ -152,7 +152,9 @@ TEST(FrontPassTest, ConfirmationHidesPaymentsAndIsOpaque) {
   EXPECT_FALSE(has(got, "R200"));
   ASSERT_TRUE(has(got, "OR400"));
   for (const auto* o : f.r.args_of<engine::RectangleOptions>(DrawCall::OverlayRectangle)) {
-    if (o->center && std::lround(o->center->x) == 400) EXPECT_EQ(o->transparency, 1.0);
+    if (o->center && std::lround(o->center->x) == 400) {
+      EXPECT_EQ(o->transparency, 1.0);
+    }
   }
   EXPECT_FALSE(has(got, "OT:Are you sure?")) << "0.001 is still left out";
 }

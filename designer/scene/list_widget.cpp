@@ -137,7 +137,7 @@ std::string_view placeholder_of(std::string_view mode) {
 }
 
 void draw_toolbar(engine::DrawApi& r, const EditorObject& o, const ListMetrics& m, double x0, double y0,
-                  const std::string& mode, double now) {
+                  const std::string& mode, double now, std::optional<bool> caret_on) {
   const double top = y0 + m.title_h;
   const double mid_y = top + m.toolbar_h / 2;
   filled(r, x0 + m.w / 2, mid_y, m.w, m.toolbar_h, get_list_color(o, "list_bg_header"));
@@ -185,7 +185,7 @@ void draw_toolbar(engine::DrawApi& r, const EditorObject& o, const ListMetrics& 
   }
   if (add && add->width() > 1) pad5_textbox(r, "Add", *add, mid_y, box_h("Add"), m.font, btn_fs, LabelStyle::Button);
 
-  if (focused && static_cast<long long>(std::floor(now * 2)) % 2 == 0) {
+  if (focused && caret_on.value_or(static_cast<long long>(std::floor(now * 2)) % 2 == 0)) {
     const double centre = field_box.x0 + field_w / 2;
     const double caret_x = query.empty() ? centre : centre + measure_text_width(query, m.font, btn_fs, true) / 2 + 1.5;
     const double caret_h = std::max(10.0, std::min(field_h - 10, 1.1 * btn_fs));
@@ -323,7 +323,8 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
   const bool toolbar_drawn = m.is_friends_search && m.toolbar_h > 0.5;
   const bool header_drawn = m.show_header && m.header_h > 0.5;
   if (title_drawn) filled(r, x, y0 + m.title_h / 2, m.w, m.title_h, get_list_color(o, "list_bg_title"));
-  if (toolbar_drawn) draw_toolbar(r, o, m, x0, y0, mode, options.now_seconds.value_or(steady_seconds()));
+  if (toolbar_drawn) draw_toolbar(r, o, m, x0, y0, mode, options.now_seconds.value_or(steady_seconds()),
+                                 options.caret_on);
   if (header_drawn) {
     filled(r, x, y0 + m.title_h + m.toolbar_h + m.header_h / 2, m.w, m.header_h, get_list_color(o, "list_bg_header"));
   }

@@ -24,6 +24,9 @@ inline constexpr double LIST_MIN_OPACITY = 0.001;
 struct ListDrawOptions {
   // The monotonic time in seconds that the query caret blinks by; absent: the steady clock.
   std::optional<double> now_seconds = std::nullopt;
+  // Whether the focused query shows its caret this frame; absent: it blinks by the clock above.
+  // The client gives its own blink phase (friends_search_caret_on).
+  std::optional<bool> caret_on = std::nullopt;
 };
 
 void draw_list(engine::DrawApi& renderer, EditorObject& o, const ListDrawOptions& options = {});
@@ -32,8 +35,7 @@ void draw_list(engine::DrawApi& renderer, EditorObject& o, const ListDrawOptions
 // list whose query field has the keyboard; false for null and on any failure.
 bool friends_search_query_focused(model::EditorModel* model);
 
-// The client's blink phase of the query caret. Kept for the client's loop; the toolbar caret blinks
-// by its own clock.
+// The client's blink phase of the query caret, which the client hands to draw_list as caret_on.
 void set_friends_search_caret_on(bool visible);
 bool friends_search_caret_on();
 

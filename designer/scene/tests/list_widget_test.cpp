@@ -386,6 +386,17 @@ TEST(FriendsSearchWidgetTest, AFocusedEmptyQueryShowsABlinkingCaretInTheMiddle) 
   EXPECT_EQ(caret_of(r), nullptr);
 }
 
+TEST(FriendsSearchWidgetTest, TheCallersCaretPhaseWinsOverTheClock) {
+  EditorObject o = search_list();
+  set_mode(o, "search");
+  RecordingRenderer r;
+  draw_list(r, o, {.now_seconds = 10.6, .caret_on = true});  // the clock alone would hide it
+  EXPECT_NE(caret_of(r), nullptr);
+  r.reset();
+  draw_list(r, o, {.now_seconds = 10.2, .caret_on = false});  // the clock alone would show it
+  EXPECT_EQ(caret_of(r), nullptr);
+}
+
 TEST(FriendsSearchWidgetTest, AnUnfocusedEmptyQueryShowsTheModePlaceholderInGrey) {
   for (auto [mode, placeholder] : {std::pair{"add", "Type a name or friend code\u2026"},
                                    std::pair{"search", "Filter friends\u2026"},

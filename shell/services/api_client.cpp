@@ -219,9 +219,22 @@ bool is_loopback_url(std::string_view url) {
   auto parts = split_url(url);
   if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return false;
   if (parts->host == "localhost" || parts->host == "::1") return true;
-  const std::string& host = parts->host;
-  return host.starts_with("127.") &&
-         std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
+  // Only a plain dotted quad 127.a.b.c: anything else ("127.0.0.", "127.1", "127.0.0.0400") is not a
+  // literal address to the resolver, which would then look it up as a name anywhere.
+  std::string_view rest = parts->host;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = rest.find('.');
+    const std::string_view digits = rest.substr(0, dot);
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return false;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      return false;
+    }
+    const int value = std::stoi(std::string(digits));
+    if (value > 255 || (part == 0 && value != 127)) return false;
+    if ((part < 3) != (dot != std::string_view::npos)) return false;
+    rest = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
+  }
+  return true;
 }
 
 }  // namespace morlo::services

@@ -328,6 +328,12 @@ TEST(UrlRulesTest, LoopbackAndOrigin) {
   EXPECT_FALSE(is_loopback_url("http://127.0.0.1.example.com/"));
   EXPECT_FALSE(is_loopback_url("http://localhost@evil.example/"));
   EXPECT_FALSE(is_loopback_url("ftp://127.0.0.1/"));
+  EXPECT_TRUE(is_loopback_url("http://127.255.0.10:80/"));
+  // Anything but a plain dotted quad is a name to the resolver, which may send it anywhere.
+  for (const char* name : {"http://127.0.0./", "http://127.0.0:80/", "http://127.1/", "http://127.0.0.1./",
+                           "http://127.0.0.0400/", "http://127.0.0.01/", "http://127..0.1/", "http://127.0.0.1.5/"}) {
+    EXPECT_FALSE(is_loopback_url(name)) << name;
+  }
   EXPECT_EQ(url_origin("HTTPS://Platform.Example:8443/v1/x?y"), "https://platform.example:8443");
   EXPECT_EQ(url_origin("nonsense"), "");
 }

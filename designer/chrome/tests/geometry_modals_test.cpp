@@ -260,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"right_of_the_fields", 300, 120, "pad_picker_backdrop", 0},
                       PressCase{"all_field", 160, 270, "pad_field", 4},
                       // Where OK once lay over the Right and All fields, they now take the press.
-                      PressCase{"right_field_right_edge", 225, 225, "pad_field", 3},
-                      PressCase{"all_field_right_edge", 225, 285, "pad_field", 4},
+                      PressCase{"right_field_right_edge", 225, 236, "pad_field", 3},
+                      PressCase{"all_field_right_edge", 225, 260, "pad_field", 4},
                       PressCase{"ok", 240, 300, "pad_picker_ok", 0},
                       PressCase{"close", 400, 20, "pad_picker_close", 0}),
     [](const auto& info) { return std::string(info.param.name); });

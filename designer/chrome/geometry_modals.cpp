@@ -112,13 +112,9 @@ bool draw_modal_field(ChromeDrawLists& lists, const Rect& field, const std::stri
 
 HitTarget& add_modal_field_hit(ChromeDrawLists& lists, const Rect& field, std::string_view kind, int channel,
                                std::string_view name, std::string_view edit_kind, std::string edit_text, bool bold) {
-  HitTarget& h = add_hit(lists, field, kind, name, channel);
-  h.edit_kind.assign(edit_kind);
-  h.edit_text = std::move(edit_text);
-  h.text_x = field.x + field.w / 2.0;
-  h.text_y = field.y + field.h / 2.0;
+  HitTarget& h = add_edit_hit(lists, field, kind, name, edit_kind, std::move(edit_text), bold);
+  h.index = channel;
   h.font_size = FIELD_FONT;
-  h.bold = bold;
   return h;
 }
 

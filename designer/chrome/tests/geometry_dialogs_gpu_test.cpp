@@ -62,6 +62,7 @@ std::array<std::uint8_t, 4> at(const CapturedImage& img, const Tile& t, double x
 }
 
 ::testing::AssertionResult shows(const CapturedImage& img, const Tile& t, const Probe& p) {
+  if (img.width < W || img.height < H) return ::testing::AssertionFailure() << "no frame was read back";
   const auto px = at(img, t, p.x, p.y);
   if (near(px, p.want)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << p.what << " at design (" << p.x << ", " << p.y << ") is " << int(px[0])
@@ -131,6 +132,7 @@ std::vector<std::uint8_t> side_by_side(const std::vector<CapturedImage>& shots) 
   const int total_w = W * static_cast<int>(shots.size());
   std::vector<std::uint8_t> out(static_cast<size_t>(total_w) * H * 4, 0);
   for (size_t i = 0; i < shots.size(); ++i) {
+    if (shots[i].width < W || shots[i].height < H) continue;
     for (int y = 0; y < H; ++y) {
       const std::uint8_t* src = shots[i].rgba.data() + (static_cast<size_t>(y) * shots[i].width) * 4;
       std::uint8_t* dst = out.data() + (static_cast<size_t>(y) * total_w + i * W) * 4;
@@ -163,6 +165,13 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
   DialogScreen screen;
   ASSERT_TRUE(screen.mapped());
   std::vector<CapturedImage> shots;
+  // Shows one dialog in its tile, keeps the shot for the picture and checks the close box's red.
+  auto take = [&](const ChromeDrawLists& lists, const Rect& d) {
+    const Tile t = tile_for(d);
+    shots.push_back(screen.show(t, lists, close_probe(d)));
+    EXPECT_TRUE(shows(shots.back(), t, close_probe(d)));
+    return t;
+  };
 
   ChromeState pad;
   pad.pad_draft = {6, 6, 12.5, 12.5};
@@ -172,11 +181,8 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     detail::draw_padding_picker(lists, pad, nullptr);
     detail::register_padding_picker_hits(lists, pad);
     const Rect d = model::padding_picker_rect();
-    const Tile t = tile_for(d);
     const Rect all = testing::hits_of(lists, "pad_field")[4]->rect;
-    shots.push_back(screen.show(t, lists, close_probe(d)));
-    ASSERT_GE(shots.back().width, W);
-    EXPECT_TRUE(shows(shots.back(), t, close_probe(d)));
+    const Tile t = take(lists, d);
     EXPECT_TRUE(shows(shots.back(), t, inside("hot All field", all, model::COL_BUTTON_HOT)));
     EXPECT_TRUE(shows(shots.back(), t, inside("plain Top field", testing::hits_of(lists, "pad_field")[0]->rect,
                                               model::COL_BUTTON)));
@@ -195,10 +201,7 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     detail::draw_tri_geom_modal(lists, tri, nullptr);
     detail::register_tri_geom_hits(lists, tri);
     const Rect d = model::triangle_geom_modal_rect();
-    const Tile t = tile_for(d);
-    shots.push_back(screen.show(t, lists, close_probe(d)));
-    ASSERT_GE(shots.back().width, W);
-    EXPECT_TRUE(shows(shots.back(), t, close_probe(d)));
+    const Tile t = take(lists, d);
     EXPECT_TRUE(shows(shots.back(), t, inside("hot Angle_2", testing::hit(lists, "tri_geom_field", "a2").rect,
                                               model::COL_BUTTON_HOT)));
   }
@@ -213,11 +216,8 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     detail::draw_rect_geom_modal(lists, rect, &edit);
     detail::register_rect_geom_hits(lists, rect);
     const Rect d = model::rectangle_geom_modal_rect();
-    const Tile t = tile_for(d);
     const Rect ok = testing::hit(lists, "rect_geom_ok").rect;
-    shots.push_back(screen.show(t, lists, close_probe(d)));
-    ASSERT_GE(shots.back().width, W);
-    EXPECT_TRUE(shows(shots.back(), t, close_probe(d)));
+    const Tile t = take(lists, d);
     EXPECT_TRUE(shows(shots.back(), t, inside("accent OK", ok, model::COL_ACCENT)));
     EXPECT_TRUE(shows(shots.back(), t, inside("edited Width", testing::hit(lists, "rect_geom_field", "w").rect,
                                               model::COL_BUTTON_HOT)));
@@ -236,10 +236,7 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     detail::draw_extra_geom_modal(lists, pts, nullptr);
     detail::register_extra_geom_hits(lists, pts);
     const Rect d = detail::extra_geom_dialog(pts);
-    const Tile t = tile_for(d);
-    shots.push_back(screen.show(t, lists, close_probe(d)));
-    ASSERT_GE(shots.back().width, W);
-    EXPECT_TRUE(shows(shots.back(), t, close_probe(d)));
+    const Tile t = take(lists, d);
     EXPECT_TRUE(shows(shots.back(), t, inside("hot End field", testing::hit(lists, "extra_geom_field", "end").rect,
                                               model::COL_BUTTON_HOT)));
   }

@@ -101,7 +101,8 @@ Rect rgb_picker_rect() {
   return centred(side, side);
 }
 
-Rect padding_picker_rect() { return centred(420, 280); }
+// Tall enough that the five padding rows end above the OK and Cancel row.
+Rect padding_picker_rect() { return centred(420, 340); }
 Rect settings_modal_rect() { return centred(560, 520); }
 Rect games_modal_rect() { return centred(520, 480); }
 Rect triangle_geom_modal_rect() { return centred(720, 560); }
@@ -109,7 +110,8 @@ Rect rectangle_geom_modal_rect() { return centred(640, 480); }
 
 Rect extra_geom_modal_rect(int n_fields) {
   const int n = std::clamp(n_fields == 0 ? 1 : n_fields, 1, 8);
-  return centred(480, std::min(420, 140 + 48 * n + 80));
+  // Capped at 420, but never so short that the last row runs into the OK and Cancel row.
+  return centred(480, std::max(std::min(420, 220 + 48 * n), 46 * n + 98));
 }
 
 Rect triangle_rgb_modal_rect(int n_layers) {

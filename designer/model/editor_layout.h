@@ -147,7 +147,7 @@ Rect settings_modal_rect();
 Rect games_modal_rect();
 Rect triangle_geom_modal_rect();
 Rect rectangle_geom_modal_rect();
-// The "Points" modal: taller with each field, up to a cap.
+// The "Points" modal: taller with each field, up to a cap that eight rows may pass.
 Rect extra_geom_modal_rect(int n_fields = 3);
 // The "Layers" modal: taller with each layer, kept inside the window.
 Rect triangle_rgb_modal_rect(int n_layers = 2);

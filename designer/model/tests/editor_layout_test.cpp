@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RectCase{"button_2d", button_2d_rect, {1686, 9, 34, 34}},
                     RectCase{"button_3d", button_3d_rect, {1730, 9, 34, 34}},
                     RectCase{"rgb_picker", rgb_picker_rect, {1320, 480, 1200, 1200}},
-                    RectCase{"padding_picker", padding_picker_rect, {1710, 940, 420, 280}},
+                    RectCase{"padding_picker", padding_picker_rect, {1710, 910, 420, 340}},
                     RectCase{"settings_modal", settings_modal_rect, {1640, 820, 560, 520}},
                     RectCase{"games_modal", games_modal_rect, {1660, 840, 520, 480}},
                     RectCase{"triangle_geom_modal", triangle_geom_modal_rect, {1560, 800, 720, 560}},
@@ -148,8 +148,8 @@ TEST_F(EditorLayoutTest, SectionIndexIsClamped) {
 }
 
 TEST_F(EditorLayoutTest, PointsModalGrowsWithFieldsUpToACap) {
-  const int expected[] = {268, 268, 316, 364, 412, 420, 420};
-  const int fields[] = {0, 1, 2, 3, 4, 5, 20};
+  const int expected[] = {268, 268, 316, 364, 412, 420, 420, 420, 466, 466};
+  const int fields[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 20};
   for (size_t i = 0; i < std::size(fields); ++i) {
     const Rect r = extra_geom_modal_rect(fields[i]);
     EXPECT_EQ(r.h, expected[i]) << fields[i] << " fields";

@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "designer/actions/conventions.h"
+#include "designer/actions/state_index.h"
 #include "designer/model/bind_groups.h"
 #include "designer/model/object_ops.h"
 #include "designer/scene/object_bake.h"
@@ -17,12 +18,10 @@ namespace morlo::actions {
 
 namespace {
 
-std::vector<std::string> to_vec(const KeySet& s) { return {s.begin(), s.end()}; }
-
 // The primary, as its key when it resolves.
-std::optional<std::string> primary_key(EditorModel& model) {
+std::optional<std::string> primary_key(EditorModel& model, const StateIndex& ix) {
   if (!model.selected_object || model.selected_object->empty()) return std::nullopt;
-  if (EditorObject* o = resolve_obj(model, *model.selected_object)) return obj_key(*o);
+  if (EditorObject* o = ix.find(*model.selected_object)) return obj_key(*o);
   return *model.selected_object;
 }
 
@@ -34,16 +33,59 @@ void set_primary(EditorModel& model, const std::optional<std::string>& key) {
   }
 }
 
-// Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first.
-KeySet filtered_seed(EditorModel& model, std::span<const std::string> seed, bool expand, bool scene_only) {
-  KeySet widened;
-  if (expand) {
-    widened = expand_binds(model, seed);
-  } else {
-    widened.insert(seed.begin(), seed.end());
+// The keys of the referenced objects that are condition-active (and scene-pickable with scene_only).
+template <class Refs>
+KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
+  KeySet out;
+  for (const std::string& r : references) {
+    EditorObject* o = ix.find(r);
+    if (!o || !scene::is_condition_active(model, o)) continue;
+    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
+    out.insert(obj_key(*o));
   }
-  const std::vector<std::string> list = to_vec(widened);
-  return scene_only ? filter_scene_pickable_names(model, list) : filter_condition_active_names(model, list);
+  return out;
+}
+
+// Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first.
+KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
+                     bool scene_only) {
+  if (!expand) return filter_active(model, ix, seed, scene_only);
+  return filter_active(model, ix, expand_binds(model, seed), scene_only);
+}
+
+KeySet snapshot_of(EditorModel& model, const Session& session, const StateIndex& ix) {
+  KeySet out;
+  auto add = [&](const std::string& ref) {
+    if (ref.empty()) return;
+    if (EditorObject* o = ix.find(ref)) {
+      out.insert(obj_key(*o));
+    } else {
+      out.insert(ref);
+    }
+  };
+  for (const std::string& m : session.multi_objects) add(m);
+  if (model.selected_object) add(*model.selected_object);
+  return out;
+}
+
+KeySet drag_set(EditorModel& model, const Session& session, const StateIndex& ix) {
+  std::vector<std::string> seed(session.multi_objects.begin(), session.multi_objects.end());
+  if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
+  return filtered_seed(model, ix, seed, true, false);
+}
+
+void sync_hitboxes(EditorModel& model, Session& session, const StateIndex& ix) {
+  KeySet hit;
+  for (const std::string& k : snapshot_of(model, session, ix)) {
+    if (EditorObject* o = ix.find(k); o && o->has_hitbox) hit.insert(obj_key(*o));
+  }
+  session.multi_hitboxes = hit;
+  std::optional<std::string> primary_hit;
+  if (model.selected_object) {
+    if (EditorObject* po = ix.find(*model.selected_object); po && po->has_hitbox) primary_hit = obj_key(*po);
+  }
+  if (!primary_hit && !hit.empty()) primary_hit = *hit.begin();
+  model.selected_hitbox = primary_hit;
 }
 
 }  // namespace
@@ -65,18 +107,7 @@ bool is_obj_selected(EditorModel& model, const Session& session, const EditorObj
 }
 
 KeySet selection_snapshot(EditorModel& model, const Session& session) {
-  KeySet out;
-  auto add = [&](const std::string& ref) {
-    if (ref.empty()) return;
-    if (EditorObject* o = resolve_obj(model, ref)) {
-      out.insert(obj_key(*o));
-    } else {
-      out.insert(ref);
-    }
-  };
-  for (const std::string& m : session.multi_objects) add(m);
-  if (model.selected_object) add(*model.selected_object);
-  return out;
+  return snapshot_of(model, session, StateIndex(model));
 }
 
 KeySet expand_binds(EditorModel& model, std::span<const std::string> references) {
@@ -84,27 +115,15 @@ KeySet expand_binds(EditorModel& model, std::span<const std::string> references)
 }
 
 KeySet filter_condition_active_names(EditorModel& model, std::span<const std::string> references) {
-  KeySet out;
-  for (const std::string& r : references) {
-    EditorObject* o = resolve_obj(model, r);
-    if (o && scene::is_condition_active(model, o)) out.insert(obj_key(*o));
-  }
-  return out;
+  return filter_active(model, StateIndex(model), references, false);
 }
 
 KeySet filter_scene_pickable_names(EditorModel& model, std::span<const std::string> references) {
-  KeySet out;
-  for (const std::string& r : references) {
-    EditorObject* o = resolve_obj(model, r);
-    if (o && scene::is_condition_active(model, o) && scene::is_scene_pickable(model, o)) out.insert(obj_key(*o));
-  }
-  return out;
+  return filter_active(model, StateIndex(model), references, true);
 }
 
 KeySet drag_object_names(EditorModel& model, const Session& session) {
-  std::vector<std::string> seed(session.multi_objects.begin(), session.multi_objects.end());
-  if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
-  return filtered_seed(model, seed, true, false);
+  return drag_set(model, session, StateIndex(model));
 }
 
 std::optional<std::string> object_at_point(EditorModel& model, double x, double y) {
@@ -117,7 +136,7 @@ std::optional<std::string> cycle_object_at_point(EditorModel& model, const Sessi
   std::vector<EditorObject*> stack = scene::objects_at_point(model, x, y);
   if (stack.empty()) return std::nullopt;
   std::reverse(stack.begin(), stack.end());  // topmost first
-  if (const std::optional<std::string> p = primary_key(model); p && stack.size() > 1) {
+  if (const std::optional<std::string> p = primary_key(model, StateIndex(model)); p && stack.size() > 1) {
     for (size_t i = 0; i < stack.size(); ++i) {
       if (obj_key(*stack[i]) == *p) return obj_key(*stack[(i + 1) % stack.size()]);
     }
@@ -127,31 +146,32 @@ std::optional<std::string> cycle_object_at_point(EditorModel& model, const Sessi
 
 void select_objects(EditorModel& model, Session& session, std::span<const std::string> references,
                     const SelectOptions& options) {
-  const KeySet old_keys = selection_snapshot(model, session);
+  const StateIndex ix(model);
+  const KeySet old_keys = snapshot_of(model, session, ix);
   std::vector<std::string> seed(references.begin(), references.end());
   if (options.additive) {
     seed.insert(seed.end(), session.multi_objects.begin(), session.multi_objects.end());
     if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
   }
-  const KeySet chosen = filtered_seed(model, seed, options.expand_binds, options.scene_only);
+  const KeySet chosen = filtered_seed(model, ix, seed, options.expand_binds, options.scene_only);
 
-  const std::optional<std::string> previous = primary_key(model);
+  const std::optional<std::string> previous = primary_key(model, ix);
   session.multi_objects = chosen;
   session.last_list_focus = "obj";
 
   std::optional<std::string> primary;
   if (options.primary) {
-    if (EditorObject* o = resolve_obj(model, *options.primary); o && chosen.contains(obj_key(*o))) {
+    if (EditorObject* o = ix.find(*options.primary); o && chosen.contains(obj_key(*o))) {
       primary = obj_key(*o);
     }
   }
   if (!primary && previous && chosen.contains(*previous)) primary = previous;
   if (!primary && !chosen.empty()) primary = *chosen.begin();
   set_primary(model, primary);
-  if (primary && resolve_obj(model, *primary)) session.multi_objects.insert(*primary);
+  if (primary && ix.find(*primary)) session.multi_objects.insert(*primary);
 
-  sync_hitbox_selection_from_objects(model, session);
-  const KeySet new_keys = selection_snapshot(model, session);
+  sync_hitboxes(model, session, ix);
+  const KeySet new_keys = snapshot_of(model, session, ix);
   mark_selection(session, old_keys, new_keys);
   bake_leaving_selection(model, old_keys, new_keys);
   if (new_keys.size() > 1) {
@@ -160,7 +180,8 @@ void select_objects(EditorModel& model, Session& session, std::span<const std::s
 }
 
 void deselect_objects(EditorModel& model, Session& session, std::span<const std::string> references, bool expand) {
-  const KeySet old_keys = selection_snapshot(model, session);
+  const StateIndex ix(model);
+  const KeySet old_keys = snapshot_of(model, session, ix);
   std::vector<std::string> refs(references.begin(), references.end());
   if (expand) {
     // Unresolved references stay so they can still leave the set as plain strings.
@@ -170,7 +191,7 @@ void deselect_objects(EditorModel& model, Session& session, std::span<const std:
   KeySet dropped;
   for (const std::string& r : refs) {
     if (r.empty()) continue;
-    if (EditorObject* o = resolve_obj(model, r)) {
+    if (EditorObject* o = ix.find(r)) {
       const std::string key = obj_key(*o);
       session.multi_objects.erase(key);
       session.multi_objects.erase(o->name);
@@ -183,7 +204,7 @@ void deselect_objects(EditorModel& model, Session& session, std::span<const std:
   }
   if (model.selected_object && !model.selected_object->empty()) {
     const std::string& p = *model.selected_object;
-    EditorObject* po = resolve_obj(model, p);
+    EditorObject* po = ix.find(p);
     const bool gone = dropped.contains(p) || (po && (dropped.contains(obj_key(*po)) || dropped.contains(po->name)));
     if (gone) {
       if (session.multi_objects.empty()) {
@@ -193,8 +214,8 @@ void deselect_objects(EditorModel& model, Session& session, std::span<const std:
       }
     }
   }
-  sync_hitbox_selection_from_objects(model, session);
-  const KeySet new_keys = selection_snapshot(model, session);
+  sync_hitboxes(model, session, ix);
+  const KeySet new_keys = snapshot_of(model, session, ix);
   mark_selection(session, old_keys, new_keys);
   bake_leaving_selection(model, old_keys, new_keys);
 }
@@ -204,8 +225,8 @@ void toggle_object_multi(EditorModel& model, Session& session, std::string_view 
   if (!o || !scene::is_condition_active(model, o)) return;
   const std::string key = obj_key(*o);
   std::vector<std::string> seed = {key};
-  const KeySet partners = filtered_seed(model, seed, expand, false);
-  const std::vector<std::string> list = to_vec(partners);
+  const KeySet partners = filtered_seed(model, StateIndex(model), seed, expand, false);
+  const std::vector<std::string> list(partners.begin(), partners.end());
   if (is_obj_selected(model, session, *o)) {
     deselect_objects(model, session, list, false);
     return;
@@ -232,46 +253,37 @@ void clear_object_selection(EditorModel& model, Session& session) {
 }
 
 KeySet sync_selection_binds(EditorModel& model, Session& session) {
-  const KeySet set = drag_object_names(model, session);
+  const StateIndex ix(model);
+  const KeySet set = drag_set(model, session, ix);
   session.multi_objects = set;
-  const std::optional<std::string> p = primary_key(model);
+  const std::optional<std::string> p = primary_key(model, ix);
   if (p && !set.contains(*p)) {
     set_primary(model, set.empty() ? std::nullopt : std::optional<std::string>(*set.begin()));
   } else if (!p && !set.empty()) {
     set_primary(model, *set.begin());
   }
-  sync_hitbox_selection_from_objects(model, session);
+  sync_hitboxes(model, session, ix);
   return set;
 }
 
 bool prune_inactive_selection(EditorModel& model, Session& session) {
-  const KeySet snap = selection_snapshot(model, session);
+  const StateIndex ix(model);
+  const KeySet snap = snapshot_of(model, session, ix);
   if (snap.empty()) return false;
-  const std::vector<std::string> list = to_vec(snap);
-  const KeySet active = filter_condition_active_names(model, list);
+  const KeySet active = filter_active(model, ix, snap, false);
   if (active.size() == snap.size()) return false;
   session.multi_objects = active;
-  const std::optional<std::string> p = primary_key(model);
+  const std::optional<std::string> p = primary_key(model, ix);
   if (!p || !active.contains(*p)) {
     set_primary(model, active.empty() ? std::nullopt : std::optional<std::string>(*active.begin()));
   }
-  sync_hitbox_selection_from_objects(model, session);
-  mark_selection(session, snap, selection_snapshot(model, session));
+  sync_hitboxes(model, session, ix);
+  mark_selection(session, snap, snapshot_of(model, session, ix));
   return true;
 }
 
 void sync_hitbox_selection_from_objects(EditorModel& model, Session& session) {
-  KeySet hit;
-  for (const std::string& k : selection_snapshot(model, session)) {
-    if (EditorObject* o = resolve_obj(model, k); o && o->has_hitbox) hit.insert(obj_key(*o));
-  }
-  session.multi_hitboxes = hit;
-  std::optional<std::string> primary_hit;
-  if (model.selected_object) {
-    if (EditorObject* po = resolve_obj(model, *model.selected_object); po && po->has_hitbox) primary_hit = obj_key(*po);
-  }
-  if (!primary_hit && !hit.empty()) primary_hit = *hit.begin();
-  model.selected_hitbox = primary_hit;
+  sync_hitboxes(model, session, StateIndex(model));
 }
 
 void retarget_selection_after_rename(EditorModel& model, Session& session, const EditorObject& object,

@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "designer/actions/conventions.h"
+#include "designer/actions/state_index.h"
 #include "designer/model/editor_layout.h"
 #include "designer/model/geometry.h"
 #include "designer/scene/object_geometry.h"
@@ -36,6 +37,15 @@ void mark_size(Session& session) {
 }
 
 std::string whole(double v) { return std::to_string(static_cast<long long>(sprites::as_pos(v))); }
+
+// The snapshot keys are resolved on every move (an object may have gone since the press); one index
+// per move keeps that linear in the state instead of one scan per object, and reusing it keeps a
+// move free of allocations.
+const actions::StateIndex& index_for_move(EditorModel& model) {
+  static thread_local actions::StateIndex index;
+  index.rebuild(model);
+  return index;
+}
 
 }  // namespace
 
@@ -88,8 +98,9 @@ bool update_rotate_drag(EditorModel& model, const EditorSettings& settings, Sess
     if (std::abs(change) > ROTATE_MOVED_DEG) session.rotate_moved = true;
     const double inc = settings.default_rotate_snap_inc;
     const double range = settings.default_rotate_snap_range;
+    const actions::StateIndex& ix = index_for_move(model);
     for (const auto& [key, snap] : session.rotate_snapshots) {
-      EditorObject* o = resolve_obj(model, key);
+      EditorObject* o = ix.find(key);
       if (!o) continue;
       scene::apply_object_delta(*o, snap.pos, 0.0, 0.0);
       const double free = scene::norm_angle_deg(snap.rotation + change);
@@ -172,10 +183,11 @@ bool update_resize_drag(EditorModel& model, Session& session, double mx, double 
   if (!session.resize_active || session.resize_snapshots.empty()) return false;
   const bool single = session.resize_snapshots.size() == 1;
   double sx = 1.0, sy = 1.0;
+  const actions::StateIndex& ix = index_for_move(model);
   auto apply = [&](const std::string& key, bool as_primary) {
     const auto it = session.resize_snapshots.find(key);
     if (it == session.resize_snapshots.end()) return;
-    EditorObject* o = resolve_obj(model, key);
+    EditorObject* o = ix.find(key);
     if (!o) return;
     try {
       const scene::SizeSnapshot& snap = it->second;

@@ -26,6 +26,16 @@ struct Project {
     model::rectangle_sync_from_center(o);
     return o;
   }
+  // An empty project standing at the forest root.
+  void empty_forest() {
+    model.states.clear();
+    leave_to_root();
+  }
+  // The view at the forest root, the states kept.
+  void leave_to_root() {
+    model.state_path.clear();
+    model.current_state_index = -1;
+  }
   void condition(const std::string& name, bool on) { state().conditions.push_back({name, on}); }
   static std::string key(const model::EditorObject& o) { return model::object_key(o); }
 };

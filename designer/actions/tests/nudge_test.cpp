@@ -128,9 +128,7 @@ TEST(SelectTool, SecondPressDisarms) {
 
 TEST(SelectTool, AtTheForestRootCreatesAndEntersMainMenu) {
   Project p;
-  p.model.states.clear();
-  p.model.state_path.clear();
-  p.model.current_state_index = -1;
+  p.empty_forest();
   select_tool(p.model, p.session, "line");
   ASSERT_EQ(p.model.states.size(), 1u);
   EXPECT_EQ(p.model.states[0]->name, "Main Menu");
@@ -140,9 +138,7 @@ TEST(SelectTool, AtTheForestRootCreatesAndEntersMainMenu) {
 
 TEST(SelectTool, NonPlacingToolStaysAtTheRoot) {
   Project p;
-  p.model.states.clear();
-  p.model.state_path.clear();
-  p.model.current_state_index = -1;
+  p.empty_forest();
   select_tool(p.model, p.session, "select");
   EXPECT_TRUE(p.model.at_forest_root());
   EXPECT_FALSE(p.session.dirty.contains(std::string(sprites::SCENE)));

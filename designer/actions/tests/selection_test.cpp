@@ -204,7 +204,9 @@ TEST(SelectionSequence, InvariantsHoldAfterEveryStep) {
       default: select_objects(p.model, p.session, std::vector{pick()}, {.primary = pick()}); break;
     }
     SCOPED_TRACE("step " + std::to_string(step));
-    if (p.model.selected_object) ASSERT_TRUE(p.session.multi_objects.contains(*p.model.selected_object));
+    if (p.model.selected_object) {
+      ASSERT_TRUE(p.session.multi_objects.contains(*p.model.selected_object));
+    }
     KeySet with_hitbox;
     for (const std::string& k : p.session.multi_objects) {
       EditorObject* o = resolve_obj(p.model, k);

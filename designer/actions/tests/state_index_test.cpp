@@ -32,8 +32,7 @@ TEST(StateIndex, AgreesWithTheModelLookup) {
 TEST(StateIndex, EmptyAtTheForestRoot) {
   testing::Project p;
   p.rect("A", 1, 1);
-  p.model.state_path.clear();
-  p.model.current_state_index = -1;
+  p.leave_to_root();
   EXPECT_EQ(StateIndex(p.model).find("A"), nullptr);
 }
 

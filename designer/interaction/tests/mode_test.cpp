@@ -93,8 +93,7 @@ TEST(ModeSwitch, AtTheForestRootSkipsListAndVariableResets) {
                                  .value_controls = {{.value = 2, .mode = "hover", .hitboxes = {"A"}}}});
   set_edit_mode(p.model, p.session, false);
   scene::set_mode(fs, "search");
-  p.model.state_path.clear();
-  p.model.current_state_index = -1;
+  p.leave_to_root();
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(set_edit_mode(p.model, p.session, true));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[mode] Edit Mode — build / select / place\n");

@@ -75,10 +75,14 @@ KeySet drag_set(EditorModel& model, const Session& session, const StateIndex& ix
 }
 
 void sync_hitboxes(EditorModel& model, Session& session, const StateIndex& ix) {
+  // Only members with a hitbox land in the set, so the members are visited without building the
+  // whole snapshot first.
   KeySet hit;
-  for (const std::string& k : snapshot_of(model, session, ix)) {
-    if (EditorObject* o = ix.find(k); o && o->has_hitbox) hit.insert(obj_key(*o));
-  }
+  const auto visit = [&](const std::string& ref) {
+    if (EditorObject* o = ix.find(ref); o && o->has_hitbox) hit.insert(obj_key(*o));
+  };
+  for (const std::string& m : session.multi_objects) visit(m);
+  if (model.selected_object) visit(*model.selected_object);
   session.multi_hitboxes = hit;
   std::optional<std::string> primary_hit;
   if (model.selected_object) {

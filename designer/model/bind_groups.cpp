@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "designer/model/object_ops.h"
 #include "designer/model/text_rules.h"
@@ -13,23 +15,41 @@ namespace {
 
 std::string group_id(const EditorObject& object) { return std::string(trim(object.bind_group)); }
 
-// The referenced objects and their partners, each once, in the order they were reached.
+// The referenced objects and their partners, each once, in the order they were reached. The state
+// is indexed once (first object per name and per kind and name, members per group), so a large box
+// of references costs one pass over the state instead of one per reference.
 std::vector<EditorObject*> expand_objects(EditorModel& model, std::span<const std::string> names) {
   std::vector<EditorObject*> found;
-  const auto add = [&](EditorObject* object) {
-    if (std::find(found.begin(), found.end(), object) == found.end()) found.push_back(object);
-  };
   EditorState& state = model.current();
+  if (names.empty() || state.objects.empty()) return found;
+  std::unordered_map<std::string_view, EditorObject*> by_name;
+  std::unordered_map<std::string, EditorObject*> by_key;
+  std::unordered_map<std::string, std::vector<EditorObject*>> groups;
+  for (const ObjectPtr& object : state.objects) {
+    by_name.try_emplace(object->name, object.get());
+    by_key.try_emplace(object_key(*object), object.get());
+    if (std::string group = group_id(*object); !group.empty()) groups[std::move(group)].push_back(object.get());
+  }
+  std::unordered_set<const EditorObject*> seen;
+  std::unordered_set<std::string> expanded;
+  const auto add = [&](EditorObject* object) {
+    if (seen.insert(object).second) found.push_back(object);
+  };
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    EditorObject* object = get_object(model, name);
+    const ParsedObjectKey parsed = parse_object_key(name);
+    EditorObject* object = nullptr;
+    if (parsed.kind) {
+      const auto it = by_key.find(object_key(*parsed.kind, parsed.name));
+      if (it != by_key.end()) object = it->second;
+    } else if (const auto it = by_name.find(parsed.name); it != by_name.end()) {
+      object = it->second;
+    }
     if (object == nullptr) continue;
     add(object);
-    const std::string group = group_id(*object);
-    if (group.empty()) continue;
-    for (const ObjectPtr& other : state.objects) {
-      if (group_id(*other) == group) add(other.get());
-    }
+    std::string group = group_id(*object);
+    if (group.empty() || !expanded.insert(group).second) continue;
+    for (EditorObject* other : groups[group]) add(other);
   }
   return found;
 }

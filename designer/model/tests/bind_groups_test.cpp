@@ -1,6 +1,7 @@
 // designer/model/tests/bind_groups_test.cpp — forming, merging, dissolving and tidying bind groups.
 #include "designer/model/bind_groups.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,41 @@ TEST(BindGroupsTest, GroupQueries) {
   EXPECT_EQ(bind_group_of(model, "Nobody"), "");
   EXPECT_THAT(objects_in_bind_group(model, "bind_5 "), ElementsAre(key("rectangle", "A"), key("rectangle", "C")));
   EXPECT_TRUE(objects_in_bind_group(model, "  ").empty());
+}
+
+// A large box of references, against the rule read plainly: each reference's first match in list
+// order, then every object of its group.
+TEST(ExpandBoundNames, LargeBoxMatchesThePlainRule) {
+  EditorModel model;
+  EditorState& state = model.current();
+  const std::vector<std::string> kinds = {"rectangle", "textbox", "line"};
+  for (int i = 0; i < 300; ++i) {
+    EditorObject& o = append_object(state, EditorObject{.name = "N" + std::to_string(i % 250), .kind = kinds[i % 3]});
+    if (i % 4 != 3) o.bind_group = " bind_" + std::to_string(i / 3) + " ";
+  }
+  std::vector<std::string> refs;
+  for (int i = 0; i < 400; i += 3) {
+    refs.push_back("N" + std::to_string(i % 260));                           // bare, some missing
+    refs.push_back(kinds[i % 3] + "/N" + std::to_string(i % 250));           // ref
+    refs.push_back(object_key(kinds[(i + 1) % 3], "N" + std::to_string(i % 250)));  // key
+  }
+  refs.push_back("");
+  std::set<std::string> expected;
+  for (const std::string& r : refs) {
+    const EditorObject* first = nullptr;
+    for (const ObjectPtr& o : state.objects) {
+      if (!r.empty() && object_matches_reference(*o, r)) {
+        first = o.get();
+        break;
+      }
+    }
+    if (first == nullptr) continue;
+    expected.insert(object_key(*first));
+    const std::string group = bind_group_of(model, object_key(*first));
+    if (group.empty()) continue;
+    for (const std::string& k : objects_in_bind_group(model, group)) expected.insert(k);
+  }
+  EXPECT_EQ(expand_bound_names(model, refs), expected);
 }
 
 }  // namespace

@@ -1,0 +1,361 @@
+// designer/actions/selection.cpp — the selection model: one set of object keys with a primary, the
+// hitbox selection that follows it, and the bind-group and condition filters every change applies.
+#include "designer/actions/selection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/log.h"
+#include "designer/actions/conventions.h"
+#include "designer/actions/state_index.h"
+#include "designer/model/bind_groups.h"
+#include "designer/model/object_ops.h"
+#include "designer/scene/object_bake.h"
+#include "designer/scene/picking.h"
+#include "designer/sprites/dirty.h"
+
+namespace morlo::actions {
+
+namespace {
+
+// The primary, as its key when it resolves.
+std::optional<std::string> primary_key(EditorModel& model, const StateIndex& ix) {
+  if (!model.selected_object || model.selected_object->empty()) return std::nullopt;
+  if (EditorObject* o = ix.find(*model.selected_object)) return obj_key(*o);
+  return *model.selected_object;
+}
+
+void set_primary(EditorModel& model, const std::optional<std::string>& key) {
+  if (key) {
+    model::select_object(model, *key);
+  } else {
+    model.selected_object.reset();
+  }
+}
+
+// The keys of the referenced objects that are condition-active (and scene-pickable with scene_only).
+template <class Refs>
+KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
+  KeySet out;
+  for (const std::string& r : references) {
+    EditorObject* o = ix.find(r);
+    if (!o || !scene::is_condition_active(model, o)) continue;
+    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
+    out.insert(obj_key(*o));
+  }
+  return out;
+}
+
+// Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first.
+KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
+                     bool scene_only) {
+  if (!expand) return filter_active(model, ix, seed, scene_only);
+  return filter_active(model, ix, expand_binds(model, seed), scene_only);
+}
+
+KeySet snapshot_of(EditorModel& model, const Session& session, const StateIndex& ix) {
+  KeySet out;
+  auto add = [&](const std::string& ref) {
+    if (ref.empty()) return;
+    if (EditorObject* o = ix.find(ref)) {
+      out.insert(obj_key(*o));
+    } else {
+      out.insert(ref);
+    }
+  };
+  for (const std::string& m : session.multi_objects) add(m);
+  if (model.selected_object) add(*model.selected_object);
+  return out;
+}
+
+KeySet drag_set(EditorModel& model, const Session& session, const StateIndex& ix) {
+  std::vector<std::string> seed(session.multi_objects.begin(), session.multi_objects.end());
+  if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
+  return filtered_seed(model, ix, seed, true, false);
+}
+
+void sync_hitboxes(EditorModel& model, Session& session, const StateIndex& ix) {
+  // Only members with a hitbox land in the set, so the members are visited without building the
+  // whole snapshot first.
+  KeySet hit;
+  const auto visit = [&](const std::string& ref) {
+    if (EditorObject* o = ix.find(ref); o && o->has_hitbox) hit.insert(obj_key(*o));
+  };
+  for (const std::string& m : session.multi_objects) visit(m);
+  if (model.selected_object) visit(*model.selected_object);
+  session.multi_hitboxes = hit;
+  std::optional<std::string> primary_hit;
+  if (model.selected_object) {
+    if (EditorObject* po = ix.find(*model.selected_object); po && po->has_hitbox) primary_hit = obj_key(*po);
+  }
+  if (!primary_hit && !hit.empty()) primary_hit = *hit.begin();
+  model.selected_hitbox = primary_hit;
+}
+
+}  // namespace
+
+std::string obj_key(const EditorObject& object) { return model::object_key(object); }
+
+EditorObject* resolve_obj(EditorModel& model, std::string_view reference, bool anywhere) {
+  if (reference.empty()) return nullptr;
+  return anywhere ? model::find_object_anywhere(model, reference) : model::get_object(model, reference);
+}
+
+bool is_obj_selected(EditorModel& model, const Session& session, const EditorObject& object) {
+  const std::string key = obj_key(object);
+  if (session.multi_objects.contains(key) || session.multi_objects.contains(object.name)) return true;
+  if (!model.selected_object || model.selected_object->empty()) return false;
+  const std::string& p = *model.selected_object;
+  if (p == key || p == object.name) return true;
+  return resolve_obj(model, p) == &object;
+}
+
+KeySet selection_snapshot(EditorModel& model, const Session& session) {
+  return snapshot_of(model, session, StateIndex(model));
+}
+
+KeySet expand_binds(EditorModel& model, std::span<const std::string> references) {
+  return model::expand_bound_names(model, references);
+}
+
+KeySet filter_condition_active_names(EditorModel& model, std::span<const std::string> references) {
+  return filter_active(model, StateIndex(model), references, false);
+}
+
+KeySet filter_scene_pickable_names(EditorModel& model, std::span<const std::string> references) {
+  return filter_active(model, StateIndex(model), references, true);
+}
+
+KeySet drag_object_names(EditorModel& model, const Session& session) {
+  return drag_set(model, session, StateIndex(model));
+}
+
+std::optional<std::string> object_at_point(EditorModel& model, double x, double y) {
+  const std::vector<EditorObject*> stack = scene::objects_at_point(model, x, y);
+  if (stack.empty()) return std::nullopt;
+  return obj_key(*stack.back());
+}
+
+std::optional<std::string> cycle_object_at_point(EditorModel& model, const Session& session, double x, double y) {
+  std::vector<EditorObject*> stack = scene::objects_at_point(model, x, y);
+  if (stack.empty()) return std::nullopt;
+  std::reverse(stack.begin(), stack.end());  // topmost first
+  if (const std::optional<std::string> p = primary_key(model, StateIndex(model)); p && stack.size() > 1) {
+    for (size_t i = 0; i < stack.size(); ++i) {
+      if (obj_key(*stack[i]) == *p) return obj_key(*stack[(i + 1) % stack.size()]);
+    }
+  }
+  return obj_key(*stack.front());
+}
+
+void select_objects(EditorModel& model, Session& session, std::span<const std::string> references,
+                    const SelectOptions& options) {
+  const StateIndex ix(model);
+  const KeySet old_keys = snapshot_of(model, session, ix);
+  std::vector<std::string> seed(references.begin(), references.end());
+  if (options.additive) {
+    seed.insert(seed.end(), session.multi_objects.begin(), session.multi_objects.end());
+    if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
+  }
+  const KeySet chosen = filtered_seed(model, ix, seed, options.expand_binds, options.scene_only);
+
+  const std::optional<std::string> previous = primary_key(model, ix);
+  session.multi_objects = chosen;
+  session.last_list_focus = "obj";
+
+  std::optional<std::string> primary;
+  if (options.primary) {
+    if (EditorObject* o = ix.find(*options.primary); o && chosen.contains(obj_key(*o))) {
+      primary = obj_key(*o);
+    }
+  }
+  if (!primary && previous && chosen.contains(*previous)) primary = previous;
+  if (!primary && !chosen.empty()) primary = *chosen.begin();
+  set_primary(model, primary);
+  if (primary && ix.find(*primary)) session.multi_objects.insert(*primary);
+
+  sync_hitboxes(model, session, ix);
+  const KeySet new_keys = snapshot_of(model, session, ix);
+  mark_selection(session, old_keys, new_keys);
+  bake_leaving_selection(model, old_keys, new_keys);
+  if (new_keys.size() > 1) {
+    log_line("select", "multi=" + format_list_of(new_keys) + " primary=" + primary.value_or(""));
+  }
+}
+
+void deselect_objects(EditorModel& model, Session& session, std::span<const std::string> references, bool expand) {
+  const StateIndex ix(model);
+  const KeySet old_keys = snapshot_of(model, session, ix);
+  std::vector<std::string> refs(references.begin(), references.end());
+  if (expand) {
+    // Unresolved references stay so they can still leave the set as plain strings.
+    const KeySet widened = expand_binds(model, references);
+    refs.insert(refs.end(), widened.begin(), widened.end());
+  }
+  KeySet dropped;
+  for (const std::string& r : refs) {
+    if (r.empty()) continue;
+    if (EditorObject* o = ix.find(r)) {
+      const std::string key = obj_key(*o);
+      session.multi_objects.erase(key);
+      session.multi_objects.erase(o->name);
+      session.multi_objects.erase(r);
+      dropped.insert(key);
+    } else {
+      session.multi_objects.erase(r);
+      dropped.insert(r);
+    }
+  }
+  if (model.selected_object && !model.selected_object->empty()) {
+    const std::string& p = *model.selected_object;
+    EditorObject* po = ix.find(p);
+    const bool gone = dropped.contains(p) || (po && (dropped.contains(obj_key(*po)) || dropped.contains(po->name)));
+    if (gone) {
+      if (session.multi_objects.empty()) {
+        model.selected_object.reset();
+      } else {
+        set_primary(model, *session.multi_objects.begin());
+      }
+    }
+  }
+  sync_hitboxes(model, session, ix);
+  const KeySet new_keys = snapshot_of(model, session, ix);
+  mark_selection(session, old_keys, new_keys);
+  bake_leaving_selection(model, old_keys, new_keys);
+}
+
+void toggle_object_multi(EditorModel& model, Session& session, std::string_view reference, bool expand) {
+  EditorObject* o = resolve_obj(model, reference);
+  if (!o || !scene::is_condition_active(model, o)) return;
+  const std::string key = obj_key(*o);
+  std::vector<std::string> seed = {key};
+  const KeySet partners = filtered_seed(model, StateIndex(model), seed, expand, false);
+  const std::vector<std::string> list(partners.begin(), partners.end());
+  if (is_obj_selected(model, session, *o)) {
+    deselect_objects(model, session, list, false);
+    return;
+  }
+  std::optional<std::string> primary;
+  if (model.selected_object && !model.selected_object->empty()) {
+    const EditorObject* po = resolve_obj(model, *model.selected_object);
+    primary = po ? obj_key(*po) : *model.selected_object;
+    session.multi_objects.insert(*primary);
+  } else {
+    primary = key;
+  }
+  select_objects(model, session, list, {.primary = primary, .additive = true, .expand_binds = false});
+}
+
+void clear_object_selection(EditorModel& model, Session& session) {
+  const KeySet old_keys = selection_snapshot(model, session);
+  model.selected_object.reset();
+  session.multi_objects.clear();
+  model.selected_hitbox.reset();
+  session.multi_hitboxes.clear();
+  mark_selection(session, old_keys, {});
+  bake_leaving_selection(model, old_keys, {});
+}
+
+KeySet sync_selection_binds(EditorModel& model, Session& session) {
+  const StateIndex ix(model);
+  const KeySet set = drag_set(model, session, ix);
+  session.multi_objects = set;
+  const std::optional<std::string> p = primary_key(model, ix);
+  if (p && !set.contains(*p)) {
+    set_primary(model, set.empty() ? std::nullopt : std::optional<std::string>(*set.begin()));
+  } else if (!p && !set.empty()) {
+    set_primary(model, *set.begin());
+  }
+  sync_hitboxes(model, session, ix);
+  return set;
+}
+
+bool prune_inactive_selection(EditorModel& model, Session& session) {
+  const StateIndex ix(model);
+  const KeySet snap = snapshot_of(model, session, ix);
+  if (snap.empty()) return false;
+  const KeySet active = filter_active(model, ix, snap, false);
+  if (active.size() == snap.size()) return false;
+  session.multi_objects = active;
+  const std::optional<std::string> p = primary_key(model, ix);
+  if (!p || !active.contains(*p)) {
+    set_primary(model, active.empty() ? std::nullopt : std::optional<std::string>(*active.begin()));
+  }
+  sync_hitboxes(model, session, ix);
+  mark_selection(session, snap, snapshot_of(model, session, ix));
+  return true;
+}
+
+void sync_hitbox_selection_from_objects(EditorModel& model, Session& session) {
+  sync_hitboxes(model, session, StateIndex(model));
+}
+
+void retarget_selection_after_rename(EditorModel& model, Session& session, const EditorObject& object,
+                                     std::string_view old_key, std::optional<std::string_view> old_name) {
+  const std::string new_key = obj_key(object);
+  for (std::set<std::string>* set : {&session.multi_objects, &session.multi_hitboxes}) {
+    const bool had = set->contains(std::string(old_key)) || (old_name && set->contains(std::string(*old_name)));
+    if (!had) continue;
+    set->erase(std::string(old_key));
+    if (old_name) set->erase(std::string(*old_name));
+    set->insert(new_key);
+  }
+  auto repoint = [&](std::optional<std::string>& field) {
+    if (!field || field->empty()) return;
+    if (*field == old_key || (old_name && *field == *old_name) || resolve_obj(model, *field) == &object) {
+      field = new_key;
+    }
+  };
+  repoint(model.selected_object);
+  repoint(model.selected_hitbox);
+}
+
+void mark_selection(Session& session, const KeySet& old_keys, const KeySet& new_keys) {
+  for (const KeySet* s : {&old_keys, &new_keys}) {
+    for (const std::string& k : *s) sprites::mark(session, sprites::obj(k));
+  }
+  sprites::mark(session, sprites::SCENE_SEL, sprites::SELECTED, sprites::STATES);
+}
+
+void bake_leaving_selection(EditorModel& model, const KeySet& old_keys, const KeySet& new_keys) {
+  std::vector<std::string> leaving;
+  std::set_difference(old_keys.begin(), old_keys.end(), new_keys.begin(), new_keys.end(), std::back_inserter(leaving));
+  if (leaving.empty()) return;
+  guarded("bake", "selection", 0, [&] { return scene::bake_objects_leaving_selection(&model, leaving); });
+}
+
+std::string apply_hide_when_toggle(EditorModel& model, EditorObject* object) {
+  if (!object) return "[hide] no object";
+  std::vector<std::string> active;
+  try {
+    active = model.active_condition_names();
+  } catch (...) {
+    active.clear();
+  }
+  if (active.empty()) return "[hide] turn ON at least one condition first (e.g. Login)";
+  auto& list = object->hide_when_conditions;
+  const bool all_in = std::all_of(active.begin(), active.end(), [&](const std::string& a) {
+    return std::find(list.begin(), list.end(), a) != list.end();
+  });
+  const std::string who = object->kind + ":" + object->name;
+  if (all_in) {
+    std::erase_if(list, [&](const std::string& e) { return std::find(active.begin(), active.end(), e) != active.end(); });
+    return "[hide] un-hide " + who + " for " + format_list(active) + " → " +
+           (list.empty() ? std::string("(none)") : format_list(list));
+  }
+  for (const std::string& a : active) {
+    if (std::find(list.begin(), list.end(), a) == list.end()) list.push_back(a);
+  }
+  return "[hide] " + who + " hidden while " + format_list(list) + " ON";
+}
+
+bool toggle_hide_assign_mode(Session& session) {
+  session.hide_assign_mode = !session.hide_assign_mode;
+  log_line("hide", session.hide_assign_mode
+                       ? "assign mode ON — turn conditions on, then click objects to hide/un-hide them"
+                       : "assign mode OFF");
+  sprites::mark(session, sprites::STATES, sprites::SCENE, sprites::SELECTED);
+  return session.hide_assign_mode;
+}
+
+}  // namespace morlo::actions

@@ -1,0 +1,40 @@
+// The batch resolver gives the model's own lookup answer for every reference form.
+#include "designer/actions/state_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "designer/actions/tests/fixture.h"
+#include "designer/model/object_ops.h"
+
+namespace morlo::actions {
+namespace {
+
+TEST(StateIndex, AgreesWithTheModelLookup) {
+  testing::Project p;
+  const std::vector<std::string> kinds = {"rectangle", "textbox", "line", "list"};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 200; ++i) {
+    model::append_object(p.state(), model::EditorObject{.name = "N" + std::to_string(rng() % 60), .kind = kinds[rng() % 4]});
+  }
+  const StateIndex ix(p.model);
+  for (int n = 0; n < 70; ++n) {
+    const std::string name = "N" + std::to_string(n);
+    for (const std::string& ref : {name, kinds[n % 4] + "/" + name, model::object_key(kinds[(n + 1) % 4], name),
+                                   std::string("\x1f") + name, std::string("notakind/") + name}) {
+      EXPECT_EQ(ix.find(ref), model::get_object(p.model, ref)) << ref;
+    }
+  }
+  EXPECT_EQ(ix.find(""), nullptr);
+}
+
+TEST(StateIndex, EmptyAtTheForestRoot) {
+  testing::Project p;
+  p.rect("A", 1, 1);
+  p.leave_to_root();
+  EXPECT_EQ(StateIndex(p.model).find("A"), nullptr);
+}
+
+}  // namespace
+}  // namespace morlo::actions

@@ -1,0 +1,167 @@
+// tests/support/designer_script/script.cpp — the steps of the scripted designer host.
+#include "tests/support/designer_script/script.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "designer/interaction/drags.h"
+#include "designer/interaction/mode.h"
+#include "designer/interaction/play_lists.h"
+#include "designer/interaction/play_preview.h"
+#include "designer/scene/object_geometry.h"
+#include "designer/sprites/dirty.h"
+
+namespace morlo::designer_script {
+
+namespace {
+
+double num(const std::vector<std::string>& w, size_t i) {
+  if (i >= w.size()) throw std::invalid_argument("missing number");
+  size_t used = 0;
+  const double v = std::stod(w[i], &used);
+  if (used != w[i].size()) throw std::invalid_argument("not a number: " + w[i]);
+  return v;
+}
+int mods_at(const std::vector<std::string>& w, size_t i) { return i < w.size() ? static_cast<int>(num(w, i)) : 0; }
+
+void say(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line.substr(i, 4) == "\\x1f") {
+          word += '\x1f';
+          i += 4;
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+          word += line[i + 1];
+          i += 2;
+        } else {
+          word += line[i++];
+        }
+      }
+      ++i;  // the closing quote
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+    }
+    out.push_back(std::move(word));
+  }
+  return out;
+}
+
+void Host::host_turn() {
+  hits.remove_kinds({"scene_empty", "scene_obj"});
+  hits.add(0, 0, 1500, 1500, "scene_empty");
+  if (model.at_forest_root()) return;
+  for (model::EditorObject* o : model.visible_objects()) {
+    const scene::Aabb b = scene::object_aabb(*o);
+    hits.add(b.x0, b.y0, b.x1, b.y1, "scene_obj", model::object_key(*o));
+  }
+}
+
+bool Host::run(const std::vector<std::string>& w) {
+  using namespace interaction;
+  if (w.empty()) return true;
+  const std::string& step = w[0];
+  try {
+    if (step == "move") {
+      const double x = num(w, 1), y = num(w, 2);
+      session.cursor_x = x, session.cursor_y = y;
+      if (session.rotate_active) return update_rotate_drag(model, settings, session, x, y), true;
+      if (session.resize_active) return update_resize_drag(model, session, x, y), true;
+      if (session.marquee_active) return update_marquee(session, x, y), true;
+      if (session.play_list_scroll_dragging) return play_mode_list_scrollbar_drag(model, session, x, y), true;
+      return true;
+    }
+    if (step == "release") {
+      const double x = num(w, 1), y = num(w, 2);
+      const int mods = mods_at(w, 3);
+      if (session.rotate_active) return end_rotate_drag(session), true;
+      if (session.resize_active) return end_resize_drag(session), true;
+      if (session.marquee_active) return end_marquee(model, session, x, y, mods), true;
+      if (session.play_list_scroll_dragging) return play_mode_list_scrollbar_release(session), true;
+      if (session.drag_active) sprites::clear_drag(session);
+      return true;
+    }
+    if (step == "cancel") {
+      if (session.rotate_active) return cancel_rotate_drag(model, session), true;
+      if (session.resize_active) return cancel_resize_drag(model, session), true;
+      if (session.marquee_active) sprites::clear_marquee(session);
+      return true;
+    }
+    if (step == "wheel") {
+      const bool took = play_mode_list_wheel(model, session, num(w, 1), num(w, 2), num(w, 3));
+      say(std::string("wheel ") + (took ? "taken" : "not taken"));
+      return true;
+    }
+    if (step == "frame") {
+      if (!session.edit_mode) play_mode_hover(model, session, session.cursor_x, session.cursor_y);
+      host_turn();
+      return true;
+    }
+    if (step == "mode") {
+      const std::string which = w.size() > 1 ? w[1] : "";
+      if (which == "edit") return set_edit_mode(model, session, true), true;
+      if (which == "play") return set_edit_mode(model, session, false), true;
+      if (which == "toggle") return toggle_edit_mode(model, session), true;
+      say("error: mode edit|play|toggle");
+      return false;
+    }
+    if (step == "cursor") {
+      session.cursor_x = num(w, 1), session.cursor_y = num(w, 2);
+      return true;
+    }
+    if (step == "wait") {
+      clock.advance(actions::ticks_from_seconds(num(w, 1)));
+      return true;
+    }
+    if (step == "box") {
+      if (w.size() < 7) throw std::invalid_argument("box KIND ID X0 Y0 X1 Y1 [DATA]");
+      hits.add(num(w, 3), num(w, 4), num(w, 5), num(w, 6), w[1], w[2], w.size() > 7 ? w[7] : "");
+      return true;
+    }
+    if (step == "gesture") {
+      const std::string kind = w.size() > 1 ? w[1] : "";
+      const double x = num(w, 2), y = num(w, 3);
+      const int mods = mods_at(w, 4);
+      session.cursor_x = x, session.cursor_y = y;
+      if (kind == "rotate") {
+        const auto key = rotation_knob_hit(model, session, x, y);
+        if (!key) return say("gesture rotate: no knob there"), true;
+        return begin_rotate_drag(model, settings, session, x, y, *key), true;
+      }
+      if (kind == "resize") {
+        const auto hit = resize_corner_hit(model, session, x, y);
+        if (!hit) return say("gesture resize: no corner there"), true;
+        return begin_resize_drag(model, session, x, y, hit->first, hit->second), true;
+      }
+      if (kind == "drag") return begin_object_drag(model, session, x, y), true;
+      if (kind == "marquee") return begin_marquee(session, x, y, actions::ctrl_mod(mods)), true;
+      if (kind == "play") return play_mode_click(model, session, x, y), true;
+      if (kind == "scrollbar") {
+        say(std::string("scrollbar ") + (play_mode_list_scrollbar_press(model, session, x, y) ? "taken" : "not taken"));
+        return true;
+      }
+      say("error: gesture rotate|resize|drag|marquee|play|scrollbar");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    say("error: " + step + ": " + e.what());
+    return false;
+  }
+  say("error: unknown step " + step);
+  return false;
+}
+
+}  // namespace morlo::designer_script

@@ -124,7 +124,7 @@ std::string ensure_fade_dir_icon(TextureBank& bank, std::string_view direction) 
 
 void draw_crosshair(SpriteLists& sprites, TextureBank& bank, double cx, double cy, std::string_view tag_prefix,
                     double half, double t) {
-  const std::string& white = bank.ensure_solid("modal:crosshair", {255, 255, 255, 255}, 4, 4);
+  const std::string& white = crosshair(bank);
   std::string tag(tag_prefix);
   sprites.append(white, cx - half, cy - t / 2, cx + half, cy + t / 2, LAYER_MODAL_TEXT, tag + "h");
   sprites.append(white, cx - t / 2, cy - half, cx + t / 2, cy + half, LAYER_MODAL_TEXT, tag + "v");
@@ -181,7 +181,7 @@ void draw_rgb_values(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank&
   rect_quad(sprites, ensure_hsv_strip(bank, hsv.h, hsv.s), body.vstrip, "rgb_strip");
   const chrome::HsvMarkers marks = chrome::hsv_markers(body.grid, body.vstrip, hsv);
   draw_crosshair(sprites, bank, marks.cx, marks.cy, std::string(MODAL_TAG) + "rgb_cross_");
-  quad(sprites, bank.ensure_solid("modal:crosshair", {255, 255, 255, 255}, 4, 4), body.vstrip.x, marks.value_y - 1,
+  quad(sprites, crosshair(bank), body.vstrip.x, marks.value_y - 1,
        body.vstrip.x1(), marks.value_y + 1, "rgb_vmark", LAYER_MODAL_TEXT);
   hits.add(body.grid.x, body.grid.y, body.grid.x1(), body.grid.y1(), hit_kind::RGB_HS_PLANE, "plane");
   hits.add(body.vstrip.x, body.vstrip.y, body.vstrip.x1(), body.vstrip.y1(), hit_kind::RGB_V_STRIP, "strip");
@@ -211,7 +211,7 @@ void draw_rgb_values(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank&
     hits.add(r.x, r.y, r.x1(), r.y1(), hit_kind::RGB_FADE_DIR, key);
   }
 
-  const std::string& ring = bank.ensure_solid("modal:fade_ring", {40, 180, 100, 255}, 4, 4);
+  const std::string& ring = fade_ring(bank);
   for (std::size_t i = 0; i < fade.stops.size(); ++i) {
     const Rect& r = fade.stops[i];
     const std::string id = std::to_string(i);

@@ -19,10 +19,11 @@ namespace detail {
 
 namespace {
 
-const std::string& solid(TextureBank& bank, const char* key, const Rgba8& rgba, int size) {
-  static thread_local std::string k;
-  k = key;
-  return bank.ensure_solid(k, rgba, size, size);
+// The bank's own copy of the key, which lives as long as the bank.
+const std::string& solid(TextureBank& bank, std::string_view key, const Rgba8& rgba, int size) {
+  if (const Texture* t = bank.find(key)) return t->key;
+  bank.add_solid(key, rgba, size, size);
+  return bank.get(key).key;
 }
 
 int clamp255(int v) { return std::clamp(v, 0, 255); }
@@ -35,6 +36,8 @@ const std::string& btn_hot(TextureBank& bank) { return solid(bank, "modal:btn_ho
 const std::string& accent(TextureBank& bank) { return solid(bank, "modal:accent", {40, 140, 90, 255}, 8); }
 const std::string& border(TextureBank& bank) { return solid(bank, "modal:border", {90, 90, 100, 255}, 4); }
 const std::string& close_red(TextureBank& bank) { return solid(bank, "modal:close_red", {191, 46, 38, 255}, 8); }
+const std::string& crosshair(TextureBank& bank) { return solid(bank, "modal:crosshair", {255, 255, 255, 255}, 4); }
+const std::string& fade_ring(TextureBank& bank) { return solid(bank, "modal:fade_ring", {40, 180, 100, 255}, 4); }
 
 std::string quant_swatch(TextureBank& bank, int r, int g, int b, int step) {
   step = std::max(1, step);

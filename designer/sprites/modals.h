@@ -41,6 +41,8 @@ const std::string& btn_hot(TextureBank& bank);
 const std::string& accent(TextureBank& bank);
 const std::string& border(TextureBank& bank);
 const std::string& close_red(TextureBank& bank);
+const std::string& crosshair(TextureBank& bank);  // white
+const std::string& fade_ring(TextureBank& bank);
 // "swq:r,g,b" of the channels rounded down to a multiple of the step (at least 1), clamped to 0..255.
 std::string quant_swatch(TextureBank& bank, int r, int g, int b, int step = 8);
 

@@ -546,7 +546,10 @@ TEST_F(ModalTest, EditedGapIsHotWithTheCaret) {
   session.edit_target = "modal:layers_gap_0";
   session.edit_buffer = "55";
   session.edit_caret = 2;
+  session.layers_focus = 2;  // ringed after the hot field was drawn
   open("layers");
+  EXPECT_EQ(key_of("lay_ring_t"), "modal:accent");
+  EXPECT_EQ(key_of("lay_ring_r"), "modal:accent");
   EXPECT_EQ(key_of("lay_gap0"), "modal:btn_hot");
   EXPECT_EQ(key_of("lay_gap1"), "modal:btn");
   EXPECT_EQ(label("lay_gap0t"), "55");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "common/log.h"
@@ -56,8 +57,12 @@ bool load_opaque_shell(TextureBank& bank, const std::string& key, const std::fil
   std::optional<scene::DecodedImage> image = scene::decode_image_file(path.string(), &error);
   if (!image || image->width < 1 || image->height < 1 ||
       image->rgba.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4) {
-    // A capture that exists but cannot be read is treated as missing; say so once per attempt.
-    log_line("modal", "dialog image " + path.string() + " unreadable: " + (error.empty() ? "no pixels" : error));
+    // A capture that exists but cannot be read is treated as missing. The dialog redraws on every
+    // caret blink, so each file is reported once per run.
+    static std::set<std::string> reported;
+    if (reported.insert(path.string()).second) {
+      log_line("modal", "dialog image " + path.string() + " unreadable: " + (error.empty() ? "no pixels" : error));
+    }
     return false;
   }
   static constexpr int BG[3] = {41, 41, 48};

@@ -3,6 +3,7 @@
 // draft write-backs and the captured-image fallback, read back from the quads and hit boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -375,8 +376,17 @@ TEST_P(RgbShellTest, ShellOrDrawnChrome) {
   } else if (GetParam() == Shell::undecodable) {
     std::ofstream(file) << "not an image";
   }
+  ::testing::internal::CaptureStdout();
   open("rgb");
+  draw();
+  const std::string console = ::testing::internal::GetCapturedStdout();
   const bool shell = GetParam() == Shell::valid;
+  if (GetParam() == Shell::undecodable) {
+    EXPECT_TRUE(console.starts_with("[modal] dialog image ")) << console;
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+  } else {
+    EXPECT_EQ(console, "");
+  }
   EXPECT_EQ(quad("rgb_shell").has_value(), shell);
   EXPECT_EQ(quad("ok").has_value(), !shell);
   EXPECT_EQ(quad("close").has_value(), !shell);

@@ -23,7 +23,9 @@
 #include "designer/model/records.h"
 #include "designer/sprites/bottom_layout.h"
 #include "designer/sprites/bottom_ui.h"
+#include "designer/chrome/rgb_picker_layout.h"
 #include "designer/sprites/glyphs.h"
+#include "designer/sprites/modals.h"
 #include "designer/sprites/sprites.h"
 #include "designer/sprites/text_draw.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
@@ -239,5 +241,39 @@ void BM_DrawBottomStrip(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_DrawBottomStrip)->Unit(benchmark::kMicrosecond);
+
+// The RGB Values dialog redrawn and handed off as a drag moves the draft's hue by 1 degree a step.
+// After one warm-up turn every quantised swatch exists, so a further turn must add no texture and
+// must never rebuild or copy the plane.
+void BM_DrawModalRgbHueSweep(benchmark::State& state) {
+  TextureBank bank;
+  const GlyphBank glyphs(bank);
+  SpriteLists sprites;
+  HitList hits;
+  scene::Session session;
+  session.modal = "rgb";
+  morlo::bench::CountingDraw api;
+  auto step = [&](int degree) {
+    const Rgb c = chrome::detail::hsv_to_rgb01(degree % 360, 0.8, 0.9);
+    session.rgb_draft = {int(c[0] * 255), int(c[1] * 255), int(c[2] * 255)};
+    draw_modal(sprites, glyphs, bank, session, hits, 3840, 2160);
+    render_batch(api, bank, sprites);
+  };
+  for (int d = 0; d < 360; ++d) step(d);
+  const std::size_t keys = bank.size();
+  const std::uint8_t* plane = bank.get("modal:hsv_plane_256x256").rgba->data();
+  long long steps = 0, plane_changes = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    step(static_cast<int>(steps++));
+    plane_changes += bank.get("modal:hsv_plane_256x256").rgba->data() != plane ? 1 : 0;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  state.counters["ms_per_step"] = ms / static_cast<double>(steps);
+  state.counters["plane_rebuilds"] = static_cast<double>(plane_changes);
+  state.counters["new_texture_keys"] = static_cast<double>(bank.size() - keys);
+  state.counters["quads"] = static_cast<double>(sprites.size());
+}
+BENCHMARK(BM_DrawModalRgbHueSweep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,17 +28,10 @@ namespace {
 
 using fixtures::at;
 using fixtures::near;
+using fixtures::pixel_is;
 using fixtures::Rgb8;
 constexpr int W = fixtures::CAPTURE_W;
 constexpr int H = fixtures::CAPTURE_H;
-
-::testing::AssertionResult pixel_is(const morlo::testing::CapturedImage& img, double x, double y, Rgb8 want,
-                                    int tolerance = 6) {
-  const Rgb8 p = at(img, x, y);
-  if (near(p, want, tolerance)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << p.r << "," << p.g << "," << p.b
-                                       << " want " << want.r << "," << want.g << "," << want.b;
-}
 
 // The blend of a 230-alpha row colour over the column panel.
 Rgb8 over_panel(Rgb8 c) {

@@ -2,6 +2,8 @@
 // size back in design coordinates, for the sprite library's display tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -38,6 +40,14 @@ inline Rgb8 at(const morlo::testing::CapturedImage& img, double design_x, double
 inline bool near(Rgb8 p, Rgb8 want, int tolerance = 30) {
   return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
          std::abs(p.b - want.b) <= tolerance;
+}
+
+inline ::testing::AssertionResult pixel_is(const morlo::testing::CapturedImage& img, double x, double y, Rgb8 want,
+                                           int tolerance = 6) {
+  const Rgb8 p = at(img, x, y);
+  if (near(p, want, tolerance)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << p.r << "," << p.g << "," << p.b
+                                       << " want " << want.r << "," << want.g << "," << want.b;
 }
 
 // Renders the sprite lists frame after frame and reads the window back until a full-size picture

@@ -1,0 +1,249 @@
+// The main loop against a scripted window and recording screen slots: the press chain and its
+// dispatch rows, the window's own move and resize, keys, characters, the wheel and F5.
+#include <gtest/gtest.h>
+
+#include "shell/runtime/hit_test.h"
+#include "shell/tests/loop_fakes.h"
+
+namespace morlo::shell {
+namespace {
+
+using runtime::PlayProject;
+using test::FakeFrame;
+using test::FakeWindow;
+
+// A purchase screen that records what the loop asked of it.
+struct RecordingPurchase : runtime::PurchaseSlot {
+  std::vector<std::string> log;
+  bool form_open = false, confirm_up = false, modal = false;
+  std::string form_return;
+  void apply_store_prices(PlayProject&) override {}
+  void apply_owned_purchase_buttons(PlayProject&) override {}
+  void apply_library_owned(PlayProject&) override {}
+  void apply_confirm_overlay(PlayProject&) override {}
+  std::vector<runtime::EditorObject*> collect_confirm_objects(PlayProject&) override { return {}; }
+  std::optional<bool> is_purchase_confirm_object(const runtime::EditorObject&) override { return std::nullopt; }
+  bool purchase_confirm_active(PlayProject&) override { return confirm_up; }
+  bool handle_purchase_confirm_click(PlayProject&, double, double) override {
+    log.push_back("confirm_click");
+    return confirm_up;
+  }
+  void close_purchase_confirm(PlayProject&) override {}
+  bool launch_confirm_pending() override { return false; }
+  void set_pending_purchase(std::string_view) override {}
+  void close_modal(PlayProject&) override {
+    log.push_back("close_modal");
+    modal = false;
+  }
+  void tick_checkout(PlayProject&) override {}
+  std::optional<std::string> play_game_at_point(PlayProject&, double, double) override { return std::nullopt; }
+  bool payform_active() override { return form_open; }
+  bool payform_handle_scene_button(std::string_view name) override {
+    log.push_back("form_button:" + std::string(name));
+    return true;
+  }
+  std::string payform_return_condition() override { return form_return; }
+  void payform_apply(PlayProject&, std::string_view base) override { log.push_back("form_apply:" + std::string(base)); }
+  void confirm_choose_no(PlayProject&) override { log.push_back("choose_no"); }
+  bool modal_open() override { return modal; }
+  void payform_close() override { form_open = false; }
+};
+
+struct LoopFixture : ::testing::Test {
+  runtime::ClientContext context;
+  runtime::ScreenSlots slots;
+  RecordingPurchase purchase;
+  FakeWindow window;
+  FakeFrame frame;
+  std::vector<std::string> console;
+  std::unique_ptr<ClientLoop> loop;
+  LoopServices services;
+
+  void SetUp() override {
+    context.console = [this](std::string_view l) { console.emplace_back(l); };
+    context.slots = &slots;
+    context.services.is_logged_in = [] { return true; };  // the pages behind the sign-in
+  }
+  void start() {
+    loop = std::make_unique<ClientLoop>(window, frame, context, test::load_played_project(context), services);
+    window.loop = loop.get();
+    loop->turn();
+  }
+  // Window pixels of a design point (the view starts at 50, 60 and is drawn 1:1).
+  void point_at(double sx, double sy) {
+    window.mx = (sx - loop->project().view.x0) * window.w / loop->project().view.w;
+    window.my = (sy - loop->project().view.y0) * window.h / loop->project().view.h;
+  }
+  void click() {
+    window.down = true;
+    loop->turn();
+    window.down = false;
+    loop->turn();
+  }
+  bool printed(std::string_view line) const { return std::find(console.begin(), console.end(), line) != console.end(); }
+  bool active(std::string_view cond) {
+    auto names = loop->project().model->active_condition_names();
+    return std::find(names.begin(), names.end(), cond) != names.end();
+  }
+};
+
+TEST_F(LoopFixture, TabPressSwitchesPageAndCloseButtonClosesWindow) {
+  start();
+  point_at(348, 100);  // the Store tab, inside the title band: the hitbox wins over the move band
+  click();
+  EXPECT_TRUE(active("Store"));
+  EXPECT_TRUE(printed("[client] click Store"));
+  EXPECT_FALSE(loop->state().dragging);
+  EXPECT_EQ(window.x, 260);
+  point_at(1410, 100);  // "Rect 59"
+  click();
+  EXPECT_TRUE(window.closing);
+  EXPECT_GE(frame.renders, 5);
+}
+
+TEST_F(LoopFixture, PaymentFormTakesEmptySpaceFirst) {
+  slots.purchase = &purchase;
+  start();
+  purchase.form_open = true;
+  purchase.form_return = "Store";
+  purchase.confirm_up = true;  // later takers are never asked
+  point_at(700, 700);
+  click();
+  ASSERT_FALSE(purchase.log.empty());
+  EXPECT_EQ(purchase.log.front(), "form_apply:Store");
+  EXPECT_EQ(std::count(purchase.log.begin(), purchase.log.end(), "confirm_click"), 0);
+  // The form closed by its own button: back to its return page.
+  purchase.log.clear();
+  purchase.form_open = false;
+  purchase.confirm_up = true;
+  click();
+  EXPECT_EQ(purchase.log.front(), "confirm_click");
+}
+
+TEST_F(LoopFixture, KeysEscapeAndConfirmation) {
+  slots.purchase = &purchase;
+  start();
+  purchase.confirm_up = true;
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
+  window.events.push_back([](ClientLoop& l) { l.on_char('a'); });
+  loop->turn();
+  EXPECT_EQ(std::count(purchase.log.begin(), purchase.log.end(), "choose_no"), 1);
+  EXPECT_FALSE(window.closing);
+  purchase.confirm_up = false;
+  purchase.modal = true;
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_FALSE(window.closing);
+  EXPECT_TRUE(active("Store"));
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_RELEASE, 0); });
+  loop->turn();
+  EXPECT_FALSE(window.closing);
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_TRUE(window.closing);
+}
+
+TEST_F(LoopFixture, F5ReloadsOrKeepsTheProject) {
+  int reloads = 0;
+  services.reload = [&]() -> std::unique_ptr<PlayProject> {
+    if (++reloads == 2) throw std::runtime_error("bad json");
+    return test::load_played_project(context);
+  };
+  start();
+  const PlayProject* first = &loop->project();
+  const auto gen = loop->project_generation();
+  const int shapes = window.shapes;
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_F5, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_TRUE(printed("[client] Reloaded client_ui.json"));
+  EXPECT_NE(loop->project_generation(), gen);
+  EXPECT_EQ(window.shapes, shapes + 1);  // the new project is shaped again
+  const PlayProject* second = &loop->project();
+  EXPECT_NE(second, first);
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_F5, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_TRUE(printed("[client] Reload failed: bad json"));
+  EXPECT_EQ(&loop->project(), second);
+}
+
+TEST_F(LoopFixture, CallbackFailureLeavesTheTurn) {
+  start();
+  window.events.push_back([](ClientLoop&) { throw std::runtime_error("in callback"); });
+  EXPECT_THROW(loop->turn(), std::runtime_error);
+  EXPECT_NO_THROW(loop->turn());
+}
+
+// One resize or move drag: press at a window point, then move the cursor by (dx, dy).
+struct DragCase {
+  const char* what;
+  double px, py, dx, dy;
+  int x, y, w, h;  // the window afterwards
+};
+class WindowDrag : public LoopFixture, public ::testing::WithParamInterface<DragCase> {};
+TEST_P(WindowDrag, KeepsAspectAndEdges) {
+  const DragCase c = GetParam();
+  start();
+  window.mx = c.px;
+  window.my = c.py;
+  window.down = true;
+  loop->turn();
+  window.mx += c.dx;
+  window.my += c.dy;
+  loop->turn();
+  EXPECT_EQ(window.x, c.x) << c.what;
+  EXPECT_EQ(window.y, c.y) << c.what;
+  EXPECT_EQ(window.w, c.w) << c.what;
+  EXPECT_EQ(window.h, c.h) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Drags, WindowDrag,
+    ::testing::Values(DragCase{"left edge keeps the right edge", 2, 500, 100, 3, 360, 40, 1300, 929},
+                      DragCase{"corner mostly sideways: width leads", 1398, 998, 70, 10, 260, 40, 1470, 1050},
+                      DragCase{"floor", 1398, 500, -1300, 0, 260, 40, 480, 343},
+                      DragCase{"under half a pixel", 1398, 500, 0.4, 0.3, 260, 40, 1400, 1000},
+                      DragCase{"move from half a pixel", 700, 4, 0.5, 0, 260, 40, 1400, 1000},
+                      DragCase{"move", 700, 4, 30.7, -10.2, 290, 29, 1400, 1000}));
+
+TEST_F(LoopFixture, HeldButtonStartsNothingNew) {
+  start();
+  window.mx = 1398;
+  window.my = 500;
+  window.down = true;
+  for (int i = 0; i < 5; ++i) loop->turn();
+  EXPECT_TRUE(loop->state().resizing);
+  EXPECT_EQ(window.w, 1400);
+  window.down = false;
+  loop->turn();
+  EXPECT_FALSE(loop->state().resizing);
+}
+
+TEST_F(LoopFixture, CharactersBelowSpaceAndDeleteAreDropped) {
+  struct Fields : runtime::TextFieldsSlot {
+    std::vector<std::string> keys;
+    std::string field_value(std::string_view) override { return {}; }
+    void clear_value(std::string_view) override {}
+    void clear_all_values() override {}
+    void clear_focus() override {}
+    void sync_from_session() override {}
+    bool focus_object(std::string_view, std::optional<double>) override { return false; }
+    void draw(engine::DrawApi&, PlayProject&) override {}
+    bool chat_draft_drag() override { return false; }
+    bool handle_key(std::string_view k) override {
+      keys.emplace_back(k);
+      return true;
+    }
+  } fields;
+  slots.text_fields = &fields;
+  start();
+  for (unsigned cp : {10u, 31u, 127u, unsigned('x'), 0xE9u, 0xD800u}) {
+    window.events.push_back([cp](ClientLoop& l) { l.on_char(cp); });
+  }
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_KP_ENTER, GLFW_PRESS, 0); });
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_UP, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_EQ(fields.keys, (std::vector<std::string>{"x", "\xC3\xA9", "ENTER"}));
+  EXPECT_FALSE(window.closing);
+}
+
+}  // namespace
+}  // namespace morlo::shell

@@ -2,6 +2,10 @@
 // dispatch rows, the window's own move and resize, keys, characters, the wheel and F5.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "shell/runtime/hit_test.h"
 #include "shell/tests/loop_fakes.h"
 
@@ -243,6 +247,97 @@ TEST_F(LoopFixture, CharactersBelowSpaceAndDeleteAreDropped) {
   loop->turn();
   EXPECT_EQ(fields.keys, (std::vector<std::string>{"x", "\xC3\xA9", "ENTER"}));
   EXPECT_FALSE(window.closing);
+}
+
+}  // namespace
+}  // namespace morlo::shell
+
+namespace morlo::shell {
+namespace {
+
+struct RecordingFormError : runtime::FormErrorSlot {
+  std::string error;
+  void set_form_error(std::string_view m) override { error = m; }
+  void clear_form_error() override { error.clear(); }
+  void draw_form_error(engine::DrawApi&, PlayProject&) override {}
+  void ensure_input_hitboxes(PlayProject&) override {}
+  bool is_input_object(std::string_view) override { return false; }
+  std::optional<std::string> field_at_point(PlayProject&, double, double) override { return std::nullopt; }
+  bool try_profile_click_outside(PlayProject&, double, double) override { return false; }
+  bool profile_edit_pending() override { return false; }
+};
+
+struct SignOutCase {
+  bool fails;
+  const char* page_after;
+};
+class SignOut : public LoopFixture, public ::testing::WithParamInterface<SignOutCase> {};
+TEST_P(SignOut, LeavesThePageOnlyWhenSignedOut) {
+  RecordingFormError form;
+  slots.form_error = &form;
+  const bool fails = GetParam().fails;
+  context.services.logout = [fails] {
+    if (fails) throw std::runtime_error("server said no");
+  };
+  start();
+  const std::vector<std::string> settings{"Settings"};
+  loop->project().model->set_active_conditions(settings);
+  runtime::EditorObject* button = loop->project().find("Settings Log Out");
+  ASSERT_NE(button, nullptr);
+  const double sx = (button->rect_x0 + button->rect_x1) / 2, sy = (button->rect_y0 + button->rect_y1) / 2;
+  ASSERT_EQ(runtime::hitbox_at(loop->project(), context, sx, sy), button);
+  point_at(sx, sy);
+  click();
+  EXPECT_TRUE(active(GetParam().page_after));
+  if (fails) {
+    EXPECT_EQ(form.error, "Logout failed: server said no");
+    EXPECT_TRUE(printed("[client] Logout failed: server said no"));
+  } else {
+    EXPECT_TRUE(printed("[client] Logged out"));
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Outcomes, SignOut,
+                         ::testing::Values(SignOutCase{false, "Login"}, SignOutCase{true, "Settings"}));
+
+TEST_F(LoopFixture, SignInRunsOffTheLoopAndOpensProfileWithTheDock) {
+  RecordingFormError form;
+  slots.form_error = &form;
+  std::promise<void> answer;
+  std::shared_future<void> gate = answer.get_future().share();
+  std::atomic<int> calls = 0;
+  context.services.login = [&, gate](std::string_view, std::string_view) {
+    ++calls;
+    gate.wait();
+    return OpResult{true, ""};
+  };
+  start();
+  loop->submit_auth("Login 4");
+  loop->submit_auth("Login 4");  // ignored while the first runs
+  for (int i = 0; i < 3; ++i) loop->turn();  // the loop goes on meanwhile
+  EXPECT_TRUE(loop->auth_pending());
+  answer.set_value();
+  for (int i = 0; i < 200 && loop->auth_pending(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    loop->turn();
+  }
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_TRUE(printed("[client] Login 4: Signed in"));
+  EXPECT_TRUE(active("Profile"));
+  EXPECT_TRUE(active("Friends, Chat closed"));
+}
+
+TEST_F(LoopFixture, FailedSignInBecomesTheFormError) {
+  RecordingFormError form;
+  slots.form_error = &form;
+  context.services.login = [](std::string_view, std::string_view) { return OpResult{false, "wrong password"}; };
+  start();
+  loop->submit_auth("Login 4");
+  for (int i = 0; i < 200 && loop->auth_pending(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    loop->turn();
+  }
+  EXPECT_EQ(form.error, "wrong password");
+  EXPECT_FALSE(active("Profile"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "designer/scene/scene_hooks.h"
 #include "platform/platform.h"
 #include "shared_engine/renderer.h"
 #include "shell/app_services.h"
@@ -38,6 +39,7 @@ int app_main(int argc, char** argv) {
   if (!parsed.line) return parsed.exit_code;
   const std::string typed_profile = parsed.line->profile;
 
+  scene::install_scene_hooks();
   const fs::path exe_dir = platform::executable_path().parent_path();
   shell::AppServices svc(services::detect_paths(platform::executable_path(), {}));
 

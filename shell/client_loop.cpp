@@ -316,18 +316,23 @@ void ClientLoop::turn() {
   frame_.render();
 }
 
-bool ClientLoop::take_dropdown_press(double sx, double sy) {
-  auto [taken, message] = runtime::try_list_dropdown_click(*project_, context_, sx, sy);
-  if (!taken) return false;
-  if (message && !message->empty()) print("[client] " + *message);
+void ClientLoop::apply_pending_resolution() {
   if (auto res = runtime::take_pending_resolution(context_)) {
     try {
+      // The width leads; the height follows the view's aspect.
       const int w = std::max(480, res->first);
       window_.set_size(w, std::max(320, round_half_even(w / aspect())));
       state_.last_shape_key.reset();
     } catch (...) {
     }
   }
+}
+
+bool ClientLoop::take_dropdown_press(double sx, double sy) {
+  auto [taken, message] = runtime::try_list_dropdown_click(*project_, context_, sx, sy);
+  if (!taken) return false;
+  if (message && !message->empty()) print("[client] " + *message);
+  apply_pending_resolution();
   stop_window_drag();
   return true;
 }

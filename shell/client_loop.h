@@ -106,6 +106,8 @@ class ClientLoop {
   void apply_payform();
   void close_purchase_page(bool go_library = false);
   void submit_auth(std::string_view name);
+  // The window size a resolution row picked, if one waits.
+  void apply_pending_resolution();
   bool auth_pending() const { return auth_.valid(); }
 
   runtime::PlayProject& project() { return *project_; }

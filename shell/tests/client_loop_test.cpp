@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "shell/runtime/dropdowns.h"
 #include "shell/runtime/hit_test.h"
 #include "shell/tests/loop_fakes.h"
 
@@ -338,6 +339,78 @@ TEST_F(LoopFixture, FailedSignInBecomesTheFormError) {
   }
   EXPECT_EQ(form.error, "wrong password");
   EXPECT_FALSE(active("Profile"));
+}
+
+}  // namespace
+}  // namespace morlo::shell
+
+namespace morlo::shell {
+namespace {
+
+TEST_F(LoopFixture, ResolutionRowKeepsTheViewAspect) {
+  start();
+  runtime::apply_resolution_choice(context, "1920x1080");
+  loop->apply_pending_resolution();
+  EXPECT_EQ(window.w, 1920);
+  EXPECT_EQ(window.h, 1371);
+  EXPECT_FALSE(loop->state().last_shape_key.has_value());
+}
+
+// Wheel takers that record who was offered the event and answer as scripted.
+struct WheelChat : runtime::ChatSlot {
+  std::vector<std::string>* log;
+  bool takes = false;
+  void apply(PlayProject&) override {}
+  void draw(engine::DrawApi&, PlayProject&) override {}
+  bool handle_click(PlayProject&, double, double) override { return false; }
+  bool handle_wheel(PlayProject&, double, double, double) override {
+    log->push_back("chat");
+    return takes;
+  }
+};
+struct WheelFriends : runtime::FriendsSlot {
+  std::vector<std::string>* log;
+  void apply(PlayProject&) override {}
+  bool handle_click(PlayProject&, double, double) override { return false; }
+  void draw_friends_status(engine::DrawApi&, PlayProject&) override {}
+  void draw_delete_confirm(engine::DrawApi&, PlayProject&) override {}
+  void draw_incoming_request(engine::DrawApi&, PlayProject&) override {}
+  bool handle_delete_confirm_click(PlayProject&, double, double) override { return false; }
+  bool handle_incoming_request_click(PlayProject&, double, double) override { return false; }
+  bool handle_wheel(PlayProject&, double, double, double) override {
+    log->push_back("friends");
+    return true;  // its answer never stops the routing
+  }
+};
+struct WheelEvents : runtime::EventsSlot {
+  std::vector<std::string>* log;
+  void prepare(PlayProject&) override {}
+  void draw(engine::DrawApi&, PlayProject&) override {}
+  bool events_sure_active(PlayProject&) override { return false; }
+  bool handle_click(PlayProject&, double, double) override { return false; }
+  void apply_conditions(PlayProject&) override {}
+  std::string cover_product() override { return {}; }
+  void handle_wheel(PlayProject&, double, double, double yoff) override {
+    log->push_back("events " + std::to_string(int(yoff)));
+  }
+};
+
+TEST_F(LoopFixture, WheelGoesChatThenFriendsThenEvents) {
+  std::vector<std::string> log;
+  WheelChat chat;
+  WheelFriends friends;
+  WheelEvents events;
+  chat.log = friends.log = events.log = &log;
+  slots.chat = &chat;
+  slots.friends = &friends;
+  slots.events = &events;
+  start();
+  loop->on_scroll(0, -2);
+  EXPECT_EQ(log, (std::vector<std::string>{"chat", "friends", "events -2"}));
+  log.clear();
+  chat.takes = true;
+  loop->on_scroll(0, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"chat"}));
 }
 
 }  // namespace

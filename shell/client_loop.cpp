@@ -183,19 +183,12 @@ void ClientLoop::submit_auth(std::string_view name) {
       return login(user, pass);
     });
   } else if (name == runtime::REGISTER_BUTTON && svc.register_account) {
-    services::RegisterForm form;
-    form.username = field("reg_user");
-    form.password = field("reg_pass");
-    form.email = field("reg_email");
-    form.display_name = field("reg_display");
-    form.referral_code = field("reg_referral");
-    form.require_invite = false;
-    auth_ = std::async(std::launch::async, [reg = svc.register_account, form] { return reg(form); });
+    auth_ = std::async(std::launch::async,
+                       [reg = svc.register_account, form = runtime::typed_register_form(*context_.slots)] { return reg(form); });
   } else {
-    // No service: the hook answers at once with its own message.
-    std::promise<OpResult> none;
-    auth_ = none.get_future();
-    none.set_exception(std::make_exception_ptr(std::runtime_error("no account service")));
+    // No service: the hook answers at once with its own message; nothing waits on the network.
+    apply_auth_message(std::string(name), runtime::handle_shell_hooks(*project_, context_, name).value_or(""));
+    return;
   }
   auth_name_ = std::string(name);
 }
@@ -220,7 +213,10 @@ void ClientLoop::finish_auth() {
   }
   svc.login = saved_login;
   svc.register_account = saved_register;
-  const std::string msg = message.value_or("");
+  apply_auth_message(name, message.value_or(""));
+}
+
+void ClientLoop::apply_auth_message(const std::string& name, const std::string& msg) {
   print("[client] " + name + ": " + msg);
   auto* slots = context_.slots;
   const bool signin = name == runtime::LOGIN_BUTTON;

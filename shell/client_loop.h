@@ -127,6 +127,7 @@ class ClientLoop {
   void overlay_sync();
   void per_frame_services(double sx, double sy);
   void finish_auth();
+  void apply_auth_message(const std::string& name, const std::string& msg);
   void reload_project();
   void set_page(std::string_view page);
   void print(const std::string& line);

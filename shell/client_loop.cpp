@@ -773,7 +773,9 @@ void ClientLoop::per_frame_services(double sx, double sy) {
       }
     });
   }
-  if (services_.update_check && (!update_job_.valid() || ready(update_job_))) {
+  // The check answers from memory between its intervals; asking every few seconds is enough.
+  if (services_.update_check && (!update_job_.valid() || ready(update_job_)) && now - last_update_check_ >= 5.0) {
+    last_update_check_ = now;
     update_job_ = std::async(std::launch::async, [check = services_.update_check] {
       try {
         check();

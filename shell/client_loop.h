@@ -146,6 +146,7 @@ class ClientLoop {
   std::future<void> heartbeat_job_;
   std::future<void> update_job_;
   double last_heartbeat_ = -1e9;
+  double last_update_check_ = -1e9;
   // A sign-in or registration under way on a worker: the button and its answer.
   std::string auth_name_;
   std::future<OpResult> auth_;

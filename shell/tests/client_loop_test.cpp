@@ -415,3 +415,33 @@ TEST_F(LoopFixture, WheelGoesChatThenFriendsThenEvents) {
 
 }  // namespace
 }  // namespace morlo::shell
+
+namespace morlo::shell {
+namespace {
+
+// The heartbeat and the update check block on the network: the turn never waits for them, and a
+// second is never started while one runs.
+TEST_F(LoopFixture, NetworkServicesRunOffTheTurnOneAtATime) {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::atomic<int> beats = 0, checks = 0;
+  services.heartbeat = [&, gate] {
+    ++beats;
+    gate.wait();
+  };
+  services.update_check = [&, gate] {
+    ++checks;
+    gate.wait();
+  };
+  start();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) loop->turn();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  release.set_value();
+  loop.reset();  // waits for the workers
+  EXPECT_EQ(beats.load(), 1);
+  EXPECT_EQ(checks.load(), 1);
+}
+
+}  // namespace
+}  // namespace morlo::shell

@@ -186,23 +186,15 @@ int app_main(int argc, char** argv) {
     return *code;
   }
 
-  try {
-    svc.tournaments->check_out_on_close();
-  } catch (const std::exception& e) {
-    say(std::string("[client] check-out on close: ") + e.what());
-  }
-  try {
-    svc.friends.mark_offline();
-  } catch (const std::exception& e) {
-    say(std::string("[client] presence offline on close: ") + e.what());
-  }
-  context.wait_background();
-  try {
-    glfwSetWindowUserPointer(win, nullptr);
-    renderer.close();
-  } catch (...) {
-  }
-  say("[client] closed");
+  shell::run_shutdown({.check_out_on_close = [&] { svc.tournaments->check_out_on_close(); },
+                       .mark_offline = [&] { svc.friends.mark_offline(); },
+                       .close_renderer =
+                           [&] {
+                             context.wait_background();
+                             glfwSetWindowUserPointer(win, nullptr);
+                             renderer.close();
+                           }},
+                      say);
   return 0;
 }
 

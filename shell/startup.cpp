@@ -53,3 +53,24 @@ std::string profile_line(const std::string& typed, const std::string& state_file
 }
 
 }  // namespace morlo::shell
+
+namespace morlo::shell {
+
+void run_shutdown(const ShutdownSteps& steps, const std::function<void(const std::string&)>& say) {
+  auto step = [&](const std::function<void()>& fn, const char* what) {
+    if (!fn) return;
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      if (what) say(std::string("[client] ") + what + ": " + e.what());
+    } catch (...) {
+      if (what) say(std::string("[client] ") + what + ": unknown error");
+    }
+  };
+  step(steps.check_out_on_close, "check-out on close");
+  step(steps.mark_offline, "presence offline on close");
+  step(steps.close_renderer, nullptr);
+  say("[client] closed");
+}
+
+}  // namespace morlo::shell

@@ -2,6 +2,7 @@
 // first window size, its limits and aspect, and the window title.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,5 +36,18 @@ std::string profile_line(const std::string& typed, const std::string& state_file
 
 // Rounded as the shell rounds: nearest, halves to even.
 int round_half_even(double v);
+
+}  // namespace morlo::shell
+
+namespace morlo::shell {
+
+// The steps after the window was asked to close, in their order; each failure is printed (the
+// renderer's is ignored) and the next step still runs.
+struct ShutdownSteps {
+  std::function<void()> check_out_on_close = {};
+  std::function<void()> mark_offline = {};
+  std::function<void()> close_renderer = {};
+};
+void run_shutdown(const ShutdownSteps& steps, const std::function<void(const std::string&)>& say);
 
 }  // namespace morlo::shell

@@ -103,3 +103,23 @@ TEST(CrashReport, WritesLogStderrAndBox) {
 
 }  // namespace
 }  // namespace morlo::shell
+
+namespace morlo::shell {
+namespace {
+
+TEST(Shutdown, OrderAndFailures) {
+  std::vector<std::string> seen;
+  auto say = [&](const std::string& l) { seen.push_back(l); };
+  run_shutdown({.check_out_on_close = [&] { seen.push_back("check-out"); },
+                .mark_offline = [&] { throw std::runtime_error("no presence file"); },
+                .close_renderer = [&] {
+                  seen.push_back("close");
+                  throw std::runtime_error("ignored");
+                }},
+               say);
+  EXPECT_EQ(seen, (std::vector<std::string>{"check-out", "[client] presence offline on close: no presence file",
+                                            "close", "[client] closed"}));
+}
+
+}  // namespace
+}  // namespace morlo::shell

@@ -445,3 +445,56 @@ TEST_F(LoopFixture, NetworkServicesRunOffTheTurnOneAtATime) {
 
 }  // namespace
 }  // namespace morlo::shell
+
+namespace morlo::shell {
+namespace {
+
+struct KeyFields : runtime::TextFieldsSlot {
+  std::vector<std::string> keys;
+  std::optional<std::string> submit;
+  bool moves_focus = false;
+  std::string field_value(std::string_view) override { return {}; }
+  void clear_value(std::string_view) override {}
+  void clear_all_values() override {}
+  void clear_focus() override {}
+  void sync_from_session() override {}
+  bool focus_object(std::string_view, std::optional<double>) override { return false; }
+  void draw(engine::DrawApi&, PlayProject&) override {}
+  bool chat_draft_drag() override { return false; }
+  bool focus_next(PlayProject&, bool reverse) override {
+    keys.push_back(reverse ? "focus_prev" : "focus_next");
+    return moves_focus;
+  }
+  bool handle_key(std::string_view k) override {
+    keys.emplace_back(k);
+    return true;
+  }
+  std::optional<std::string> take_auth_submit() override { return std::exchange(submit, std::nullopt); }
+};
+
+TEST_F(LoopFixture, FocusedFieldTakesEscapeTabAndEnterSubmits) {
+  KeyFields fields;
+  slots.text_fields = &fields;
+  std::atomic<int> logins = 0;
+  context.services.login = [&](std::string_view, std::string_view) {
+    ++logins;
+    return OpResult{false, "nope"};
+  };
+  start();
+  fields.moves_focus = true;
+  loop->on_key(GLFW_KEY_TAB, GLFW_PRESS, GLFW_MOD_SHIFT);
+  loop->on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0);
+  EXPECT_FALSE(window.closing);  // the field used it
+  fields.submit = "Login 4";
+  loop->on_key(GLFW_KEY_ENTER, GLFW_PRESS, 0);
+  for (int i = 0; i < 200 && loop->auth_pending(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    loop->turn();
+  }
+  EXPECT_EQ(fields.keys, (std::vector<std::string>{"focus_prev", "ESCAPE", "ENTER"}));
+  EXPECT_EQ(logins.load(), 1);  // Enter signs in as the button does
+  EXPECT_TRUE(printed("[client] Login 4: nope"));
+}
+
+}  // namespace
+}  // namespace morlo::shell

@@ -125,6 +125,18 @@ std::pair<double, double> window_to_scene(const PlayProject& project, double mx,
   return {v.x0 + mx * v.w / win_w, v.y0 + my * v.h / win_h};
 }
 
+services::RegisterForm typed_register_form(ScreenSlots& slots) {
+  auto field = [&](std::string_view id) { return slots.text_fields ? slots.text_fields->field_value(id) : std::string(); };
+  services::RegisterForm form;
+  form.username = field("reg_user");
+  form.password = field("reg_pass");
+  form.email = field("reg_email");
+  form.display_name = field("reg_display");
+  form.referral_code = field("reg_referral");
+  form.require_invite = false;
+  return form;
+}
+
 std::optional<std::string> handle_shell_hooks(PlayProject& project, ClientContext& context, std::string_view obj_name) {
   const std::string_view name = model::trim(obj_name);
   ClientServices& svc = context.services;
@@ -170,14 +182,7 @@ std::optional<std::string> handle_shell_hooks(PlayProject& project, ClientContex
   if (name == REGISTER_BUTTON) {
     try {
       if (!svc.register_account) return std::string("Register failed");
-      services::RegisterForm form;
-      form.username = field("reg_user");
-      form.password = field("reg_pass");
-      form.email = field("reg_email");
-      form.display_name = field("reg_display");
-      form.referral_code = field("reg_referral");
-      form.require_invite = false;
-      const OpResult r = svc.register_account(form);
+      const OpResult r = svc.register_account(typed_register_form(slots));
       if (r.ok) {
         if (slots.text_fields) {
           slots.text_fields->clear_value("reg_pass");

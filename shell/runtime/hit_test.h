@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/runtime/play_project.h"
+#include "shell/runtime/screen_slots.h"
 
 namespace morlo::runtime {
 
@@ -17,6 +18,8 @@ struct HitGeometry {
 EditorObject* hitbox_at(PlayProject& project, ClientContext& context, double sx, double sy);
 bool point_in_hitbox(EditorObject& o, double mx, double my);
 std::pair<double, double> window_to_scene(const PlayProject& project, double mx, double my, double win_w, double win_h);
+// The registration form as typed into the Register page's fields.
+services::RegisterForm typed_register_form(ScreenSlots& slots);
 std::optional<std::string> handle_shell_hooks(PlayProject& project, ClientContext& context, std::string_view obj_name);
 
 bool point_in_oriented_rect(double px, double py, double cx, double cy, double w, double h, double rotation_deg);

@@ -1,0 +1,213 @@
+// shell/main.cpp — the client program: crash hooks, start-up (profile, tournament reset, the played
+// project, the borderless rounded window), the main loop, and the shutdown steps. The screens are
+// wired into the loop's slots here as they land.
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "designer/scene/scene_hooks.h"
+#include "platform/platform.h"
+#include "shared_engine/renderer.h"
+#include "shell/app_services.h"
+#include "shell/client_loop.h"
+#include "shell/crash_report.h"
+#include "shell/glfw_window.h"
+#include "shell/runtime/page_styles.h"
+#include "shell/runtime/scene_draw.h"
+#include "shell/runtime/screen_slots.h"
+#include "shell/runtime/services_binding.h"
+#include "shell/startup.h"
+#include "shell/window_frame.h"
+
+namespace fs = std::filesystem;
+using namespace morlo;
+
+namespace {
+
+void say(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string no_decimals(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
+
+int app_main(int argc, char** argv) {
+  const shell::ParseOutcome parsed = shell::parse_command_line(argc, argv);
+  if (!parsed.line) return parsed.exit_code;
+  const std::string typed_profile = parsed.line->profile;
+
+  scene::install_scene_hooks();
+  const fs::path exe_dir = platform::executable_path().parent_path();
+  shell::AppServices svc(services::detect_paths(platform::executable_path(), {}));
+
+  try {
+    const fs::path state = svc.store.set_profile(typed_profile);
+    say(shell::profile_line(typed_profile, state.filename().string()));
+  } catch (const std::exception& e) {
+    say(std::string("[client] profile setup: ") + e.what());
+  }
+  try {
+    svc.tournaments->clear_joins_on_launch();
+  } catch (const std::exception& e) {
+    say(std::string("[client] events join reset: ") + e.what());
+  }
+
+  runtime::ClientContext context;
+  context.console = [](std::string_view line) { say(std::string(line)); };
+  context.shell_dir = svc.context.paths.shell_dir.empty() ? exe_dir : svc.context.paths.shell_dir;
+  runtime::ScreenSlots slots;
+  context.slots = &slots;
+  context.services = runtime::bind_client_services({.accounts = &svc.accounts,
+                                                    .checkout = &svc.checkout,
+                                                    .features = &svc.flags,
+                                                    .updater = svc.updater,
+                                                    .launcher = &svc.launcher,
+                                                    .store = &svc.store});
+
+  const runtime::ProjectPaths project_paths = runtime::project_paths(context.shell_dir, {}, true);
+  fs::path path;
+  try {
+    path = runtime::resolve_project_path(project_paths);
+    path = runtime::sync_local_copy(project_paths);
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    if (what.rfind("No client UI project found.", 0) == 0) {
+      say(what);
+      return 1;
+    }
+    throw;
+  }
+  say("[client] UI project \xE2\x86\x92 " + path.string());
+  std::unique_ptr<runtime::PlayProject> project = runtime::load_client_model(path, context);
+
+  std::size_t objects = 0, hitboxes = 0;
+  if (!project->model->states.empty()) {
+    for (const auto& o : project->model->states.front()->objects) {
+      ++objects;
+      if (o && o->has_hitbox) ++hitboxes;
+    }
+  }
+  say("[client] loaded " + std::to_string(objects) + " objects, " + std::to_string(hitboxes) + " hitboxes");
+  const shell::ClientFrame cf = shell::client_frame_from_model(*project->model);
+  const runtime::ViewCrop view = project->view;
+  say("[client] Client fills window " + no_decimals(view.x0) + "," + no_decimals(view.y0) + " + " +
+      no_decimals(view.w) + "x" + no_decimals(view.h) + "  r=" + no_decimals(cf.radius));
+  const auto [border, caption] = platform::system_chrome_metrics();
+  say("[client] MOVE: title/nav bar  |  RESIZE: ~" + std::to_string(border) +
+      "px edges (top middle = move, top corners = resize)");
+
+  const shell::WindowLimits limits = shell::window_limits(view.w, view.h);
+  std::string stored_profile;
+  try {
+    stored_profile = svc.store.profile_name();
+  } catch (...) {
+  }
+  engine::VulkanRenderer renderer(limits.init_w, limits.init_h, shell::window_title(stored_profile),
+                                  {.pixel_camera = true, .lock_aspect = false, .decorated = false});
+  try {
+    renderer.engine().clear_rgb = project->client_bg;
+  } catch (...) {
+  }
+  GLFWwindow* win = renderer.window;
+  shell::GlfwLoopWindow window(win);
+  shell::RendererFrame frame(renderer);
+  try {
+    glfwSetWindowSize(win, limits.init_w, limits.init_h);
+    glfwPollEvents();
+    try {
+      int ax = 0, ay = 0, aw = 0, ah = 0;
+      GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+      if (monitor) glfwGetMonitorWorkarea(monitor, &ax, &ay, &aw, &ah);
+      if ((aw <= 0 || ah <= 0) && monitor) {
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) ax = 0, ay = 0, aw = mode->width, ah = mode->height;
+      }
+      if (aw > 0 && ah > 0) {
+        glfwSetWindowPos(win, std::max(0, ax + (aw - limits.init_w) / 2), std::max(0, ay + (ah - limits.init_h) / 2));
+        say("[client] centered on monitor work area " + std::to_string(aw) + "x" + std::to_string(ah));
+      }
+    } catch (const std::exception& e) {
+      say(std::string("[client] center window: ") + e.what());
+    }
+    glfwSetWindowAttrib(win, GLFW_RESIZABLE, GLFW_TRUE);
+    glfwSetWindowSizeLimits(win, limits.min_w, limits.min_h, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwSetWindowAspectRatio(win, limits.aspect_num, limits.aspect_den);
+    const bool styles = platform::enable_borderless_resize(shell::native_window(win));
+    say(std::string("[client] resize styles: ") + (styles ? "ok" : "manual edges only"));
+    auto [w, h] = window.size();
+    if (w > 0 && h > 0) {
+      frame.resize(w, h);
+      frame.set_view_camera(view);
+      const bool shaped = window.apply_shape(w, h, shell::client_shape_radius(cf, w, h, view.w, view.h));
+      say(std::string("[client] rounded Client window: ") + (shaped ? "ok" : "failed"));
+      std::tie(w, h) = window.size();
+      if (w > 0 && h > 0) {
+        renderer.width = w, renderer.height = h;
+        renderer.engine().width = w, renderer.engine().height = h;
+      }
+    }
+  } catch (const std::exception& e) {
+    say(std::string("[client] window setup: ") + e.what());
+  }
+  renderer.finalize_meshes();
+  try {
+    runtime::apply_display_mode_from_settings(*project, context, &window);
+    runtime::sync_settings_labels(*project, context);
+  } catch (...) {
+  }
+  try {
+    if (auto note = svc.updater->take_failed_update_notice()) {
+      say("[client] " + *note);
+      if (slots.form_error) slots.form_error->set_form_error(*note);
+    }
+  } catch (...) {
+  }
+
+  shell::LoopServices loop_services;
+  loop_services.tick_launches = [&] { svc.launcher.tick_launches(); };
+  loop_services.current_notice = [&] { return svc.launcher.current_notice(); };
+  loop_services.heartbeat = [&] { svc.friends.heartbeat(); };
+  loop_services.update_check = [updater = svc.updater] { updater->check_for_updates(false); };
+  loop_services.exit_requested = [updater = svc.updater] { return updater->exit_requested(); };
+  loop_services.reload = [&context, project_paths]() {
+    runtime::resolve_project_path(project_paths);
+    return runtime::load_client_model(runtime::sync_local_copy(project_paths), context);
+  };
+  loop_services.border = border;
+  loop_services.caption = caption;
+
+  shell::ClientLoop loop(window, frame, context, std::move(project), loop_services);
+  window.attach(loop);
+  if (const std::optional<int> code = loop.run()) {
+    // The update worker has started the new program: no shutdown step, only the pending writes.
+    context.wait_background();
+    return *code;
+  }
+
+  shell::run_shutdown({.check_out_on_close = [&] { svc.tournaments->check_out_on_close(); },
+                       .mark_offline = [&] { svc.friends.mark_offline(); },
+                       .close_renderer =
+                           [&] {
+                             context.wait_background();
+                             glfwSetWindowUserPointer(win, nullptr);
+                             renderer.close();
+                           }},
+                      say);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  shell::install_sys_hooks();
+  try {
+    return app_main(argc, argv);
+  } catch (const std::exception& e) {
+    shell::report_fatal(shell::START_FAILED_TITLE, e.what());
+  } catch (...) {
+    shell::report_fatal(shell::START_FAILED_TITLE, "");
+  }
+  return 1;
+}

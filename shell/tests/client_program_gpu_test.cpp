@@ -1,0 +1,180 @@
+// The real client program under the test run's X server: it starts signed out on a fresh state
+// folder, shows the Login page in a centred 1400 x 1000 window cut to rounded corners, moves when
+// its top band is dragged, and ends with code 0 through its close button.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/x11_capture.h"
+
+namespace morlo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using morlo::testing::CaptureSource;
+
+// The started client; killed (only it) if the test leaves early.
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit code, or -1 when it did not end in time.
+  int wait_exit(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+};
+
+Window find_by_title(Display* d, Window w, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool match = title == name;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = find_by_title(d, kids[i], title);
+  if (kids) XFree(kids);
+  return found;
+}
+
+std::pair<int, int> window_origin(Display* d, Window w) {
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+void pointer(Display* d, int x, int y) {
+  XTestFakeMotionEvent(d, -1, x, y, 0);
+  XFlush(d);
+  std::this_thread::sleep_for(120ms);
+}
+void button(Display* d, bool down) {
+  XTestFakeButtonEvent(d, 1, down ? True : False, 0);
+  XFlush(d);
+  std::this_thread::sleep_for(200ms);
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
+  const fs::path program = fs::path(MORLO_BINARY_DIR) / "shell" / "morlo";
+  ASSERT_TRUE(fs::exists(program));
+  morlo::testing::TempDir home;
+  const fs::path out_log = home.path() / "client.log";
+  const fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell";
+  fs::create_directories(shots);
+
+  Child child;
+  child.pid = fork();
+  ASSERT_GE(child.pid, 0);
+  if (child.pid == 0) {
+    setenv("LOCALAPPDATA", home.path().c_str(), 1);
+    // Nothing answers there: the client never reaches a real server.
+    setenv("MORLO_API_URL", "http://127.0.0.1:9", 1);
+    FILE* log = std::fopen(out_log.c_str(), "w");
+    if (log) {
+      dup2(fileno(log), 1);
+      dup2(fileno(log), 2);
+    }
+    execl(program.c_str(), program.c_str(), "--profile", "", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  Display* d = morlo::testing::open_x_display();
+  ASSERT_NE(d, nullptr);
+  Window win = 0;
+  for (auto until = std::chrono::steady_clock::now() + 30s; !win && std::chrono::steady_clock::now() < until;) {
+    win = find_by_title(d, DefaultRootWindow(d), "Vantor (Client)");
+    if (!win) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(win, 0u) << read_text(out_log);
+  ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
+  std::this_thread::sleep_for(2500ms);  // a few frames
+
+  XWindowAttributes attrs{};
+  XGetWindowAttributes(d, win, &attrs);
+  EXPECT_EQ(attrs.width, 1400);
+  EXPECT_EQ(attrs.height, 1000);
+  const auto [wx, wy] = window_origin(d, win);
+  EXPECT_EQ(wx, 260);
+  EXPECT_EQ(wy, 40);
+
+  auto shot = morlo::testing::capture_x11_window(win, CaptureSource::Screen);
+  ASSERT_TRUE(shot.ok) << shot.error;
+  const auto& img = shot.image;
+  morlo::testing::write_png(shots / "login.png", img.width, img.height, img.rgba);
+  // The very corners are cut away and show the screen behind, while the top band a little further
+  // in (inside the rounding) shows the panel.
+  const auto diff = [](auto a, auto b) { return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]); };
+  EXPECT_GT(diff(img.pixel(1, 1), img.pixel(40, 5)), 30) << "top-left corner not cut";
+  EXPECT_GT(diff(img.pixel(img.width - 2, img.height - 2), img.pixel(img.width - 40, img.height - 6)), 30)
+      << "bottom-right corner not cut";
+  EXPECT_LT(diff(img.pixel(40, 5), img.pixel(700, 5)), 10) << "top band uneven";
+  EXPECT_LT(diff(img.pixel(12, 500), img.pixel(img.width - 12, 500)), 10) << "panel edges differ";
+  // The Login page is no blank frame: many distinct colours in the middle.
+  int changes = 0;
+  for (int x = 400; x < 1000; x += 4) changes += diff(img.pixel(x, 500), img.pixel(x + 4, 500)) > 20;
+  EXPECT_GT(changes, 3);
+
+  // Drag empty space in the top band: the window follows.
+  pointer(d, wx + 900, wy + 20);
+  button(d, true);
+  pointer(d, wx + 940, wy + 50);
+  pointer(d, wx + 960, wy + 70);
+  button(d, false);
+  std::this_thread::sleep_for(300ms);
+  const auto [mx, my] = window_origin(d, win);
+  EXPECT_EQ(mx, wx + 60);
+  EXPECT_EQ(my, wy + 50);
+  auto moved = morlo::testing::capture_x11_window(win, CaptureSource::Screen);
+  if (moved.ok) morlo::testing::write_png(shots / "moved.png", moved.image.width, moved.image.height, moved.image.rgba);
+
+  // The close button ("Rect 59", design 1394..1426 x 84..116 on a view starting at 50, 60).
+  pointer(d, mx + 1360, my + 40);
+  button(d, true);
+  button(d, false);
+  const int code = child.wait_exit(15s);
+  XCloseDisplay(d);
+  const std::string log = read_text(out_log);
+  EXPECT_EQ(code, 0) << log;
+  EXPECT_NE(log.find("[client] rounded Client window: ok"), std::string::npos) << log;
+  EXPECT_NE(log.find("[client] closed"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace morlo::shell

@@ -1,0 +1,61 @@
+// shell/window_frame.cpp — see window_frame.h.
+#include "shell/window_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/startup.h"
+
+namespace morlo::shell {
+
+ClientFrame client_frame_from_model(const runtime::EditorModel& model) {
+  ClientFrame frame;
+  try {
+    if (model.states.empty()) return frame;
+    for (const auto& o : model.states.front()->objects) {
+      if (!o || o->name != "Client") continue;
+      frame.x0 = o->rect_x0;
+      frame.y0 = o->rect_y0;
+      frame.x1 = o->rect_x1;
+      frame.y1 = o->rect_y1;
+      frame.radius = o->corner_radius > 0 ? o->corner_radius : 10.0;
+      break;
+    }
+  } catch (...) {
+    return ClientFrame{};
+  }
+  return frame;
+}
+
+WindowHit hit_test_borderless(double mx, double my, int win_w, int win_h, double title_h, int border, int caption) {
+  if (win_w < 1 || win_h < 1) return {};
+  double cap = caption;
+  if (title_h > 0) cap = std::max(cap, double(round_half_even(title_h)));
+  const double b = border;
+  const bool left = mx <= b, right = mx >= win_w - b, top = my <= b, bottom = my >= win_h - b;
+  const bool title = my <= cap;
+  if (top && left) return {HitAction::Resize, RESIZE_T | RESIZE_L};
+  if (top && right) return {HitAction::Resize, RESIZE_T | RESIZE_R};
+  if (bottom && left) return {HitAction::Resize, RESIZE_B | RESIZE_L};
+  if (bottom && right) return {HitAction::Resize, RESIZE_B | RESIZE_R};
+  if (left) return {HitAction::Resize, RESIZE_L};
+  if (right) return {HitAction::Resize, RESIZE_R};
+  if (bottom) return {HitAction::Resize, RESIZE_B};
+  if (title) return {HitAction::Move, 0};
+  return {};
+}
+
+int client_shape_radius(const ClientFrame& frame, int win_w, int win_h, double scene_w, double scene_h) {
+  if (win_w < 32 || win_h < 32) return 0;
+  double ref_w = std::max(1.0, frame.x1 - frame.x0), ref_h = std::max(1.0, frame.y1 - frame.y0);
+  if (scene_w > 1 && scene_h > 1) {
+    ref_w = scene_w;
+    ref_h = scene_h;
+  }
+  const double scale = std::min(win_w / ref_w, win_h / ref_h);
+  const double radius = frame.radius > 0 ? frame.radius : 10.0;
+  const int hi = std::max(1, std::min(win_w, win_h) / 2 - 1);
+  return std::clamp(round_half_even(radius * scale), 1, hi);
+}
+
+}  // namespace morlo::shell

@@ -1,0 +1,139 @@
+// screens/text_input.h — the client's text fields: every input box of the played project mapped to a
+// logical field, their typed values, the one focus and its caret, the keys routed to it, the profile
+// prefill, and the drawn text and caret. The same object holds the form error banner, the profile
+// field commit and the input hit areas, since they share the field state.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "shell/runtime/play_project.h"
+#include "shell/runtime/screen_slots.h"
+
+namespace morlo::services {
+class Accounts;
+class ProfileEdits;
+}  // namespace morlo::services
+
+namespace morlo::screens {
+
+using runtime::EditorObject;
+using runtime::PlayProject;
+
+struct FieldSpec {
+  std::string placeholder = {};
+  bool password = false;
+  int max_len = 64;
+};
+
+// The spec of a field id; an unknown id gets the default spec.
+const FieldSpec& field_spec(std::string_view field_id);
+bool is_known_field(std::string_view field_id);
+// The field id of an input object, or empty.
+std::string_view field_of_object(std::string_view object_name);
+bool is_profile_edit_field(std::string_view field_id);
+
+// One line's width in scene pixels, measured the way the text is drawn (the renderer's own measure);
+// characters x size x 0.55 when that measure is not at hand.
+double measure_input_text(std::string_view text, double font_size = 20);
+
+inline constexpr const char* EMAIL_CODE_PROMPT = "Code sent to your email. Enter it here.";
+inline constexpr const char* UNKNOWN_REFERRAL = "Unknown referral code.";
+inline constexpr const char* LOGIN_SUBMIT_BTN = "Login 4";
+inline constexpr const char* REGISTER_SUBMIT_BTN = "Register 5";
+
+// What the fields lean on. Every entry may be left empty (a null service counts as signed out).
+struct TextInputDeps {
+  services::Accounts* accounts = nullptr;
+  services::ProfileEdits* profile = nullptr;
+  std::function<void(std::string_view line)> console = {};
+  // Wall-clock seconds for the caret's blink.
+  std::function<double()> clock = {};
+  // The shared "Are you Sure?" dialog; until it is built it never opens and is never up.
+  std::function<bool()> purchase_confirm_active = {};
+  std::function<bool(PlayProject&, std::string_view field, std::string_view old_value, std::string_view new_value)>
+      open_profile_edit_confirm = {};
+  std::function<bool()> profile_edit_pending = {};
+};
+
+class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot {
+ public:
+  explicit TextInput(TextInputDeps deps = {});
+
+  // ---- values and focus ----
+  std::string get(std::string_view field_id) const;
+  void set(std::string_view field_id, std::string value);
+  std::optional<std::string> focused() const { return focused_; }
+  int caret() const { return caret_; }
+  bool focus_field(std::string_view field_id);
+  void set_caret_from_x(std::string_view object_name, double click_x);
+  std::vector<std::string> visible_input_fields(PlayProject* project);
+  bool focus_next(PlayProject* project, bool reverse = false);
+  bool handle_key(std::string_view key_name);
+  std::optional<std::string> take_auth_submit();
+  bool take_profile_commit();
+  bool profile_field_dirty(std::optional<std::string_view> field_id = std::nullopt);
+  std::optional<std::string> display_for_object(std::string_view object_name) const;
+  void hide_inbox_placeholders(PlayProject& project);
+  void set_block_chat_draft(bool on) { block_chat_draft_ = on; }
+  bool block_chat_draft() const { return block_chat_draft_; }
+
+  // ---- form error ----
+  void set_form_error(std::string_view message, std::string_view field_id);
+  const std::string& form_error() const { return form_error_; }
+  const std::string& form_error_field() const { return form_error_field_; }
+  // The banner's centre for the current page and whether it goes to the overlay pass.
+  std::optional<std::pair<engine::Vec3, bool>> form_error_position(PlayProject& project);
+
+  // ---- profile commit ----
+  bool request_profile_commit(PlayProject& project);
+
+  // ---- the seam ----
+  std::string field_value(std::string_view field_id) override { return get(field_id); }
+  void clear_value(std::string_view field_id) override;
+  void clear_all_values() override;
+  void clear_focus() override;
+  void sync_from_session() override;
+  bool focus_object(std::string_view object_name, std::optional<double> click_x) override;
+  void draw(engine::DrawApi& renderer, PlayProject& project) override;
+  bool chat_draft_drag() override { return false; }
+
+  void set_form_error(std::string_view message) override { set_form_error(message, ""); }
+  void clear_form_error() override;
+  void draw_form_error(engine::DrawApi& renderer, PlayProject& project) override;
+  void ensure_input_hitboxes(PlayProject& project) override;
+  bool is_input_object(std::string_view name) override { return !field_of_object(name).empty(); }
+  std::optional<std::string> field_at_point(PlayProject& project, double sx, double sy) override;
+  bool try_profile_click_outside(PlayProject& project, double sx, double sy) override;
+  bool profile_edit_pending() override;
+
+ private:
+  std::optional<Json> session();
+  bool email_change_pending();
+  bool purchase_confirm_up();
+  void focus_common(std::string_view field_id);
+  bool email_code_rule(std::string_view field_id, bool newly_focused);
+  void clamp_caret();
+  std::string shown_text(std::string_view field_id) const;
+  void revert_profile_field(std::string_view field_id);
+  void fit_box_keep_left(EditorObject& o, std::string_view text);
+  void print(std::string_view line);
+
+  TextInputDeps deps_;
+  std::map<std::string, std::string, std::less<>> values_;
+  std::optional<std::string> focused_;
+  int caret_ = 0;
+  std::map<std::string, double, std::less<>> text_left_;
+  std::optional<std::string> pending_auth_submit_;
+  bool pending_profile_commit_ = false;
+  bool block_chat_draft_ = false;
+  std::string form_error_;
+  std::string form_error_field_;
+};
+
+}  // namespace morlo::screens

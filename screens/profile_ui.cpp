@@ -49,8 +49,11 @@ bool change_password_active(runtime::PlayProject& project) {
   return false;
 }
 
-ProfileUi::ProfileUi(TextInput& fields, services::Accounts* accounts, services::ProfileEdits* profile)
-    : fields_(fields), accounts_(accounts), profile_(profile) {}
+ProfileUi::ProfileUi(TextInput& fields, services::Accounts* accounts, services::ProfileEdits* profile,
+                     std::function<void(std::string_view line)> console)
+    : fields_(fields), accounts_(accounts), profile_(profile), console_(std::move(console)) {
+  fields_.set_frame_hook([this](runtime::PlayProject& project) { poll(project); });
+}
 
 void ProfileUi::apply_profile_ui(runtime::PlayProject& project) {
   apply_profile_account_labels(project);
@@ -137,41 +140,56 @@ std::string ProfileUi::change_password_submit(runtime::PlayProject& project) {
   const std::string current = fields_.get("chg_current");
   const std::string fresh = fields_.get("chg_new");
   const std::string repeat = fields_.get("chg_repeat");
-  bool wrong = true;
-  try {
-    wrong = !(profile_ && profile_->verify_password(current));
-  } catch (const std::exception&) {
-  }
-  const bool mismatch = fresh != repeat;
-  runtime::set_condition(*project.model, COND_WRONG_PASSWORD, wrong);
-  runtime::set_condition(*project.model, COND_PASSWORDS_DONT_MATCH, mismatch);
-  if (wrong || mismatch) {
+  // Each check hashes the password at the interactive cost: off the main thread.
+  submit_.start([profile = profile_, current, fresh, repeat] {
+    SubmitOutcome out;
+    out.mismatch = fresh != repeat;
+    try {
+      out.wrong = !(profile && profile->verify_password(current));
+      if (!out.wrong && !out.mismatch) out.change = profile->change_password(current, fresh);
+    } catch (const std::exception& e) {
+      out.wrong = out.wrong || !profile;
+      out.change = {false, e.what()};
+    }
+    return out;
+  });
+  return "Change Password: checking";
+}
+
+void ProfileUi::poll(runtime::PlayProject& project) {
+  std::optional<SubmitOutcome> done = submit_.take();
+  if (!done || !project.model) return;
+  const auto print = [&](const std::string& status) {
+    if (console_) console_("[client] " + status);
+  };
+  if (!change_password_active(project) && !done->change.ok) return;  // closed meanwhile
+  runtime::set_condition(*project.model, COND_WRONG_PASSWORD, done->wrong);
+  runtime::set_condition(*project.model, COND_PASSWORDS_DONT_MATCH, done->mismatch);
+  if (done->wrong || done->mismatch) {
     fields_.clear_form_error();
     std::string status = "Change Password: ";
-    if (wrong) status += "wrong password";
-    if (wrong && mismatch) status += ", ";
-    if (mismatch) status += "passwords don't match";
-    return status;
+    if (done->wrong) status += "wrong password";
+    if (done->wrong && done->mismatch) status += ", ";
+    if (done->mismatch) status += "passwords don't match";
+    print(status);
+    return;
   }
-  OpResult r;
-  try {
-    r = profile_ ? profile_->change_password(current, fresh) : OpResult{false, ""};
-  } catch (const std::exception& e) {
-    r = {false, e.what()};
-  }
+  const OpResult& r = done->change;
   if (!r.ok && r.message == services::WRONG_PASSWORD) {
     runtime::set_condition(*project.model, COND_WRONG_PASSWORD, true);
-    return "Change Password: wrong password";
+    print("Change Password: wrong password");
+    return;
   }
   if (!r.ok) {
     // The refusal's own words go to the banner so that it is seen in the window.
     const std::string message = r.message.empty() ? "failed" : r.message;
     fields_.set_form_error(message);
-    return "Change Password: " + message;
+    print("Change Password: " + message);
+    return;
   }
   change_password_close(project);
   runtime::set_condition(*project.model, "Profile", true);
-  return "Change Password: updated";
+  print("Change Password: updated");
 }
 
 std::optional<std::string> ProfileUi::handle_change_password_click(runtime::PlayProject& project, std::string_view name) {

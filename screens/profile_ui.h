@@ -8,6 +8,9 @@
 
 #include "shell/runtime/play_project.h"
 #include "shell/runtime/screen_slots.h"
+#include "common/result.h"
+#include "screens/background_call.h"
+#include <functional>
 
 namespace morlo::services {
 class Accounts;
@@ -28,7 +31,8 @@ bool change_password_active(runtime::PlayProject& project);
 
 class ProfileUi : public runtime::ProfileSlot {
  public:
-  ProfileUi(TextInput& fields, services::Accounts* accounts, services::ProfileEdits* profile);
+  ProfileUi(TextInput& fields, services::Accounts* accounts, services::ProfileEdits* profile,
+            std::function<void(std::string_view line)> console = {});
 
   void apply_profile_ui(runtime::PlayProject& project) override;
   void apply_profile_account_labels(runtime::PlayProject& project);
@@ -40,11 +44,23 @@ class ProfileUi : public runtime::ProfileSlot {
   void change_password_close(runtime::PlayProject& project) override;
   std::string change_password_submit(runtime::PlayProject& project);
   std::optional<std::string> handle_change_password_click(runtime::PlayProject& project, std::string_view name) override;
+  // Applies a finished password check, once a frame on the main thread (the text fields' draw runs it).
+  void poll(runtime::PlayProject& project);
+  bool submitting() const { return submit_.busy(); }
+  void wait_background() { submit_.wait(); }
 
  private:
   TextInput& fields_;
   services::Accounts* accounts_;
   services::ProfileEdits* profile_;
+  std::function<void(std::string_view line)> console_;
+  struct SubmitOutcome {
+    bool wrong = false;
+    bool mismatch = false;
+    OpResult change;
+  };
+  // Last, so that it is joined before the state it reports to goes.
+  BackgroundCall<SubmitOutcome> submit_;
 };
 
 }  // namespace morlo::screens

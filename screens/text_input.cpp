@@ -30,6 +30,7 @@ constexpr std::size_t SHOWN_MAX = 48;
 constexpr double ERROR_FONT_SIZE = 18;
 constexpr engine::Color ERROR_COLOR{0.75, 0.12, 0.12, 1};
 constexpr std::size_t ERROR_SHOWN_MAX = 120;
+constexpr const char* PROFILE_REFERRAL_FIELD = "profile_referral";
 constexpr const char* EMAIL_FIRST_WIDTH = "email_box_first_width";
 
 struct FieldRow {
@@ -502,6 +503,9 @@ void TextInput::sync_from_session() {
   if (!profile_edit_pending()) {
     for (const auto& [field, key] : PROFILE_EDIT_FIELDS) {
       if (focused_ && *focused_ == field) continue;
+      if (field == std::string_view(PROFILE_REFERRAL_FIELD) &&
+          (referral_save_.busy() || form_error_field_ == PROFILE_REFERRAL_FIELD))
+        continue;
       auto it = values_.find(std::string_view(field));
       if (it == values_.end() || it->second.empty() || !focused_) set(field, session_text(*s, key));
     }
@@ -537,6 +541,8 @@ void TextInput::fit_box_keep_left(EditorObject& o, std::string_view text) {
 }
 
 void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
+  poll_background();
+  if (frame_hook_) frame_hook_(project);
   if (!project.model || project.model->states.empty()) return;
   sync_from_session();
   hide_inbox_placeholders(project);
@@ -724,17 +730,20 @@ bool TextInput::request_profile_commit(PlayProject& project) {
         clear_focus();
         return false;
       }
-      const OpResult r = deps_.profile->apply_profile_change(field, typed);
-      if (r.ok) {
-        const auto after = session();
-        const std::string stored = after ? session_text(*after, "referred_by") : std::string();
-        set(field, stored.empty() ? typed : stored);
-        clear_form_error();
-        clear_focus();
-        return false;
-      }
-      set_form_error(r.message.empty() ? UNKNOWN_REFERRAL : r.message, field);
-      return true;
+      // The save may go over the network: it runs off the main thread and its answer is applied
+      // by poll_background. Meanwhile the press or key goes on as after a success.
+      referral_save_.start([profile = deps_.profile, accounts = deps_.accounts, typed] {
+        ReferralOutcome out{.typed = typed};
+        try {
+          out.result = profile->apply_profile_change(PROFILE_REFERRAL_FIELD, typed);
+          if (out.result.ok) out.stored = session_text(accounts->current_user(), "referred_by");
+        } catch (const std::exception& e) {
+          out.result = {false, e.what()};
+        }
+        return out;
+      });
+      clear_focus();
+      return false;
     }
     const std::string saved = trim(session_text(*s, session_key_of(field)));
     const bool pending = field == "profile_email" && email_change_pending();
@@ -785,6 +794,18 @@ bool TextInput::request_profile_commit(PlayProject& project) {
   } catch (const std::exception&) {
     clear_focus();
     return false;
+  }
+}
+
+void TextInput::poll_background() {
+  std::optional<ReferralOutcome> done = referral_save_.take();
+  if (!done) return;
+  const bool editing = focused_ && *focused_ == PROFILE_REFERRAL_FIELD;
+  if (done->result.ok) {
+    if (!editing) set(PROFILE_REFERRAL_FIELD, done->stored.empty() ? done->typed : done->stored);
+    clear_form_error();
+  } else {
+    set_form_error(done->result.message.empty() ? UNKNOWN_REFERRAL : done->result.message, PROFILE_REFERRAL_FIELD);
   }
 }
 

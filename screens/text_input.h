@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/result.h"
+#include "screens/background_call.h"
 #include "shell/runtime/play_project.h"
 #include "shell/runtime/screen_slots.h"
 
@@ -92,6 +94,12 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
 
   // ---- profile commit ----
   bool request_profile_commit(PlayProject& project);
+  // Takes a finished referral save, once a frame on the main thread (the draw does it too).
+  void poll_background();
+  bool referral_saving() const { return referral_save_.busy(); }
+  void wait_background() { referral_save_.wait(); }
+  // Run at the start of every draw, on the main thread (the Profile page's own finished calls).
+  void set_frame_hook(std::function<void(PlayProject&)> hook) { frame_hook_ = std::move(hook); }
 
   // ---- the seam ----
   std::string field_value(std::string_view field_id) override { return get(field_id); }
@@ -134,6 +142,14 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   bool block_chat_draft_ = false;
   std::string form_error_;
   std::string form_error_field_;
+  std::function<void(PlayProject&)> frame_hook_;
+  struct ReferralOutcome {
+    OpResult result;
+    std::string typed;
+    std::string stored;
+  };
+  // Last, so that it is joined before the state it reports to goes.
+  BackgroundCall<ReferralOutcome> referral_save_;
 };
 
 }  // namespace morlo::screens

@@ -23,6 +23,7 @@ TextInputDeps deps_for(ScreensWorld& w) {
     w.confirm_asked.push_back(std::string(field) + "|" + std::string(old_value) + "|" + std::string(new_value));
     return w.confirm_opens;
   };
+  d.purchase_confirm_active = [&w] { return w.confirm_up; };
   return d;
 }
 }  // namespace

@@ -24,6 +24,7 @@ struct ScreensWorld {
   std::vector<std::string> lines;
   double now = 0;  // the caret's clock: 0 is an "on" phase
   bool confirm_opens = false;
+  bool confirm_up = false;
   std::vector<std::string> confirm_asked;
   TextInput fields;
   ProfileUi profile{fields, &ann.accounts, &edits};

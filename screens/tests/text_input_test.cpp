@@ -50,7 +50,9 @@ TEST_P(KeyTableTest, AppliesTheKey) {
   EXPECT_EQ(f.handle_key(c.key), c.consumed);
   EXPECT_EQ(f.get(c.field), c.value);
   EXPECT_EQ(f.focused().has_value(), c.focused_after);
-  if (c.focused_after) EXPECT_EQ(f.caret(), c.caret_after);
+  if (c.focused_after) {
+    EXPECT_EQ(f.caret(), c.caret_after);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,7 +27,7 @@ struct ScreensWorld {
   bool confirm_up = false;
   std::vector<std::string> confirm_asked;
   TextInput fields;
-  ProfileUi profile{fields, &ann.accounts, &edits};
+  ProfileUi profile{fields, &ann.accounts, &edits, [this](std::string_view line) { lines.emplace_back(line); }};
   std::unique_ptr<runtime::PlayProject> project;
 
   ScreensWorld();

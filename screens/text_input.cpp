@@ -278,6 +278,10 @@ bool TextInput::focus_field(std::string_view field_id) {
   focus_common(field_id);
   email_code_rule(field_id, newly);
   caret_ = static_cast<int>(utf8_length(get(field_id)));
+  if (field_id == "chat_draft") {
+    chat_draft_scroll_ = 1'000'000'000;  // the next draw clamps it to the last page
+    chat_draft_follow_end_ = true;
+  }
   if (starts_with(field_id, "login_") || starts_with(field_id, "reg_")) clear_form_error();
   return true;
 }
@@ -404,6 +408,7 @@ bool TextInput::handle_key(std::string_view key) {
       value.erase(at, to - at);
       set(field, value);
       --caret_;
+      if (field == "chat_draft" && caret_ == len - 1) chat_draft_follow_end_ = true;
     }
     if (profile) clear_form_error();
     return true;
@@ -450,6 +455,7 @@ bool TextInput::handle_key(std::string_view key) {
   value.insert(utf8_byte_offset(value, static_cast<std::size_t>(caret_)), key);
   set(field, value);
   ++caret_;
+  if (field == "chat_draft") chat_draft_follow_end_ = true;
   return true;
 }
 
@@ -558,10 +564,16 @@ void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
   const double now = deps_.clock ? deps_.clock()
                                  : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const bool caret_on = static_cast<long long>(std::floor(now * CARET_BLINK_HZ * 2)) % 2 == 0;
+  bool draft_drawn = false;
   for (EditorObject* o : *objects) {
     const std::string_view field = field_of_object(o->name);
     if (field.empty()) continue;
     if (cp_open && !is_chg(field)) continue;
+    if (field == "chat_draft") {
+      if (!draft_drawn) draw_chat_draft(renderer, *o, caret_on);
+      draft_drawn = true;
+      continue;
+    }
     try {
       std::string shown = shown_text(field);
       if (field == "profile_email") {
@@ -733,7 +745,8 @@ bool TextInput::request_profile_commit(PlayProject& project) {
       // The save may go over the network: it runs off the main thread and its answer is applied
       // by poll_background. Meanwhile the press or key goes on as after a success.
       referral_save_.start([profile = deps_.profile, accounts = deps_.accounts, typed] {
-        ReferralOutcome out{.typed = typed};
+        ReferralOutcome out;
+        out.typed = typed;
         try {
           out.result = profile->apply_profile_change(PROFILE_REFERRAL_FIELD, typed);
           if (out.result.ok) out.stored = session_text(accounts->current_user(), "referred_by");

@@ -44,6 +44,34 @@ bool is_profile_edit_field(std::string_view field_id);
 // characters x size x 0.55 when that measure is not at hand.
 double measure_input_text(std::string_view text, double font_size = 20);
 
+// The chat draft's wrapping: a line's source span in the draft (code points, end exclusive) and its
+// shown text, which may end with a "-" the draft does not hold.
+struct WrappedLine {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string text = {};
+  bool operator==(const WrappedLine&) const = default;
+};
+using WidthFn = std::function<double(std::string_view text)>;
+
+namespace detail {
+bool looks_like_word(std::u32string_view word);
+std::vector<std::size_t> hyphen_break_indexes(std::u32string_view word);
+std::size_t fit_prefix(std::u32string_view text, double max_w, const WidthFn& width);
+std::vector<WrappedLine> break_long_token(std::u32string_view word, std::size_t start, double max_w,
+                                          const WidthFn& width);
+}  // namespace detail
+// Never empty; widths by the chat font ("arial" 16) unless a width function is given.
+std::vector<WrappedLine> wrap_chat_lines(std::string_view text, double max_w, const WidthFn& width = {});
+
+// The scrollbar of the last drawn draft.
+struct ChatDraftGeom {
+  bool has_bar = false;
+  double track_x = 0, track_y0 = 0, track_y1 = 0, track_h = 0, thumb_h = 0, thumb_cy = 0;
+  int max_scroll = 0;
+  double panel_x0 = 0, panel_y0 = 0, panel_w = 0, panel_h = 0;
+};
+
 inline constexpr const char* EMAIL_CODE_PROMPT = "Code sent to your email. Enter it here.";
 inline constexpr const char* UNKNOWN_REFERRAL = "Unknown referral code.";
 inline constexpr const char* LOGIN_SUBMIT_BTN = "Login 4";
@@ -109,7 +137,20 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   void sync_from_session() override;
   bool focus_object(std::string_view object_name, std::optional<double> click_x) override;
   void draw(engine::DrawApi& renderer, PlayProject& project) override;
-  bool chat_draft_drag() override { return false; }
+  bool chat_draft_drag() override { return chat_draft_drag_; }
+
+  // ---- the chat draft's view ----
+  bool scroll_chat_draft(int delta);
+  bool chat_draft_scrollbar_press(double sx, double sy);
+  bool chat_draft_scrollbar_drag(double sx, double sy);
+  void chat_draft_scrollbar_release() { chat_draft_drag_ = false; }
+  int chat_draft_scroll() const { return chat_draft_scroll_; }
+  void set_chat_draft_scroll(int scroll) { chat_draft_scroll_ = scroll; }
+  bool chat_draft_follow_end() const { return chat_draft_follow_end_; }
+  void set_chat_draft_follow_end(bool on) { chat_draft_follow_end_ = on; }
+  const std::optional<ChatDraftGeom>& chat_draft_geom() const { return chat_draft_geom_; }
+  // The wrap of the last drawn draft, kept while its text and width stay.
+  const std::vector<WrappedLine>& chat_draft_lines(double max_w);
 
   void set_form_error(std::string_view message) override { set_form_error(message, ""); }
   void clear_form_error() override;
@@ -143,6 +184,16 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   std::string form_error_;
   std::string form_error_field_;
   std::function<void(PlayProject&)> frame_hook_;
+  void draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o, bool caret_on);
+  void scroll_to_fraction(double fraction);
+  int chat_draft_scroll_ = 0;
+  bool chat_draft_follow_end_ = true;
+  std::optional<ChatDraftGeom> chat_draft_geom_;
+  bool chat_draft_drag_ = false;
+  double chat_draft_grab_ = 0;
+  std::string wrap_text_;
+  double wrap_width_ = -1;
+  std::vector<WrappedLine> wrap_lines_;
   struct ReferralOutcome {
     OpResult result;
     std::string typed;

@@ -218,16 +218,21 @@ std::string TextInput::get(std::string_view field_id) const {
   return it == values_.end() ? std::string() : it->second;
 }
 
-void TextInput::set(std::string_view field_id, std::string value) { values_.insert_or_assign(std::string(field_id), std::move(value)); }
+void TextInput::set(std::string_view field_id, std::string value) {
+  if (field_id == "chat_draft") ++draft_rev_;
+  values_.insert_or_assign(std::string(field_id), std::move(value));
+}
 
 void TextInput::clear_value(std::string_view field_id) {
   auto it = values_.find(field_id);
   if (it != values_.end()) values_.erase(it);
+  if (field_id == "chat_draft") ++draft_rev_;
   if (focused_ && *focused_ == field_id) clamp_caret();
 }
 
 void TextInput::clear_all_values() {
   values_.clear();
+  ++draft_rev_;
   clear_focus();
 }
 
@@ -237,7 +242,11 @@ void TextInput::clear_focus() {
 }
 
 void TextInput::clamp_caret() {
-  const int len = focused_ ? static_cast<int>(utf8_length(get(*focused_))) : 0;
+  int len = 0;
+  if (focused_) {
+    const auto it = values_.find(*focused_);
+    if (it != values_.end()) len = static_cast<int>(utf8_length(it->second));
+  }
   caret_ = std::clamp(caret_, 0, len);
 }
 

@@ -4,6 +4,7 @@
 // field commit and the input hit areas, since they share the field state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -191,9 +192,16 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   std::optional<ChatDraftGeom> chat_draft_geom_;
   bool chat_draft_drag_ = false;
   double chat_draft_grab_ = 0;
-  std::string wrap_text_;
+  // Bumped on every write of the draft, so that a steady draft is not compared each frame.
+  std::uint64_t draft_rev_ = 0;
+  std::uint64_t wrap_rev_ = ~std::uint64_t{0};
   double wrap_width_ = -1;
   std::vector<WrappedLine> wrap_lines_;
+  std::size_t wrap_len_ = 0;
+  // The caret's drawn prefix width, kept while the wrap and the caret's place stay.
+  std::string caret_prefix_;
+  double caret_prefix_w_ = 0;
+  engine::TextboxOptions chat_line_options_;
   struct ReferralOutcome {
     OpResult result;
     std::string typed;

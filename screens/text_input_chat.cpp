@@ -200,11 +200,14 @@ std::vector<WrappedLine> wrap_chat_lines(std::string_view text, double max_w, co
 }
 
 const std::vector<WrappedLine>& TextInput::chat_draft_lines(double max_w) {
-  const std::string draft = get("chat_draft");
-  if (max_w != wrap_width_ || draft != wrap_text_) {
+  static const std::string none;
+  const auto it = values_.find(std::string_view("chat_draft"));
+  const std::string& draft = it == values_.end() ? none : it->second;
+  if (max_w != wrap_width_ || draft_rev_ != wrap_rev_) {
     wrap_lines_ = wrap_chat_lines(draft, max_w);
-    wrap_text_ = draft;
+    wrap_rev_ = draft_rev_;
     wrap_width_ = max_w;
+    wrap_len_ = utf8_length(draft);
   }
   return wrap_lines_;
 }
@@ -230,9 +233,9 @@ void TextInput::draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o
   const std::vector<WrappedLine>& lines = chat_draft_lines(max_w);
   const int max_scroll = std::max(0, static_cast<int>(lines.size()) - CHAT_VISIBLE_LINES);
   const bool focused = focused_ && *focused_ == "chat_draft";
-  const std::size_t n = utf8_length(wrap_text_);
+  const std::size_t n = wrap_len_;
   if (focused) {
-    clamp_caret();
+    caret_ = std::clamp(caret_, 0, static_cast<int>(n));  // n is the draft's length, kept with its wrap
     const auto caret = static_cast<std::size_t>(caret_);
     if (caret == n && chat_draft_follow_end_) {
       chat_draft_scroll_ = max_scroll;
@@ -260,18 +263,23 @@ void TextInput::draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o
   chat_draft_scroll_ = std::clamp(chat_draft_scroll_, 0, max_scroll);
   if (chat_draft_scroll_ == max_scroll) chat_draft_follow_end_ = true;
 
+  // One set of options for every line, built once; a frame only moves it.
+  static const engine::TextboxOptions line_options = [] {
+    engine::TextboxOptions t;
+    t.font_type = CHAT_FONT;
+    t.font_size = CHAT_FONT_SIZE;
+    t.color = CHAT_TEXT;
+    t.y_down = true;
+    t.anchor = "top_left";
+    return t;
+  }();
   for (int row = 0; row < CHAT_VISIBLE_LINES; ++row) {
     const std::size_t li = static_cast<std::size_t>(chat_draft_scroll_ + row);
     if (li >= lines.size() || lines[li].text.empty()) continue;
     try {
-      engine::TextboxOptions t;
-      t.font_type = CHAT_FONT;
-      t.font_size = CHAT_FONT_SIZE;
-      t.color = CHAT_TEXT;
-      t.y_down = true;
-      t.anchor = "top_left";
-      t.position = {tx, ty + row * CHAT_LINE_H, 0};
-      renderer.draw_textbox(lines[li].text, t);
+      chat_line_options_ = line_options;
+      chat_line_options_.position = {tx, ty + row * CHAT_LINE_H, 0};
+      renderer.draw_textbox(lines[li].text, chat_line_options_);
     } catch (const std::exception&) {
     }
   }
@@ -316,16 +324,22 @@ void TextInput::draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o
     const WrappedLine& line = lines[li];
     const std::size_t src_len = line.end - line.start;
     const std::size_t col = std::min(caret >= line.start ? caret - line.start : 0, src_len);
-    std::string prefix = utf8_substr(line.text, 0, col);
-    if (col == src_len && !line.text.empty() && line.text.back() == '-' && utf8_length(line.text) > src_len)
-      prefix = line.text;
+    const bool shown_hyphen =
+        col == src_len && !line.text.empty() && line.text.back() == '-' && utf8_length(line.text) > src_len;
+    const std::string_view prefix =
+        shown_hyphen ? std::string_view(line.text)
+                     : std::string_view(line.text).substr(0, utf8_byte_offset(line.text, col));
+    if (prefix != caret_prefix_) {
+      caret_prefix_.assign(prefix);
+      caret_prefix_w_ = chat_width(prefix);
+    }
     const int row = static_cast<int>(li) - chat_draft_scroll_;
     if (row >= 0 && row < CHAT_VISIBLE_LINES) {
       try {
         engine::RectangleOptions r;
         r.color = CHAT_TEXT;
         r.transparency = 1;
-        r.center = engine::Vec3{tx + chat_width(prefix) + 1 + 1, ty + row * CHAT_LINE_H + 10, 0};
+        r.center = engine::Vec3{tx + caret_prefix_w_ + 1 + 1, ty + row * CHAT_LINE_H + 10, 0};
         r.lengths = engine::RectLengths{2, std::min(CHAT_LINE_H * 0.85, CHAT_FONT_SIZE * 1.1)};
         renderer.draw_rectangle(r);
       } catch (const std::exception&) {

@@ -141,5 +141,25 @@ TEST_F(ScreensDisplayGpuTest, PasswordChangeOverProfileShowsTheRefusalOnItsLine)
   EXPECT_GT(red, 40) << "no red refusal on the line above the submit button";
 }
 
+TEST_F(ScreensDisplayGpuTest, LongHyphenatedChatDraftWithItsScrollbar) {
+  w.show({"Home", "Chat: Friends Off"});
+  const EditorObject* box = w.project->find("Rect 113");
+  ASSERT_NE(box, nullptr);
+  w.fields.set("chat_draft", "Incomprehensibilities and supercalifragilisticexpialidocious adventures "
+                             "await everyone tonight, bring snacks and a very long sentence indeed please");
+  ASSERT_TRUE(w.fields.focus_field("chat_draft"));
+  const auto shot = frame("chat_draft_long");
+  ASSERT_TRUE(w.fields.chat_draft_geom());
+  const ChatDraftGeom g = *w.fields.chat_draft_geom();
+  ASSERT_TRUE(g.has_bar);
+  // The thumb's dark colour on the track's line.
+  int thumb = 0;
+  for (double y = g.thumb_cy - g.thumb_h / 2 + 1; y < g.thumb_cy + g.thumb_h / 2 - 1; y += 1) {
+    const auto px = at(shot, g.track_x, y);
+    thumb += px[0] < 50 && px[1] < 50 && px[2] < 50;
+  }
+  EXPECT_GT(thumb, static_cast<int>(g.thumb_h / 2));
+}
+
 }  // namespace
 }  // namespace morlo::screens

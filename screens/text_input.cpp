@@ -116,13 +116,21 @@ const char* session_key_of(std::string_view field_id) {
 }
 
 bool is_alnum(char32_t c) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_ND: case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_NO:
-      return true;
-    default:
-      return false;
-  }
+  if (detail::is_letter(c)) return true;
+  const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return cat == UTF8PROC_CATEGORY_ND || cat == UTF8PROC_CATEGORY_NL || cat == UTF8PROC_CATEGORY_NO;
+}
+
+// A one-line text in the fields' Lilita One, anchored at its centre, y down.
+engine::TextboxOptions centred_text(double size, const engine::Color& color, const engine::Vec3& at) {
+  engine::TextboxOptions t;
+  t.font_type = INPUT_FONT;
+  t.font_size = size;
+  t.color = color;
+  t.y_down = true;
+  t.anchor = "center";
+  t.position = at;
+  return t;
 }
 
 bool is_decimal_digit(char32_t c) {
@@ -596,14 +604,7 @@ void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
       text_left_.insert_or_assign(std::string(field), left);
       const double tw = measure_input_text(shown);
       if (!shown.empty()) {
-        engine::TextboxOptions t;
-        t.font_type = INPUT_FONT;
-        t.font_size = INPUT_FONT_SIZE;
-        t.color = TEXT_COLOR;
-        t.y_down = true;
-        t.anchor = "center";
-        t.position = {left + tw / 2, o->y, 0};
-        renderer.draw_textbox(shown, t);
+        renderer.draw_textbox(shown, centred_text(INPUT_FONT_SIZE, TEXT_COLOR, {left + tw / 2, o->y, 0}));
       }
       if (focused_ && *focused_ == field && caret_on) {
         clamp_caret();
@@ -680,13 +681,7 @@ void TextInput::draw_form_error(engine::DrawApi& renderer, PlayProject& project)
   try {
     const auto at = form_error_position(project);
     if (!at) return;
-    engine::TextboxOptions t;
-    t.font_type = INPUT_FONT;
-    t.font_size = ERROR_FONT_SIZE;
-    t.color = ERROR_COLOR;
-    t.y_down = true;
-    t.anchor = "center";
-    t.position = at->first;
+    const engine::TextboxOptions t = centred_text(ERROR_FONT_SIZE, ERROR_COLOR, at->first);
     const std::string shown = utf8_substr(form_error_, 0, ERROR_SHOWN_MAX);
     if (at->second) renderer.draw_overlay_textbox(shown, t);
     else renderer.draw_textbox(shown, t);

@@ -56,6 +56,8 @@ struct WrappedLine {
 using WidthFn = std::function<double(std::string_view text)>;
 
 namespace detail {
+// A letter in the Unicode sense.
+bool is_letter(char32_t c);
 bool looks_like_word(std::u32string_view word);
 std::vector<std::size_t> hyphen_break_indexes(std::u32string_view word);
 std::size_t fit_prefix(std::u32string_view text, double max_w, const WidthFn& width);

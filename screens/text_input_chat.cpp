@@ -35,15 +35,7 @@ bool is_vowel(char32_t c) {
   }
 }
 
-bool is_letter(char32_t c) {
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-      return true;
-    default:
-      return false;
-  }
-}
+using detail::is_letter;
 
 double chat_width(std::string_view text) {
   if (text.empty()) return 0;
@@ -59,6 +51,16 @@ double u32_width(const WidthFn& width, std::u32string_view text) { return width(
 }  // namespace
 
 namespace detail {
+
+bool is_letter(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool looks_like_word(std::u32string_view word) {
   std::u32string letters;

@@ -508,16 +508,13 @@ std::optional<std::string> TextInput::display_for_object(std::string_view object
 
 void TextInput::hide_inbox_placeholders(PlayProject& project) {
   if (project.model->states.empty()) return;
-  bool changed = false;
   for (auto& o : project.model->states.front()->objects) {
     for (const char* name : INBOX_PLACEHOLDER_NAMES) {
       if (o->name != name) continue;
-      if (o->transparency != 0 || o->has_hitbox) changed = true;
       o->transparency = 0;
       o->has_hitbox = false;
     }
   }
-  (void)changed;
 }
 
 void TextInput::sync_from_session() {

@@ -162,7 +162,11 @@ void ProfileUi::poll(runtime::PlayProject& project) {
   const auto print = [&](const std::string& status) {
     if (console_) console_("[client] " + status);
   };
-  if (!change_password_active(project) && !done->change.ok) return;  // closed meanwhile
+  if (!change_password_active(project)) {
+    // Closed while the check ran: the page the user went to stays; a change that went through is noted.
+    if (done->change.ok) print("Change Password: updated");
+    return;
+  }
   runtime::set_condition(*project.model, COND_WRONG_PASSWORD, done->wrong);
   runtime::set_condition(*project.model, COND_PASSWORDS_DONT_MATCH, done->mismatch);
   if (done->wrong || done->mismatch) {

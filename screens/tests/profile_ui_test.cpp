@@ -128,5 +128,23 @@ TEST_F(ProfileUiTest, CorrectingTheRepeatSwitchesOnlyItsBannerOff) {
   EXPECT_EQ(f.get("chg_current"), "");
 }
 
+TEST_F(ProfileUiTest, AnswerAfterTheOverlayClosedLeavesThePageAlone) {
+  w.sign_up("ann", "pass1");
+  w.show({"Profile"});
+  p.handle_change_password_click(*w.project, "Change Password");
+  f.set("chg_current", "pass1");
+  f.set("chg_new", "wxyz");
+  f.set("chg_repeat", "wxyz");
+  p.handle_change_password_click(*w.project, "Change Password 2");
+  p.change_password_close(*w.project);
+  w.show({"Store"});  // a top button elsewhere
+  p.wait_background();
+  p.poll(*w.project);
+  EXPECT_TRUE(on("Store"));
+  EXPECT_FALSE(on("Profile"));
+  EXPECT_TRUE(w.printed("[client] Change Password: updated"));
+  EXPECT_TRUE(w.edits.verify_password("wxyz"));
+}
+
 }  // namespace
 }  // namespace morlo::screens

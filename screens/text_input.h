@@ -1,0 +1,216 @@
+// screens/text_input.h — the client's text fields: every input box of the played project mapped to a
+// logical field, their typed values, the one focus and its caret, the keys routed to it, the profile
+// prefill, and the drawn text and caret. The same object holds the form error banner, the profile
+// field commit and the input hit areas, since they share the field state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "screens/background_call.h"
+#include "shell/runtime/play_project.h"
+#include "shell/runtime/screen_slots.h"
+
+namespace morlo::services {
+class Accounts;
+class ProfileEdits;
+}  // namespace morlo::services
+
+namespace morlo::screens {
+
+using runtime::EditorObject;
+using runtime::PlayProject;
+
+struct FieldSpec {
+  std::string placeholder = {};
+  bool password = false;
+  int max_len = 64;
+};
+
+// The spec of a field id; an unknown id gets the default spec.
+const FieldSpec& field_spec(std::string_view field_id);
+bool is_known_field(std::string_view field_id);
+// The field id of an input object, or empty.
+std::string_view field_of_object(std::string_view object_name);
+bool is_profile_edit_field(std::string_view field_id);
+
+// One line's width in scene pixels, measured the way the text is drawn (the renderer's own measure);
+// characters x size x 0.55 when that measure is not at hand.
+double measure_input_text(std::string_view text, double font_size = 20);
+
+// The chat draft's wrapping: a line's source span in the draft (code points, end exclusive) and its
+// shown text, which may end with a "-" the draft does not hold.
+struct WrappedLine {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string text = {};
+  bool operator==(const WrappedLine&) const = default;
+};
+using WidthFn = std::function<double(std::string_view text)>;
+
+namespace detail {
+// A letter in the Unicode sense.
+bool is_letter(char32_t c);
+bool looks_like_word(std::u32string_view word);
+std::vector<std::size_t> hyphen_break_indexes(std::u32string_view word);
+std::size_t fit_prefix(std::u32string_view text, double max_w, const WidthFn& width);
+std::vector<WrappedLine> break_long_token(std::u32string_view word, std::size_t start, double max_w,
+                                          const WidthFn& width);
+}  // namespace detail
+// Never empty; widths by the chat font ("arial" 16) unless a width function is given.
+std::vector<WrappedLine> wrap_chat_lines(std::string_view text, double max_w, const WidthFn& width = {});
+
+// The scrollbar of the last drawn draft.
+struct ChatDraftGeom {
+  bool has_bar = false;
+  double track_x = 0, track_y0 = 0, track_y1 = 0, track_h = 0, thumb_h = 0, thumb_cy = 0;
+  int max_scroll = 0;
+  double panel_x0 = 0, panel_y0 = 0, panel_w = 0, panel_h = 0;
+};
+
+inline constexpr const char* EMAIL_CODE_PROMPT = "Code sent to your email. Enter it here.";
+inline constexpr const char* UNKNOWN_REFERRAL = "Unknown referral code.";
+inline constexpr const char* LOGIN_SUBMIT_BTN = "Login 4";
+inline constexpr const char* REGISTER_SUBMIT_BTN = "Register 5";
+
+// What the fields lean on. Every entry may be left empty (a null service counts as signed out).
+struct TextInputDeps {
+  services::Accounts* accounts = nullptr;
+  services::ProfileEdits* profile = nullptr;
+  std::function<void(std::string_view line)> console = {};
+  // Wall-clock seconds for the caret's blink.
+  std::function<double()> clock = {};
+  // The shared "Are you Sure?" dialog; until it is built it never opens and is never up.
+  std::function<bool()> purchase_confirm_active = {};
+  std::function<bool(PlayProject&, std::string_view field, std::string_view old_value, std::string_view new_value)>
+      open_profile_edit_confirm = {};
+  std::function<bool()> profile_edit_pending = {};
+};
+
+class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot {
+ public:
+  explicit TextInput(TextInputDeps deps = {});
+
+  // ---- values and focus ----
+  std::string get(std::string_view field_id) const;
+  void set(std::string_view field_id, std::string value);
+  std::optional<std::string> focused() const { return focused_; }
+  int caret() const { return caret_; }
+  bool focus_field(std::string_view field_id);
+  void set_caret_from_x(std::string_view object_name, double click_x);
+  std::vector<std::string> visible_input_fields(PlayProject* project);
+  bool focus_next(PlayProject* project, bool reverse = false);
+  bool handle_key(std::string_view key_name);
+  std::optional<std::string> take_auth_submit();
+  bool take_profile_commit();
+  bool profile_field_dirty(std::optional<std::string_view> field_id = std::nullopt);
+  std::optional<std::string> display_for_object(std::string_view object_name) const;
+  void hide_inbox_placeholders(PlayProject& project);
+  void set_block_chat_draft(bool on) { block_chat_draft_ = on; }
+  bool block_chat_draft() const { return block_chat_draft_; }
+
+  // ---- form error ----
+  void set_form_error(std::string_view message, std::string_view field_id);
+  const std::string& form_error() const { return form_error_; }
+  const std::string& form_error_field() const { return form_error_field_; }
+  // The banner's centre for the current page and whether it goes to the overlay pass.
+  std::optional<std::pair<engine::Vec3, bool>> form_error_position(PlayProject& project);
+
+  // ---- profile commit ----
+  bool request_profile_commit(PlayProject& project);
+  // Takes a finished referral save, once a frame on the main thread (the draw does it too).
+  void poll_background();
+  bool referral_saving() const { return referral_save_.busy(); }
+  void wait_background() { referral_save_.wait(); }
+  // Run at the start of every draw, on the main thread (the Profile page's own finished calls).
+  void set_frame_hook(std::function<void(PlayProject&)> hook) { frame_hook_ = std::move(hook); }
+
+  // ---- the seam ----
+  std::string field_value(std::string_view field_id) override { return get(field_id); }
+  void clear_value(std::string_view field_id) override;
+  void clear_all_values() override;
+  void clear_focus() override;
+  void sync_from_session() override;
+  bool focus_object(std::string_view object_name, std::optional<double> click_x) override;
+  void draw(engine::DrawApi& renderer, PlayProject& project) override;
+  bool chat_draft_drag() override { return chat_draft_drag_; }
+
+  // ---- the chat draft's view ----
+  bool scroll_chat_draft(int delta);
+  bool chat_draft_scrollbar_press(double sx, double sy);
+  bool chat_draft_scrollbar_drag(double sx, double sy);
+  void chat_draft_scrollbar_release() { chat_draft_drag_ = false; }
+  int chat_draft_scroll() const { return chat_draft_scroll_; }
+  void set_chat_draft_scroll(int scroll) { chat_draft_scroll_ = scroll; }
+  bool chat_draft_follow_end() const { return chat_draft_follow_end_; }
+  void set_chat_draft_follow_end(bool on) { chat_draft_follow_end_ = on; }
+  const std::optional<ChatDraftGeom>& chat_draft_geom() const { return chat_draft_geom_; }
+  // The wrap of the last drawn draft, kept while its text and width stay.
+  const std::vector<WrappedLine>& chat_draft_lines(double max_w);
+
+  void set_form_error(std::string_view message) override { set_form_error(message, ""); }
+  void clear_form_error() override;
+  void draw_form_error(engine::DrawApi& renderer, PlayProject& project) override;
+  void ensure_input_hitboxes(PlayProject& project) override;
+  bool is_input_object(std::string_view name) override { return !field_of_object(name).empty(); }
+  std::optional<std::string> field_at_point(PlayProject& project, double sx, double sy) override;
+  bool try_profile_click_outside(PlayProject& project, double sx, double sy) override;
+  bool profile_edit_pending() override;
+
+ private:
+  std::optional<Json> session();
+  bool email_change_pending();
+  bool purchase_confirm_up();
+  void focus_common(std::string_view field_id);
+  bool email_code_rule(std::string_view field_id, bool newly_focused);
+  void clamp_caret();
+  std::string shown_text(std::string_view field_id) const;
+  void revert_profile_field(std::string_view field_id);
+  void fit_box_keep_left(EditorObject& o, std::string_view text);
+  void print(std::string_view line);
+
+  TextInputDeps deps_;
+  std::map<std::string, std::string, std::less<>> values_;
+  std::optional<std::string> focused_;
+  int caret_ = 0;
+  std::map<std::string, double, std::less<>> text_left_;
+  std::optional<std::string> pending_auth_submit_;
+  bool pending_profile_commit_ = false;
+  bool block_chat_draft_ = false;
+  std::string form_error_;
+  std::string form_error_field_;
+  std::function<void(PlayProject&)> frame_hook_;
+  void draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o, bool caret_on);
+  void scroll_to_fraction(double fraction);
+  int chat_draft_scroll_ = 0;
+  bool chat_draft_follow_end_ = true;
+  std::optional<ChatDraftGeom> chat_draft_geom_;
+  bool chat_draft_drag_ = false;
+  double chat_draft_grab_ = 0;
+  // Bumped on every write of the draft, so that a steady draft is not compared each frame.
+  std::uint64_t draft_rev_ = 0;
+  std::uint64_t wrap_rev_ = ~std::uint64_t{0};
+  double wrap_width_ = -1;
+  std::vector<WrappedLine> wrap_lines_;
+  std::size_t wrap_len_ = 0;
+  // The caret's drawn prefix width, kept while the wrap and the caret's place stay.
+  std::string caret_prefix_;
+  double caret_prefix_w_ = 0;
+  engine::TextboxOptions chat_line_options_;
+  struct ReferralOutcome {
+    OpResult result;
+    std::string typed;
+    std::string stored;
+  };
+  // Last, so that it is joined before the state it reports to goes.
+  BackgroundCall<ReferralOutcome> referral_save_;
+};
+
+}  // namespace morlo::screens

@@ -107,13 +107,17 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   void set_caret_from_x(std::string_view object_name, double click_x);
   std::vector<std::string> visible_input_fields(PlayProject* project);
   bool focus_next(PlayProject* project, bool reverse = false);
-  bool handle_key(std::string_view key_name);
-  std::optional<std::string> take_auth_submit();
-  bool take_profile_commit();
-  bool profile_field_dirty(std::optional<std::string_view> field_id = std::nullopt);
+  bool focus_next(PlayProject& project, bool reverse) override { return focus_next(&project, reverse); }
+  bool handle_key(std::string_view key_name) override;
+  std::optional<std::string> take_auth_submit() override;
+  bool take_profile_commit() override;
+  // Dirty when the one field (or, absent, any profile field) differs from what the account holds.
+  bool profile_field_dirty(std::optional<std::string_view> field_id);
+  bool profile_field_dirty() override { return profile_field_dirty(std::nullopt); }
+  std::string focused_field() override { return focused_.value_or(""); }
   std::optional<std::string> display_for_object(std::string_view object_name) const;
   void hide_inbox_placeholders(PlayProject& project);
-  void set_block_chat_draft(bool on) { block_chat_draft_ = on; }
+  void set_block_chat_draft(bool on) override { block_chat_draft_ = on; }
   bool block_chat_draft() const { return block_chat_draft_; }
 
   // ---- form error ----
@@ -124,7 +128,7 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   std::optional<std::pair<engine::Vec3, bool>> form_error_position(PlayProject& project);
 
   // ---- profile commit ----
-  bool request_profile_commit(PlayProject& project);
+  bool request_profile_commit(PlayProject& project) override;
   // Takes a finished referral save, once a frame on the main thread (the draw does it too).
   void poll_background();
   bool referral_saving() const { return referral_save_.busy(); }

@@ -52,7 +52,8 @@ class FormErrorSlot {
   virtual bool try_profile_click_outside(PlayProject& project, double sx, double sy) = 0;
   virtual bool profile_edit_pending() = 0;
   virtual bool profile_field_dirty() { return false; }
-  virtual void request_profile_commit(PlayProject& project) {}
+  // True when the commit took the press (the press then goes no further).
+  virtual bool request_profile_commit(PlayProject& project) { return false; }
 };
 
 // Profile page and password change.

@@ -34,7 +34,7 @@ struct FieldSpec {
   int max_len = 64;
 };
 
-// The spec of a field id; an unknown id gets the default spec.
+// The placeholder, masking and length limit of a field id; an unknown id gets the defaults.
 const FieldSpec& field_spec(std::string_view field_id);
 bool is_known_field(std::string_view field_id);
 // The field id of an input object, or empty.

@@ -310,7 +310,7 @@ OpResult ProfileEdits::apply_referral(std::string_view raw) {
   std::string referred_by = resolved.code;
   if (api_.configured()) {
     ApiResult answer = api_.request("POST", "/v1/me/referral",
-                                    {.body = Json{{"referral_code", typed}}, .auth = true, .timeout_seconds = 20});
+                                    {.body = Json{{"referral_code", typed}}, .auth = true, .timeout_seconds = 10});
     if (answer.status != 200 && answer.status != 201) {
       std::string error = text_value(answer.body, "error");
       return {.ok = false, .message = error.empty() ? std::string("Could not save referral code.") : error};

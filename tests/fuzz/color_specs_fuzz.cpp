@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fuzz::read_or_refuse([&] { stored = model::pack_color_entry(entry); }, "a stored colour packs or is refused")) {
     if (entry.is_object() && stored.is_object()) {
       const Json& direction = entry.contains("direction") ? entry["direction"] : Json();
-      if (direction.is_string()) {
+      // An empty text names no direction, so it is written as the default's name.
+      if (direction.is_string() && !direction.get_ref<const std::string&>().empty()) {
         fuzz::require(stored.value("direction", Json()) == direction, "packing keeps a fade's direction text",
                       direction.dump() + " became " + stored.value("direction", Json()).dump());
       }

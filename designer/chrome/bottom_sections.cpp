@@ -45,6 +45,18 @@ void arrow(ChromeDrawLists& lists, const Rect& r, bool up) {
 
 }  // namespace
 
+HitTarget& add_list_hit(ChromeDrawLists& lists, const Rect& r, std::string_view kind, std::string_view name, int index,
+                        const ListEdit& edit) {
+  HitTarget& h = add_hit(lists, r, kind, name, index);
+  h.edit_kind.assign(edit.kind);
+  h.edit_text.assign(edit.text);
+  h.text_x = edit.x;
+  h.text_y = edit.y;
+  h.font_size = edit.font_size;
+  h.bold = edit.bold;
+  return h;
+}
+
 int section_scroll_index(const ChromeState& state, int section) {
   if (!valid_section(section) || static_cast<size_t>(section) >= state.section_scroll.size()) return 0;
   const double v = state.section_scroll[section];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "designer/chrome/chrome_records.h"
@@ -76,6 +77,17 @@ RgbPanelCells rgb_panel_cells(ChromeState& state, const model::EditorSettings& s
 void draw_rgb_panel(ChromeDrawLists& lists, ChromeState& state, const model::EditorSettings& settings);
 // The swatch, scroll and Edit targets once more, so that they lie above a dialog's backdrop.
 void reregister_rgb_panel_hits(ChromeDrawLists& lists, ChromeState& state, const model::EditorSettings& settings);
+
+// What a list row's target opens: an in-place edit of the text drawn at (x, y).
+struct ListEdit {
+  std::string_view kind{};  // empty: the press selects only
+  std::string_view text{};
+  double x = 0, y = 0;
+  double font_size = 15;
+  bool bold = false;
+};
+HitTarget& add_list_hit(ChromeDrawLists& lists, const Rect& r, std::string_view kind, std::string_view name, int index,
+                        const ListEdit& edit);
 
 // The scroll value of a section as an item index (0 for a missing entry).
 int section_scroll_index(const ChromeState& state, int section);

@@ -245,10 +245,9 @@ void build_chrome(ChromeDrawLists& d, ChromeState& ui, EditorModel& model, scene
   panel(d, bottom_strip_rect(), COL_PANEL);
   section_frames(d, ui, settings);
 
-  std::fill(ui.section_can_scroll_up.begin(), ui.section_can_scroll_up.end(), false);
-  std::fill(ui.section_can_scroll_down.begin(), ui.section_can_scroll_down.end(), false);
-  ui.section_can_scroll_up.resize(NUM_BOTTOM_COLS, false);
-  ui.section_can_scroll_down.resize(NUM_BOTTOM_COLS, false);
+  // Recomputed from nothing, so the scroll targets below always match the lists of this frame.
+  ui.section_can_scroll_up.assign(NUM_BOTTOM_COLS, false);
+  ui.section_can_scroll_down.assign(NUM_BOTTOM_COLS, false);
   detail::draw_states(d, model, edit, ui);
   detail::draw_conditions(d, model, edit, ui);
   detail::draw_variables(d, model, edit, ui);

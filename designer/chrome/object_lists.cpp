@@ -37,13 +37,8 @@ std::optional<std::string_view> primary_name(model::EditorModel& model, const mo
   return std::nullopt;
 }
 
-void set_edit(HitTarget& h, std::string_view name, double x, double y, bool bold) {
-  h.edit_kind = "object_name";
-  h.edit_text.assign(name);
-  h.text_x = x;
-  h.text_y = y;
-  h.font_size = FONT;
-  h.bold = bold;
+ListEdit rename_at(std::string_view name, double x, double y, bool bold) {
+  return {.kind = "object_name", .text = name, .x = x, .y = y, .font_size = FONT, .bold = bold};
 }
 
 }  // namespace
@@ -116,8 +111,8 @@ void draw_objects(ChromeDrawLists& lists, model::EditorModel& model, scene::Text
     text += object_tag_text(o);
     one_line_label(lists, text, nx, ty, FONT, box.x - 4.0, model::COL_ROW_TEXT, bold);
     sync_list_rename_caret(edit, "object_name", o.name, nx, ty, FONT, bold);
-    set_edit(add_hit(lists, Rect{r.x, r.y, std::max(8, r.w - 28), r.h}, "object", o.name, c.index), o.name, nx, ty,
-             selected);
+    add_list_hit(lists, Rect{r.x, r.y, std::max(8, r.w - 28), r.h}, "object", o.name, c.index,
+                 rename_at(o.name, nx, ty, selected));
     add_hit(lists, box, "check_hitbox", o.name, c.index);
     draw_list_drag_insert_line(lists, state, "object", c.index, r);
   }
@@ -188,7 +183,7 @@ void draw_hitboxes(ChromeDrawLists& lists, model::EditorModel& model, scene::Tex
     const double nx = tx + text_width(prefix, FONT, bold);
     one_line_label(lists, shown_name(live, o.name, "Hitbox"), nx, ty, FONT, r.x1() - 4.0, model::COL_ROW_TEXT, bold);
     sync_list_rename_caret(edit, "object_name", o.name, nx, ty, FONT, bold);
-    set_edit(add_hit(lists, r, "hitbox", o.name, c.index), o.name, nx, ty, bold);
+    add_list_hit(lists, r, "hitbox", o.name, c.index, rename_at(o.name, nx, ty, bold));
     draw_list_drag_insert_line(lists, state, "hitbox", c.index, r);
   }
 }

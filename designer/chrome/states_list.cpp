@@ -155,15 +155,11 @@ int draw_breadcrumb(ChromeDrawLists& lists, const BranchNames& names, bool at_fo
       label(lists, t.text, x, y, BREADCRUMB_FONT, colour, bold);
       const double w = text_width(t.text, BREADCRUMB_FONT, bold);
       if (!t.is_sep) {
-        HitTarget& h = add_hit(lists, Rect{static_cast<int>(x - 1), static_cast<int>(y - 1), static_cast<int>(w + 4), 15},
-                               "state_path", t.is_last ? std::string_view("current") : std::string_view{}, t.depth);
-        if (!t.is_last) h.name = path_name(path, t.depth);
-        h.edit_kind = t.is_last ? "state" : "";
-        h.edit_text = t.true_name;
-        h.text_x = x;
-        h.text_y = y;
-        h.font_size = BREADCRUMB_FONT;
-        h.bold = t.is_last;
+        const std::string name = t.is_last ? std::string("current") : path_name(path, t.depth);
+        add_list_hit(lists, Rect{static_cast<int>(x - 1), static_cast<int>(y - 1), static_cast<int>(w + 4), 15},
+                     "state_path", name, t.depth,
+                     {.kind = t.is_last ? "state" : "", .text = t.true_name, .x = x, .y = y,
+                      .font_size = BREADCRUMB_FONT, .bold = t.is_last});
         if (t.is_last) sync_list_rename_caret(edit, "state", "current", x, y, BREADCRUMB_FONT, bold);
       }
       x += w + 1.0;
@@ -222,13 +218,8 @@ void draw_states(ChromeDrawLists& lists, model::EditorModel& model, scene::TextE
     const double tx = r.x + 4.0, ty = r.y + 4.0;
     one_line_label(lists, shown, tx, ty, font, r.x1() - 4.0, model::COL_ROW_TEXT, bold);
     if (!linked) sync_list_rename_caret(edit, "state", "child:" + std::to_string(i), tx, ty, font, bold, i);
-    HitTarget& h = add_hit(lists, r, "state", name, i);
-    h.edit_kind = linked ? "" : "state";
-    h.edit_text = name;
-    h.text_x = tx;
-    h.text_y = ty;
-    h.font_size = font;
-    h.bold = false;
+    add_list_hit(lists, r, "state", name, i,
+                 {.kind = linked ? "" : "state", .text = name, .x = tx, .y = ty, .font_size = font, .bold = false});
     draw_list_drag_insert_line(lists, state, "state", i, r);
   }
 }
@@ -261,13 +252,8 @@ void draw_conditions(ChromeDrawLists& lists, model::EditorModel& model, scene::T
     const double tx = box.x1() + 6.0, ty = r.y + 4.0;
     one_line_label(lists, live ? *live : cond.name, tx, ty, CONDITION_FONT, r.x1() - 4.0, model::COL_ROW_TEXT, bold);
     sync_list_rename_caret(edit, "condition", cond.name, tx, ty, CONDITION_FONT, bold);
-    HitTarget& h = add_hit(lists, r, "condition", cond.name, c.index);
-    h.edit_kind = "condition";
-    h.edit_text = cond.name;
-    h.text_x = tx;
-    h.text_y = ty;
-    h.font_size = CONDITION_FONT;
-    h.bold = selected;
+    add_list_hit(lists, r, "condition", cond.name, c.index,
+                 {.kind = "condition", .text = cond.name, .x = tx, .y = ty, .font_size = CONDITION_FONT, .bold = selected});
     draw_list_drag_insert_line(lists, state, "condition", c.index, r);
   }
 }

@@ -93,13 +93,8 @@ void draw_variables(ChromeDrawLists& lists, model::EditorModel& model, scene::Te
     sync_list_rename_caret(edit, "variable", var.name, tx, ty, VAR_NAME_FONT, bold);
     const double name_w = text_width(shown, VAR_NAME_FONT, bold);
     const int hit_w = static_cast<int>(std::min(std::max(name_w + 4.0, 24.0), width - 8.0));
-    HitTarget& h = add_hit(lists, Rect{row.x, row.y, hit_w, 24}, "variable", var.name, i);
-    h.edit_kind = "variable";
-    h.edit_text = var.name;
-    h.text_x = tx;
-    h.text_y = ty;
-    h.font_size = VAR_NAME_FONT;
-    h.bold = selected;
+    add_list_hit(lists, Rect{row.x, row.y, hit_w, 24}, "variable", var.name, i,
+                 {.kind = "variable", .text = var.name, .x = tx, .y = ty, .font_size = VAR_NAME_FONT, .bold = selected});
     draw_list_drag_insert_line(lists, state, "variable", i, row);
     for (const VariableChip& c : m.chips) {
       const Rect chip{static_cast<int>(row.x + c.x), static_cast<int>(row.y + c.y), static_cast<int>(c.width),

@@ -24,6 +24,7 @@ Window glfwGetX11Window(GLFWwindow* window);
 #include "designer/chrome/rgb_picker.h"
 #include "designer/chrome/rgb_picker_layout.h"
 #include "designer/chrome/tests/chrome_fixture.h"
+#include "designer/chrome/tests/chrome_pixels.h"
 #include "designer/chrome/tests/chrome_sample.h"
 #include "designer/model/editor_layout.h"
 #include "designer/scene/scene_background.h"
@@ -39,28 +40,13 @@ namespace {
 // Half the design size, so one window pixel is two design pixels each way.
 constexpr int W = 1920;
 constexpr int H = 1080;
-constexpr double SCALE = W / double(model::DEFAULT_WINDOW_W);
+constexpr testing::SquareView<W> WHOLE{0, 0, double(model::DEFAULT_WINDOW_W)};
 
-struct Rgb8 {
-  int r, g, b;
-};
-
-Rgb8 at(const morlo::testing::CapturedImage& img, double x, double y) {
-  const auto p = img.pixel(static_cast<int>(std::lround(x * SCALE)), static_cast<int>(std::lround(y * SCALE)));
-  return {p[0], p[1], p[2]};
-}
-
-bool near(Rgb8 p, const Rgb& want, int tolerance = 12) {
-  auto c = [](double v) { return static_cast<int>(std::lround(v * 255)); };
-  return std::abs(p.r - c(want[0])) <= tolerance && std::abs(p.g - c(want[1])) <= tolerance &&
-         std::abs(p.b - c(want[2])) <= tolerance;
-}
+testing::Rgb8 at(const morlo::testing::CapturedImage& img, double x, double y) { return testing::at(img, WHOLE, x, y); }
+using testing::near;
 
 ::testing::AssertionResult near_at(const morlo::testing::CapturedImage& img, double x, double y, const Rgb& want) {
-  const Rgb8 p = at(img, x, y);
-  if (near(p, want)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel at design (" << x << ", " << y << ") is " << p.r << ", " << p.g << ", "
-                                       << p.b;
+  return testing::near_at(img, WHOLE, x, y, want);
 }
 
 class ChromeFrameGpuTest : public ::testing::Test {

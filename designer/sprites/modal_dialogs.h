@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "designer/model/editor_layout.h"
 #include "designer/sprites/glyphs.h"
 #include "designer/sprites/hitboxes.h"
 #include "designer/sprites/session.h"
@@ -15,13 +16,17 @@
 
 namespace morlo::sprites::detail {
 
-// A "modal:panel" quad over the box and a 2-px "modal:border" frame of four quads, tagged
-// `tag` + "bg" and `tag` + "frame_t"/"_b"/"_l"/"_r".
+// A 2-px "modal:border" frame of four quads inside the box, tagged `tag` + "frame_t"/"_b"/"_l"/"_r".
+void dialog_frame(SpriteLists& sprites, TextureBank& bank, double x0, double y0, double x1, double y1,
+                  std::string_view tag);
+// A "modal:panel" quad over the box, tagged `tag` + "bg", and its frame.
 void dialog_body(SpriteLists& sprites, TextureBank& bank, double x0, double y0, double x1, double y1,
                  std::string_view tag);
 // A quad of `key` tagged `tag` with `label` centred on it, tagged `tag` + "t".
 void labelled_button(SpriteLists& sprites, const GlyphBank& glyphs, std::string_view key, std::string_view label,
                      double x0, double y0, double x1, double y1, const std::string& tag);
+void labelled_button(SpriteLists& sprites, const GlyphBank& glyphs, std::string_view key, std::string_view label,
+                     const model::Rect& r, const std::string& tag);
 
 // Hitbox Actions ("hitbox_actions"). Clamps and stores `hitbox_actions_scroll`.
 void draw_hitbox_actions_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, Session& session,

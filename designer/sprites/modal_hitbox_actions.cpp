@@ -1,6 +1,5 @@
 // designer/sprites/modal_hitbox_actions.cpp — the Hitbox Actions dialog: one object's actions as
-// numbered readable rows with a Del button each, scrolling seven at a time, and the pieces of dialog
-// drawing the list dialogs and Settings share.
+// numbered readable rows with a Del button each, scrolling seven at a time.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -29,23 +28,6 @@ HaBox hitbox_actions_box(double design_w, double design_h) {
 }
 
 }  // namespace
-
-void dialog_body(SpriteLists& sprites, TextureBank& bank, double x0, double y0, double x1, double y1,
-                 std::string_view tag) {
-  const std::string t(tag);
-  quad(sprites, panel(bank), x0, y0, x1, y1, t + "bg");
-  const std::string& b = border(bank);
-  quad(sprites, b, x0, y0, x1, y0 + 2, t + "frame_t");
-  quad(sprites, b, x0, y1 - 2, x1, y1, t + "frame_b");
-  quad(sprites, b, x0, y0, x0 + 2, y1, t + "frame_l");
-  quad(sprites, b, x1 - 2, y0, x1, y1, t + "frame_r");
-}
-
-void labelled_button(SpriteLists& sprites, const GlyphBank& glyphs, std::string_view key, std::string_view label,
-                     double x0, double y0, double x1, double y1, const std::string& tag) {
-  quad(sprites, key, x0, y0, x1, y1, tag);
-  text_in_box(sprites, glyphs, label, x0, y0, x1, y1, tag + "t");
-}
 
 int hitbox_actions_visible_rows(double design_h) {
   const HaBox b = hitbox_actions_box(0, design_h);

@@ -19,11 +19,6 @@ using model::Rect;
 
 constexpr std::string_view SETTINGS_SWATCH_KEY = "modal:set_sw_live";
 
-void rect_button(SpriteLists& sprites, const GlyphBank& glyphs, std::string_view key, std::string_view label,
-                 const Rect& r, const std::string& tag) {
-  labelled_button(sprites, glyphs, key, label, r.x, r.y, r.x1(), r.y1(), tag);
-}
-
 void rect_hit(HitList& hits, const Rect& r, std::string_view kind, std::string_view id) {
   hits.add(r.x, r.y, r.x1(), r.y1(), kind, id);
 }
@@ -55,13 +50,13 @@ void draw_settings_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureB
   text(sprites, glyphs, "Scene background (line Select is on the Line create row)", pr.x + 16, pr.y + 40,
        "set_sub");
 
-  rect_button(sprites, glyphs, close_red(bank), "X", lay.close, "set_x");
+  labelled_button(sprites, glyphs, close_red(bank), "X", lay.close, "set_x");
   rect_hit(hits, lay.close, hit_kind::SETTINGS_CLOSE, "close");
 
   text(sprites, glyphs, "Scene background", lay.bg_label_x, lay.bg_mode_y + 6, "set_bg_l");
-  rect_button(sprites, glyphs, texture_mode ? btn(bank) : accent(bank), "Color", lay.mode_color, "set_mode_c");
+  labelled_button(sprites, glyphs, texture_mode ? btn(bank) : accent(bank), "Color", lay.mode_color, "set_mode_c");
   rect_hit(hits, lay.mode_color, hit_kind::SETTINGS_BG_MODE_COLOR, "c");
-  rect_button(sprites, glyphs, texture_mode ? accent(bank) : btn(bank), "Texture", lay.mode_tex, "set_mode_t");
+  labelled_button(sprites, glyphs, texture_mode ? accent(bank) : btn(bank), "Texture", lay.mode_tex, "set_mode_t");
   rect_hit(hits, lay.mode_tex, hit_kind::SETTINGS_BG_MODE_TEXTURE, "t");
 
   text(sprites, glyphs, texture_mode ? "Fallback color" : "Color", lay.bg_label_x, lay.bg_y + 6, "set_color_l");
@@ -73,7 +68,7 @@ void draw_settings_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureB
     const bool edited = editing(s, "settings_field:" + ch);
     const std::string shown =
         edited ? s.edit_buffer : chrome::detail::settings_value_str(chrome::detail::settings_field_value(bg, f.ch));
-    rect_button(sprites, glyphs, s.settings_field == f.ch || edited ? accent(bank) : btn(bank), shown, fr,
+    labelled_button(sprites, glyphs, s.settings_field == f.ch || edited ? accent(bank) : btn(bank), shown, fr,
                 "set_field" + ch);
     if (edited) {
       draw_caret_in_box(sprites, bank, glyphs, shown, fr.x, fr.y, fr.x1(), fr.y1(), s.edit_caret,
@@ -89,24 +84,24 @@ void draw_settings_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureB
   rect_hit(hits, lay.swatch, hit_kind::SETTINGS_BG_SWATCH, "sw");
 
   const bool fade = s.settings_draft_scene_bg_color_spec && s.settings_draft_scene_bg_color_spec->is_fade();
-  rect_button(sprites, glyphs, fade ? accent(bank) : btn(bank), "Fade...", lay.fade_btn, "set_fade");
+  labelled_button(sprites, glyphs, fade ? accent(bank) : btn(bank), "Fade...", lay.fade_btn, "set_fade");
   rect_hit(hits, lay.fade_btn, hit_kind::SETTINGS_BG_OPEN_RGB, "fade");
 
   text(sprites, glyphs, "Texture file", lay.bg_label_x, lay.tex_y + 6, "set_tex_l");
   const bool path_edited = editing(s, "settings_bg_texture");
   const std::string& path = path_edited ? s.edit_buffer : s.settings_draft_scene_bg_texture;
   const std::string path_shown = path.empty() ? std::string("(none - Browse)") : chrome::detail::settings_path_shown(path, "...");
-  rect_button(sprites, glyphs, path_edited ? accent(bank) : btn(bank), path_shown, lay.tex_path, "set_path");
+  labelled_button(sprites, glyphs, path_edited ? accent(bank) : btn(bank), path_shown, lay.tex_path, "set_path");
   rect_hit(hits, lay.tex_path, hit_kind::SETTINGS_BG_TEXTURE_FIELD, "path");
 
-  rect_button(sprites, glyphs, btn(bank), "Browse", lay.tex_browse, "set_browse");
+  labelled_button(sprites, glyphs, btn(bank), "Browse", lay.tex_browse, "set_browse");
   rect_hit(hits, lay.tex_browse, hit_kind::SETTINGS_BG_TEXTURE_BROWSE, "b");
-  rect_button(sprites, glyphs, btn(bank), "Clear", lay.tex_clear, "set_clear");
+  labelled_button(sprites, glyphs, btn(bank), "Clear", lay.tex_clear, "set_clear");
   rect_hit(hits, lay.tex_clear, hit_kind::SETTINGS_BG_TEXTURE_CLEAR, "c");
 
-  rect_button(sprites, glyphs, accent(bank), "OK", lay.ok, "set_ok");
+  labelled_button(sprites, glyphs, accent(bank), "OK", lay.ok, "set_ok");
   rect_hit(hits, lay.ok, hit_kind::SETTINGS_OK, "ok");
-  rect_button(sprites, glyphs, btn(bank), "Cancel", lay.cancel, "set_cancel");
+  labelled_button(sprites, glyphs, btn(bank), "Cancel", lay.cancel, "set_cancel");
   rect_hit(hits, lay.cancel, hit_kind::SETTINGS_CANCEL, "cancel");
 }
 

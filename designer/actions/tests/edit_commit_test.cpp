@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                      p.session.link_state_name = "Main Menu";
                    },
                    [](Project& p) { EXPECT_EQ(p.session.link_state_name, "Title"); }, {"states", "scene"}, ""},
+        CommitCase{"StateSiblingNameMarked", "state:1", "Main Menu",
+                   [](Project& p) {
+                     model::append_child(p.model.states, "Options");
+                     p.leave_to_root();
+                   },
+                   [](Project& p) { EXPECT_EQ(p.model.states[1]->name, "Main Menu *"); }, {"states", "scene"}, ""},
         CommitCase{"ConditionBlanksKeepName", "cond:Open", "   ",
                    [](Project& p) { p.condition("Open", false); },
                    [](Project& p) { EXPECT_EQ(p.state().conditions[0].name, "Open"); }, {"states"}, ""},

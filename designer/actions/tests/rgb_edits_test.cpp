@@ -85,6 +85,22 @@ TEST(RgbOpen, PaletteOpenerSeedsTheFadeToo) {
   EXPECT_FALSE(open_palette_rgb(p.session, p.settings, 2));
 }
 
+TEST(RgbOpen, NestedLayerColourReturnsToTheLayersTitle) {
+  Project p;
+  EditorObject& r = p.rect("R", 100, 100);
+  p.session.modal = "rgb";
+  p.session.modal_kind = "obj:" + Project::key(r);
+  p.session.rgb_target = "layers_layer:0";
+  apply_rgb(p.session, p.settings, &p.model);
+  EXPECT_EQ(p.session.modal_title, "Layers - R");
+  p.session.modal = "rgb";
+  p.session.modal_kind = "obj_border:" + model::object_key(model::KIND_TEXTBOX, "T");
+  p.session.rgb_target = "layers_layer:999999999";
+  apply_rgb(p.session, p.settings, &p.model);
+  EXPECT_EQ(p.session.modal_title, "Border layers - T");
+  EXPECT_EQ(p.session.layers_colors_draft.size(), 12u);
+}
+
 TEST(RgbDraft, OneStopFadeGivesASolidColour) {
   Session s;
   s.rgb_draft = {51, 102, 153};

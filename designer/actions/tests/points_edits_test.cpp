@@ -17,17 +17,19 @@ using ::testing::HasSubstr;
 using model::EditorSettings;
 using testing::Project;
 
-// The draft as (key, value) pairs, for whole-draft comparisons.
-std::map<std::string, double> as_map(const PointsDraft& d) {
-  std::map<std::string, double> out;
-  for (const auto& entry : d) out[entry.first] = entry.second;
+using Entries = std::vector<std::pair<std::string, double>>;
+
+// The draft as (key, value) pairs in its own order, the order the dialog lists its fields.
+Entries entries(const PointsDraft& d) {
+  Entries out;
+  for (const auto& entry : d) out.emplace_back(entry.first, entry.second);
   return out;
 }
 
 struct DraftCase {
   std::string kind;
   std::function<void(EditorSettings&)> setup;
-  std::map<std::string, double> expected;
+  Entries expected;
 };
 std::ostream& operator<<(std::ostream& os, const DraftCase& c) { return os << c.kind; }
 
@@ -39,7 +41,7 @@ TEST_P(CreateDraft, OpensOnTheDefaults) {
   open_points(p.session, p.settings, c.kind);
   EXPECT_EQ(p.session.modal, "points");
   EXPECT_EQ(p.session.modal_title, "Points \xE2\x80\x94 " + c.kind);
-  EXPECT_EQ(as_map(p.session.points_draft), c.expected);
+  EXPECT_EQ(entries(p.session.points_draft), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CreateDraft,
@@ -90,8 +92,8 @@ TEST(ObjectDraft, ByKind) {
   open_points_object(p.session, r);
   EXPECT_EQ(p.session.modal_kind, "obj:" + Project::key(r));
   EXPECT_EQ(p.session.modal_title, "Points \xE2\x80\x94 R");
-  EXPECT_EQ(as_map(p.session.points_draft),
-            (std::map<std::string, double>{{"n", 2}, {"x0", 80}, {"y0", 90}, {"x1", 120}, {"y1", 110}, {"size_x", 40},
+  EXPECT_EQ(entries(p.session.points_draft),
+            (Entries{{"n", 2}, {"x0", 80}, {"y0", 90}, {"x1", 120}, {"y1", 110}, {"size_x", 40},
                                            {"size_y", 20}}));
   EditorObject& t = model::append_object(p.state(), EditorObject{.name = "T", .kind = "textbox", .border = true});
   t.rect_w = 150, t.rect_h = 60;
@@ -99,7 +101,7 @@ TEST(ObjectDraft, ByKind) {
   EXPECT_EQ(p.session.points_draft.at("w"), 150);
   open_points_object(p.session, t, "underline");
   EXPECT_EQ(p.session.modal_title, "Underline \xE2\x80\x94 T");
-  EXPECT_EQ(as_map(p.session.points_draft), (std::map<std::string, double>{{"offset", 0}}));
+  EXPECT_EQ(entries(p.session.points_draft), (Entries{{"offset", 0}}));
   EditorObject& l = model::append_object(p.state(), EditorObject{.name = "L", .kind = "list", .x = 300, .y = 300});
   l.rect_w = 100, l.rect_h = 50;
   open_points_object(p.session, l);
@@ -208,13 +210,15 @@ TEST(All, SetsEveryFieldByClass) {
   Project p;
   open_points(p.session, p.settings, "textbox");
   points_set_all(p.session, 12, &p.model);
-  EXPECT_EQ(as_map(p.session.points_draft),
-            (std::map<std::string, double>{{"Up", 12}, {"Down", 12}, {"Left", 12}, {"Right", 12}}));
+  EXPECT_EQ(entries(p.session.points_draft), (Entries{{"Up", 12}, {"Down", 12}, {"Left", 12}, {"Right", 12}}));
   points_set_all(p.session, -3, &p.model);
   EXPECT_EQ(p.session.points_draft.at("Left"), 0);
   EXPECT_TRUE(points_values_match(p.session.points_draft));
   p.session.points_draft["Up"] = 5;
   EXPECT_FALSE(points_values_match(p.session.points_draft));
+  // The All value is the first field the dialog lists.
+  EXPECT_EQ(points_all_value(p.session.points_draft), 5);
+  EXPECT_EQ(points_numeric_keys(p.session.points_draft), (std::vector<std::string>{"Up", "Down", "Left", "Right"}));
 }
 
 TEST(Paste, ChannelsGapsAndDraftFields) {

@@ -9,11 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -41,28 +38,6 @@ namespace {
 constexpr int W = 640;
 constexpr int H = 480;
 
-// Display tests read the screen back, so they take turns with the other display tests of the run.
-class DisplayTurn {
- public:
-  DisplayTurn() {
-    const char* display = std::getenv("DISPLAY");
-    std::string name = std::string("/tmp/morlo-frame-tests-") + (display ? display : "none") + ".lock";
-    for (char& c : name) {
-      if (c == ':') c = '_';
-    }
-    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~DisplayTurn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  DisplayTurn(const DisplayTurn&) = delete;
-  DisplayTurn& operator=(const DisplayTurn&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 bool near(const std::array<std::uint8_t, 4>& p, std::array<int, 3> rgb, int tolerance = 10) {
   for (int i = 0; i < 3; ++i) {
     if (std::abs(static_cast<int>(p[i]) - rgb[i]) > tolerance) return false;
@@ -75,7 +50,6 @@ std::string show(const std::array<std::uint8_t, 4>& p) {
 }
 
 TEST(EditedObjectsGpuTest, DialogEditsReachThePicture) {
-  DisplayTurn turn;
   testing::Project p;
   p.settings.scene_background_color = {0.1, 0.1, 0.4};
   p.settings.rgb_palette = {{0.1, 0.8, 0.2}};

@@ -47,21 +47,25 @@ bool is_round_key(std::string_view k) {
   return k == "text_round" || k == "line_round" || k == "tri_round" || k == "rect_round";
 }
 
-int* layers_field(EditorSettings& s, std::string_view k) {
-  if (k == "text_layers") return &s.default_text_layers;
+template <class Settings>
+auto* layers_field(Settings& s, std::string_view k) {
+  using Field = decltype(&s.default_text_layers);
+  if (k == "text_layers") return Field{&s.default_text_layers};
   if (k == "tri_layers") return &s.default_tri_layers;
   if (k == "rect_layers") return &s.default_rect_layers;
   if (k == "poly_layers") return &s.default_poly_layers;
   if (k == "under_layers") return &s.default_underline_layers;
-  return nullptr;
+  return Field{nullptr};
 }
 
-double* move_field(EditorSettings& s, std::string_view k) {
-  if (k == "move_up") return &s.default_move_up;
+template <class Settings>
+auto* move_field(Settings& s, std::string_view k) {
+  using Field = decltype(&s.default_move_up);
+  if (k == "move_up") return Field{&s.default_move_up};
   if (k == "move_down") return &s.default_move_down;
   if (k == "move_left") return &s.default_move_left;
   if (k == "move_right") return &s.default_move_right;
-  return nullptr;
+  return Field{nullptr};
 }
 
 // The session-only centres and angles of the text, polygon and grid tools.
@@ -100,9 +104,7 @@ double mean_of(const std::vector<double*>& v) {
   return sum / static_cast<double>(v.size());
 }
 
-void commit_resize(EditorModel& model, Session& session, std::string_view key, double v_text_default,
-                   const std::string& num) {
-  (void)v_text_default;
+void commit_resize(EditorModel& model, Session& session, std::string_view key, const std::string& num) {
   EditorObject* o = guarded("param", "resize lookup failed", static_cast<EditorObject*>(nullptr), [&] {
     return model.selected_object ? resolve_obj(model, *model.selected_object) : nullptr;
   });
@@ -165,7 +167,7 @@ std::string seed_param(const EditorSettings& s, const Session& session, std::str
   if (k == "under_width") return fmt_num(or_zero(s.default_underline_width, 2));
   if (is_round_key(k)) return fmt_num(s.default_corner_radius);
   if (k == "under_round") return fmt_num(s.default_underline_corner_radius);
-  if (const int* n = layers_field(const_cast<EditorSettings&>(s), k)) return fmt_num(or_zero(*n, 1));
+  if (const int* n = layers_field(s, k)) return fmt_num(or_zero(*n, 1));
   if (k == "line_cx") return fmt_num((s.default_line_x0 + s.default_line_x1) / 2);
   if (k == "line_cy") return fmt_num((s.default_line_y0 + s.default_line_y1) / 2);
   if (k == "line_angle") return fmt_angle(s.default_line_angle);
@@ -185,9 +187,7 @@ std::string seed_param(const EditorSettings& s, const Session& session, std::str
   if (k == "rotate_snap_inc") return fmt_angle(s.default_rotate_snap_inc);
   if (k == "rotate_snap_range") return fmt_angle(s.default_rotate_snap_range);
   if (k == "rotate_all") return all_label({s.default_rotate_delta, s.default_rotate_snap_inc, s.default_rotate_snap_range});
-  if (move_field(const_cast<EditorSettings&>(s), k) != nullptr) {
-    return fmt_num(or_zero(*move_field(const_cast<EditorSettings&>(s), k), 5));
-  }
+  if (const double* m = move_field(s, k)) return fmt_num(or_zero(*m, 5));
   if (k == "move_all") return all_label({s.default_move_up, s.default_move_down, s.default_move_left, s.default_move_right});
   if (k == "resize_ratio") return fmt_num(session.resize_ui_ratio);
   if (k == "resize_ratio_a") return std::to_string(session.resize_ui_ratio_a);
@@ -290,7 +290,7 @@ void commit_param(EditorModel& model, EditorSettings& s, Session& session, std::
     sprites::mark(session, sprites::CREATE);
   } else if (k == "resize_ratio" || k == "resize_ratio_a" || k == "resize_ratio_b" || k == "resize_snap_step" ||
              k == "resize_all") {
-    commit_resize(model, session, k, 1, num);
+    commit_resize(model, session, k, num);
   } else {
     mark_key();
   }

@@ -46,6 +46,13 @@ std::string expand(std::string target, Project& p) {
   return target;
 }
 
+// The games catalog of a fresh designer folder, one per case; the folder stays set after the case.
+void use_temporary_designer_dir() {
+  static std::vector<std::unique_ptr<morlo::testing::TempDir>> dirs;
+  dirs.push_back(std::make_unique<morlo::testing::TempDir>());
+  model::set_designer_dir(dirs.back()->path());
+}
+
 class Commit : public ::testing::TestWithParam<CommitCase> {};
 
 TEST_P(Commit, WritesMarksAndPrints) {
@@ -100,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(p.session.selected_num_index, -1);
                    },
                    {"states"}, ""},
+        CommitCase{"GameEmptyName", "game:0", "  ", [](Project&) { use_temporary_designer_dir(); },
+                   [](Project&) { EXPECT_EQ(model::list_games().at(0).name, "Game"); }, {"states", "header"},
+                   "[rename] game 'Default' \xE2\x86\x92 'Game'"},
+        CommitCase{"GamePastTheCatalog", "game:5", "X", [](Project&) { use_temporary_designer_dir(); },
+                   [](Project&) { EXPECT_EQ(model::list_games().size(), 1u); }, {"states", "header"}, ""},
         CommitCase{"StateEmptyName", "state:0", "  ", [](Project& p) { p.leave_to_root(); },
                    [](Project& p) { EXPECT_EQ(p.model.states[0]->name, "State"); }, {"states", "scene"},
                    "[rename] state 'Main Menu'"},
@@ -239,23 +251,6 @@ TEST(CommitEdit, NoOpenEditChangesAndMarksNothing) {
   EXPECT_EQ(p.settings.number_bank[1], 0);
   EXPECT_TRUE(p.session.dirty.empty());
   EXPECT_EQ(p.session.edit_target, "num_bank:1");
-}
-
-TEST(CommitEdit, GameRenameWritesTheCatalog) {
-  const morlo::testing::TempDir dir;
-  const std::filesystem::path previous = model::designer_dir();
-  model::set_designer_dir(dir.path());
-  Project p;
-  p.session.editing_text = true;
-  p.session.edit_target = "game:0";
-  p.session.edit_buffer = "  ";
-  ::testing::internal::CaptureStdout();
-  commit_edit(p.model, p.settings, p.session);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(model::list_games().at(0).name, "Game");
-  EXPECT_THAT(out, HasSubstr("[rename] game 'Default' \xE2\x86\x92 'Game'"));
-  EXPECT_EQ(p.session.dirty, (Flags{"states", "header"}));
-  model::set_designer_dir(previous);
 }
 
 TEST(CommitEdit, TypedBoxSizeSurvivesTheCommit) {

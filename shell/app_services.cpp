@@ -11,6 +11,7 @@ AppServices::AppServices(services::Paths paths)
       api(context, store),
       referrals(context, store),
       accounts(context, store, api, referrals),
+      profile(context, store, api, referrals, accounts),
       flags(context, api),
       catalog(context, store, api, referrals, flags),
       packages(context, api),

@@ -14,6 +14,7 @@
 #include "shell/services/launcher.h"
 #include "shell/services/local_state.h"
 #include "shell/services/packages.h"
+#include "shell/services/profile.h"
 #include "shell/services/referrals.h"
 #include "shell/services/tournaments.h"
 #include "shell/services/update_check.h"
@@ -29,6 +30,7 @@ struct AppServices {
   services::ApiClient api;
   services::Referrals referrals;
   services::Accounts accounts;
+  services::ProfileEdits profile;
   services::FeatureFlags flags;
   services::Catalog catalog;
   services::Packages packages;

@@ -1,6 +1,6 @@
 // shell/main.cpp — the client program: crash hooks, start-up (profile, tournament reset, the played
 // project, the borderless rounded window), the main loop, and the shutdown steps. The screens are
-// wired into the loop's slots here as they land.
+// made and wired into the loop's slots by ClientScreens.
 #include <GLFW/glfw3.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "shared_engine/renderer.h"
 #include "shell/app_services.h"
+#include "shell/client_screens.h"
 #include "shell/client_loop.h"
 #include "shell/crash_report.h"
 #include "shell/glfw_window.h"
@@ -58,7 +59,9 @@ int app_main(int argc, char** argv) {
   runtime::ClientContext context;
   context.console = [](std::string_view line) { say(std::string(line)); };
   context.shell_dir = svc.context.paths.shell_dir.empty() ? exe_dir : svc.context.paths.shell_dir;
+  shell::ClientScreens screens({.accounts = &svc.accounts, .profile = &svc.profile, .console = context.console});
   runtime::ScreenSlots slots;
+  screens.fill(slots);
   context.slots = &slots;
   context.services = runtime::bind_client_services({.accounts = &svc.accounts,
                                                     .checkout = &svc.checkout,
@@ -183,6 +186,7 @@ int app_main(int argc, char** argv) {
   if (const std::optional<int> code = loop.run()) {
     // The update worker has started the new program: no shutdown step, only the pending writes.
     context.wait_background();
+    screens.wait_background();
     return *code;
   }
 
@@ -191,6 +195,7 @@ int app_main(int argc, char** argv) {
                        .close_renderer =
                            [&] {
                              context.wait_background();
+                             screens.wait_background();
                              glfwSetWindowUserPointer(win, nullptr);
                              renderer.close();
                            }},

@@ -22,7 +22,7 @@
 namespace morlo::shell {
 
 struct AppServices {
-  explicit AppServices(services::Paths paths);
+  explicit AppServices(services::Paths paths, services::FeatureFlagOptions flag_options = {});
   ~AppServices();
 
   services::Context context;

@@ -42,7 +42,10 @@ int app_main(int argc, char** argv) {
 
   scene::install_scene_hooks();
   const fs::path exe_dir = platform::executable_path().parent_path();
-  shell::AppServices svc(services::detect_paths(platform::executable_path(), {}));
+  services::FeatureFlagOptions flag_options;
+  flag_options.preset = shell::dev_flag_preset(*parsed.line);
+  if (flag_options.preset) say("[client] development flags until the server answers: " + flag_options.preset->dump());
+  shell::AppServices svc(services::detect_paths(platform::executable_path(), {}), std::move(flag_options));
 
   try {
     const fs::path state = svc.store.set_profile(typed_profile);

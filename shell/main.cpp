@@ -73,7 +73,10 @@ int app_main(int argc, char** argv) {
                                                     .launcher = &svc.launcher,
                                                     .store = &svc.store});
 
-  const runtime::ProjectPaths project_paths = runtime::project_paths(context.shell_dir, {}, true);
+  // A run with the designer's folder plays its live save, copied over the local project first.
+  const std::string& designer_dir = parsed.line->designer_dir;
+  const runtime::ProjectPaths project_paths =
+      runtime::project_paths(context.shell_dir, designer_dir, /*installed=*/designer_dir.empty());
   fs::path path;
   try {
     path = runtime::resolve_project_path(project_paths);

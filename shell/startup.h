@@ -16,6 +16,9 @@ struct CommandLine {
   // Development: the games are sold rather than free until the platform server says otherwise, so
   // the purchase screens can be used without one ("--dev-paid-games", left out of the help).
   bool dev_paid_games = false;
+  // Development: the designer's folder, whose live save ("games/new_game/project.json") then
+  // refreshes the played project at start and on F5 ("--designer-dir", left out of the help).
+  std::string designer_dir = {};
 };
 
 // The feature flags in force before the server's arrive: none, or the development preset.

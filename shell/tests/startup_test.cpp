@@ -38,6 +38,9 @@ TEST(CommandLine, DevelopmentPresetTurnsOnlyFreeGamesOff) {
   ASSERT_TRUE(dev.line);
   EXPECT_EQ(dev.line->profile, "e2e");
   EXPECT_EQ(dev_flag_preset(*dev.line), (Json{{"games_free", false}}));
+  EXPECT_EQ(dev.line->designer_dir, "");
+  EXPECT_EQ(parse({"--designer-dir", "/src/designer"}).line->designer_dir, "/src/designer");
+  EXPECT_EQ(parse({"--designer-dir"}).exit_code, 2);
 }
 
 // Small helper so the table reads as (view) -> (init, min, aspect).

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "designer/model/list_presets.h"
 #include "designer/scene/list_widget.h"
 #include "designer/scene/picking.h"
 #include "shell/runtime/classify.h"
@@ -806,8 +807,13 @@ void ClientLoop::per_frame_services(double sx, double sy) {
   } catch (...) {
   }
   try {
+    // The turn's cached visible list, so that an idle turn allocates nothing here.
+    bool query_focused = false;
+    for (const EditorObject* o : runtime::visible(*project_))
+      query_focused = query_focused || (o->kind == model::KIND_LIST && model::is_friends_search_list(*o) &&
+                                        o->list_friends_query_focus);
     bool caret_on = true;
-    if (scene::friends_search_query_focused(project_->model.get())) {
+    if (query_focused) {
       const double wall = services_.wall_clock
                               ? services_.wall_clock()
                               : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -210,5 +210,62 @@ TEST(ClientEndToEnd, TypedSignInWithEnter) {
   EXPECT_EQ(client.wait_exit(15s), 0) << client.log();
 }
 
+// The referral save waits 3 s on the server; the window keeps turning meanwhile (it moves under a
+// drag and takes typing in another field), and the answer lands afterwards.
+TEST(ClientEndToEnd, DelayedReferralSaveLeavesTheWindowTurning) {
+  E2eWorld w;
+  ASSERT_NE(w.d, nullptr);
+  w.server.add_account({.username = "ann", .email = "ann@example.com", .password = "pass1", .display_name = "Ann"});
+  w.server.add_account({.username = "bob", .email = "bob@example.com", .password = "pass2", .display_name = "Bob"});
+  // Both accounts are also known on this machine (made while the server was away), and ann is then
+  // signed in through the server, as a client run would leave them.
+  {
+    setenv("LOCALAPPDATA", w.home.path().c_str(), 1);
+    setenv("MORLO_API_URL", "http://127.0.0.1:9", 1);
+    AppServices offline(services::detect_paths(client_program(), {}));
+    offline.store.set_profile("ref");
+    ASSERT_TRUE(offline.accounts.register_account({.username = "bob", .password = "pass2", .email = "bob@example.com",
+                                                   .display_name = "Bob"}).ok);
+    ASSERT_TRUE(offline.accounts.register_account({.username = "ann", .password = "pass1", .email = "ann@example.com",
+                                                   .display_name = "Ann"}).ok);
+  }
+  w.sign_in_through_services("ref", "ann", "pass1");
+  w.server.delay(3000ms, "/v1/me/referral");
+
+  ClientProcess client(client_program(), {"--profile", "ref"}, w.env(), w.home.path() / "ref.log");
+  ASSERT_TRUE(client.started());
+  const Window win = wait_for_window(w.d, "Vantor (Client \xE2\x80\x94 ref)", 30s);
+  ASSERT_NE(win, 0u) << client.log();
+  ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
+  std::this_thread::sleep_for(2000ms);
+  const auto [wx, wy] = window_origin(w.d, win);
+  click(w.d, wx + 1140 - VIEW_X0, wy + 100 - VIEW_Y0);  // Profile
+  ASSERT_TRUE(client.wait_for_line("[client] click Profile", 5s)) << client.log();
+
+  click(w.d, wx + 526 - VIEW_X0, wy + 512 - VIEW_Y0);  // the referral box
+  type(w.d, "bob");
+  key(w.d, "Tab");  // commits the edited field
+  const auto committed = std::chrono::steady_clock::now();
+  drag(w.d, {wx + 900, wy + 20}, {wx + 940, wy + 50});
+  const auto [mx, my] = window_origin(w.d, win);
+  click(w.d, mx + 526 - VIEW_X0, my + 344 - VIEW_Y0);  // the display name box
+  type(w.d, "x");
+  const auto typed_at = std::chrono::steady_clock::now();
+  EXPECT_EQ(std::make_pair(mx, my), std::make_pair(wx + 40, wy + 30)) << "the window did not follow the drag";
+  EXPECT_LT(typed_at - committed, 2800ms);
+  EXPECT_EQ(w.server.account("ann")->referred_by, "") << "the save did not wait on the server";
+  w.shot(win, "referral_saving");
+
+  bool saved = false;
+  for (auto until = std::chrono::steady_clock::now() + 10s; !saved && std::chrono::steady_clock::now() < until;) {
+    saved = w.server.account("ann")->referred_by == "BOB";
+    if (!saved) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(saved) << client.log();
+  key(w.d, "Escape");
+  key(w.d, "Escape");
+  EXPECT_EQ(client.wait_exit(15s), 0) << client.log();
+}
+
 }  // namespace
 }  // namespace morlo::shell

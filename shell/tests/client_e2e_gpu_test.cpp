@@ -80,6 +80,13 @@ struct E2eWorld {
     }
     for (const auto& [k, v] : env()) unsetenv(k.c_str());
   }
+  // The client's window once it shows a few frames; 0 when it never came.
+  Window wait_ready(const std::string& profile) {
+    const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
+    if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return 0;
+    std::this_thread::sleep_for(2500ms);
+    return win;
+  }
   morlo::testing::CapturedImage shot(Window win, const std::string& name) {
     auto captured = morlo::testing::capture_x11_window(win, CaptureSource::Screen);
     EXPECT_TRUE(captured.ok) << captured.error;
@@ -108,10 +115,8 @@ TEST(ClientEndToEnd, SignedInTabsMoveResizeReloadAndEscape) {
   w.sign_in_through_services("e2e", "e2e", "pw123");
   ClientProcess client(client_program(), {"--profile", "e2e"}, w.env(), w.home.path() / "client.log");
   ASSERT_TRUE(client.started());
-  const Window win = wait_for_window(w.d, "Vantor (Client \xE2\x80\x94 e2e)", 30s);
+  const Window win = w.wait_ready("e2e");
   ASSERT_NE(win, 0u) << client.log();
-  ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
-  std::this_thread::sleep_for(2500ms);
 
   EXPECT_EQ(window_size(w.d, win), std::make_pair(1400, 1000));
   const auto [wx, wy] = window_origin(w.d, win);
@@ -175,10 +180,8 @@ TEST(ClientEndToEnd, TypedSignInWithEnter) {
   w.server.add_account({.username = "ann", .email = "ann@example.com", .password = "pass1", .display_name = "Ann"});
   ClientProcess client(client_program(), {"--profile", "typed"}, w.env(), w.home.path() / "typed.log");
   ASSERT_TRUE(client.started());
-  const Window win = wait_for_window(w.d, "Vantor (Client \xE2\x80\x94 typed)", 30s);
+  const Window win = w.wait_ready("typed");
   ASSERT_NE(win, 0u) << client.log();
-  ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
-  std::this_thread::sleep_for(2000ms);
   const auto [wx, wy] = window_origin(w.d, win);
 
   // A wrong password first: the server refuses and the page stays.
@@ -234,10 +237,8 @@ TEST(ClientEndToEnd, DelayedReferralSaveLeavesTheWindowTurning) {
 
   ClientProcess client(client_program(), {"--profile", "ref"}, w.env(), w.home.path() / "ref.log");
   ASSERT_TRUE(client.started());
-  const Window win = wait_for_window(w.d, "Vantor (Client \xE2\x80\x94 ref)", 30s);
+  const Window win = w.wait_ready("ref");
   ASSERT_NE(win, 0u) << client.log();
-  ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
-  std::this_thread::sleep_for(2000ms);
   const auto [wx, wy] = window_origin(w.d, win);
   click(w.d, wx + 1140 - VIEW_X0, wy + 100 - VIEW_Y0);  // Profile
   ASSERT_TRUE(client.wait_for_line("[client] click Profile", 5s)) << client.log();

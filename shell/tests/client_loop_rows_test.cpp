@@ -208,31 +208,31 @@ TEST_P(DispatchRow, ActsAndStopsTheWindowDrag) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, DispatchRow,
     ::testing::Values(
-        RowCase{"D3_minimise", "Rect 61", {}, {"[client] Minimized"}, [](SmallLoop& w) { EXPECT_EQ(w.window.iconified, 1); }},
-        RowCase{"D4_maximise", "Rect 60", {}, {"[client] Maximize"}, [](SmallLoop& w) { EXPECT_TRUE(w.window.is_max); }},
-        RowCase{"D4_restore", "Rect 60", [](SmallLoop& w) { w.window.is_max = true; }, {"[client] Restore"},
+        RowCase{"minimise", "Rect 61", {}, {"[client] Minimized"}, [](SmallLoop& w) { EXPECT_EQ(w.window.iconified, 1); }},
+        RowCase{"maximise", "Rect 60", {}, {"[client] Maximize"}, [](SmallLoop& w) { EXPECT_TRUE(w.window.is_max); }},
+        RowCase{"restore", "Rect 60", [](SmallLoop& w) { w.window.is_max = true; }, {"[client] Restore"},
                 [](SmallLoop& w) { EXPECT_FALSE(w.window.is_max); }},
-        RowCase{"D5_signed_out",
+        RowCase{"purchase_signed_out",
                 "Purchase",
                 [](SmallLoop& w) { w.purchase.last_error = "login_required"; },
                 {"clear_focus", "form_error:Sign in to purchase", "[client] Purchase requires login"},
                 [](SmallLoop& w) { EXPECT_TRUE(w.active("Login")); }},
-        RowCase{"D5_owned", "Purchase 2", {}, {"[client] Purchase ignored (owned): Purchase 2"}},
-        RowCase{"D6_input", "Rect 66", {}, {"focus:Rect 66"}},
-        RowCase{"D9_password_change", "Change Password", {}, {"[client] Change Password: opened"}},
-        RowCase{"D10_update", "Update", {}, {"[client] You're up to date."}},
-        RowCase{"D11_modal_default",
+        RowCase{"purchase_owned", "Purchase 2", {}, {"[client] Purchase ignored (owned): Purchase 2"}},
+        RowCase{"input", "Rect 66", {}, {"focus:Rect 66"}},
+        RowCase{"password_change", "Change Password", {}, {"[client] Change Password: opened"}},
+        RowCase{"update", "Update", {}, {"[client] You're up to date."}},
+        RowCase{"modal_default",
                 "Pay Row",
                 [](SmallLoop& w) {
                   w.purchase.modal = true;
                   w.purchase.scene_takes = true;
                 },
                 {"[client] Purchase:Payment Methods"}},
-        RowCase{"D12_add_payment_full", "Add payment method", {}, {"open_for_profile", "[client] payment methods full (3/3)"}},
-        RowCase{"D13_events_button", "Create Event", {}, {"events_apply"}},
-        RowCase{"D14_play_game", "Play Game 2", {}, {"launch:com.local.3d-stakkor", "[client] Library Play Game 2 \xE2\x86\x92 Are you sure?"}},
-        RowCase{"D15_full_screen", "Full Screen", {}, {"[client] Full Screen"}},
-        RowCase{"D16_navigation", "Home Button", {}, {"[client] click Home Button"}}),
+        RowCase{"add_payment_full", "Add payment method", {}, {"open_for_profile", "[client] payment methods full (3/3)"}},
+        RowCase{"events_button", "Create Event", {}, {"events_apply"}},
+        RowCase{"play_game", "Play Game 2", {}, {"launch:com.local.3d-stakkor", "[client] Library Play Game 2 \xE2\x86\x92 Are you sure?"}},
+        RowCase{"full_screen", "Full Screen", {}, {"[client] Full Screen"}},
+        RowCase{"navigation", "Home Button", {}, {"[client] click Home Button"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(EventsGate, PausedTournamentsShowHomeAndRunNoAction) {

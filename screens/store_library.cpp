@@ -109,18 +109,28 @@ void StoreLibrary::apply_store_prices(PlayProject& project) {
     free = services_.flags && services_.flags->games_free();
   } catch (...) {
   }
+  // Each game's price is asked for once a frame, however many labels show it.
+  std::optional<long long> tavlo, stakkor;
+  const auto price_of = [&](std::string_view product) {
+    std::optional<long long>& cached = product == services::TAVLO_ID ? tavlo : stakkor;
+    if (!cached) {
+      cached = 0;
+      try {
+        if (services_.catalog) {
+          if (auto p = services_.catalog->get_product(product)) cached = p->price_cents;
+        }
+      } catch (...) {
+      }
+    }
+    return *cached;
+  };
   const auto one = [&](EditorObject& o) {
     if (!is_price_label(o)) return;
     long long cents = 0;
     if (!free) {
       const std::string_view product = price_label_product(o);
       if (product.empty()) return;
-      try {
-        if (services_.catalog) {
-          if (auto p = services_.catalog->get_product(product)) cents = p->price_cents;
-        }
-      } catch (...) {
-      }
+      cents = price_of(product);
     }
     if (cents <= 0) set_text(o, "Free");
     else set_text(o, services::format_price(cents));
@@ -141,10 +151,12 @@ void StoreLibrary::apply_owned_purchase_buttons(PlayProject& project) {
     if (services_.catalog) owned = services_.catalog->owned_ids();
   } catch (...) {
   }
+  std::array<bool, PURCHASE_BUTTONS.size()> is_owned{};
+  for (std::size_t i = 0; i < PURCHASE_BUTTONS.size(); ++i)
+    is_owned[i] = owned.find(std::string(PURCHASE_BUTTONS[i].product_id)) != owned.end();
   for (auto& op : s->objects) {
     const PurchaseButton* b = purchase_button(op->name);
-    if (!b) continue;
-    owned_look(*op, owned.find(std::string(b->product_id)) != owned.end());
+    if (b) owned_look(*op, is_owned[static_cast<std::size_t>(b - PURCHASE_BUTTONS.data())]);
   }
 }
 

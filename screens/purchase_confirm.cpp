@@ -272,8 +272,9 @@ void PurchaseConfirm::poll_checkout(PlayProject& project) {
   modal_.checkout_running = false;
   const OpResult& r = done->result;
   services_.print("[client] purchase confirm Yes \xE2\x86\x92 " + r.message);
-  if (modal_.product_id != done->product_id || modal_.source != "purchase") {
-    // The menu moved on to something else meanwhile; only a failure is told.
+  if (!modal_.active || modal_.product_id != done->product_id || modal_.source != "purchase") {
+    // The menu was closed or moved on to something else meanwhile: the user's page stays as it is
+    // and only a failure is told (the store buttons show a success by themselves).
     if (!r.ok) services_.set_form_error(r.message);
     return;
   }
@@ -295,7 +296,6 @@ void PurchaseConfirm::poll_checkout(PlayProject& project) {
     modal_.last_error = r.message;
     modal_.mode = done->hosted ? "waiting" : "choose";
   }
-  modal_.active = true;
   modal_.apply_to_model(project);
 }
 

@@ -22,13 +22,9 @@ using namespace purchase_detail;
 // ---- services --------------------------------------------------------------------------------------
 
 void PurchaseServices::print(std::string_view line) const {
-  if (console) {
-    console(line);
-  } else {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  }
+  if (console) return console(line);
+  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stdout);
 }
 
 void PurchaseServices::set_form_error(std::string_view message, std::string_view field) const {
@@ -48,9 +44,13 @@ bool PurchaseServices::logged_in() const {
 }
 
 bool PurchaseServices::owned(std::string_view product_id) const {
-  if (!catalog) return false;
-  const auto ids = catalog->owned_ids();
-  return ids.find(std::string(product_id)) != ids.end();
+  try {
+    if (!catalog) return false;
+    const auto ids = catalog->owned_ids();
+    return ids.find(std::string(product_id)) != ids.end();
+  } catch (...) {
+    return false;
+  }
 }
 
 bool PurchaseServices::hosted_checkout() const {

@@ -208,6 +208,18 @@ TEST_F(ConfirmTest, ASimulatedPurchaseEndsInTheCompletePanel) {
   EXPECT_TRUE(w.printed_prefix("[client] purchase confirm Yes \xE2\x86\x92 "));
 }
 
+TEST_F(ConfirmTest, AnAnswerAfterTheMenuClosedLeavesThePageAlone) {
+  w.store_cards(Json::array({{{"brand", "Visa"}}}));
+  ASSERT_TRUE(open_purchase());
+  ASSERT_TRUE(w.press_confirm("Yes"));
+  m.close(false, &w.pr());
+  w.show({"Library"});
+  finish_checkout();
+  EXPECT_FALSE(m.active);
+  EXPECT_EQ(w.active(), (std::vector<std::string>{"Library"}));
+  EXPECT_TRUE(w.svc->catalog.owned_ids().count(TAVLO_ID)) << "the purchase itself went through";
+}
+
 TEST_F(ConfirmTest, AStaleConfirmationStartsNothing) {
   w.store_cards(Json::array({{{"brand", "Visa"}}}));
   ASSERT_TRUE(open_purchase());

@@ -4,29 +4,16 @@
 // the limit banner and the profile confirmations. One picture per state.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 // The fake server's headers before X11's, whose macros would rename their words.
 #include "designer/scene/scene_hooks.h"
 #include "screens/payment_banner.h"
 #include "screens/tests/purchase_fixture.h"
 #include "shared_engine/font_registry.h"
-#include "shared_engine/renderer.h"
-#include "shell/runtime/scene_draw.h"
 #include "shell/services/catalog.h"
-#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/x11_capture.h"
-
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
+#include "screens/tests/display_frames.h"
 
 namespace morlo::screens {
 namespace {
@@ -69,21 +56,7 @@ class PurchaseDisplayGpuTest : public ::testing::Test {
     auto& p = w.pr();
     w.flow->tick_checkout(p);
     if (w.flow->payform_active()) w.flow->payform_apply(p, base_page());
-    renderer_->engine().clear_rgb = p.client_bg;
-    renderer_->set_pixel_camera({.width = p.view.w, .height = p.view.h, .origin_x = p.view.x0, .origin_y = p.view.y0});
-    EXPECT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer_->window)));
-    Image shot;
-    for (int i = 0; i < 6; ++i) {
-      runtime::draw_client_frame(*renderer_, p, w.ctx.context);
-      renderer_->render_frame({.poll = false});
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer_->window));
-      if (captured.ok && captured.image.width >= W && captured.image.height >= H) shot = std::move(captured.image);
-    }
-    EXPECT_GE(shot.width, W);
-    EXPECT_TRUE(morlo::testing::write_png(morlo::testing::test_output_dir() / "screens" / "purchase" / (name + ".png"),
-                                          shot.width, shot.height, shot.rgba));
-    return shot;
+    return testing::draw_and_capture(*renderer_, p, w.ctx.context, W, H, std::filesystem::path("purchase") / (name + ".png"));
   }
   std::string base_page() {
     auto* f = w_->flow.get();

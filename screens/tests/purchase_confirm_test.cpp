@@ -234,7 +234,9 @@ TEST_F(ConfirmTest, AStaleConfirmationStartsNothing) {
 
 TEST_F(OnlineConfirmTest, AStaleConfirmationSendsNoCheckout) {
   ASSERT_TRUE(open_purchase());
-  ASSERT_TRUE(m.open_for_profile());  // the Profile list took the menu over
+  w.flow->close_modal(w.pr());  // the menu closed; the dialog's condition is put back by other code
+  runtime::set_condition(*w.pr().model, COND_PURCHASE_CONFIRM, true);
+  ASSERT_FALSE(m.product_id.empty());
   ASSERT_TRUE(w.press_confirm("Yes"));
   finish_checkout();
   EXPECT_EQ(checkout_posts(w), 0u);

@@ -132,7 +132,8 @@ TEST(Library, AThirdOwnedProductIsNotShown) {
 
 struct HitCase {
   double box_width;
-  double dx;  // from the button's centre
+  double box_height;
+  double dx, dy;  // from the button's centre
   bool library;
   bool hit;
 };
@@ -146,8 +147,8 @@ TEST_P(PlayHitTest, TheButtonsBoxWithItsFallbacksAndMargin) {
   EditorObject& play = w.obj("Play Game");
   play.transparency = 1;
   play.box_width = GetParam().box_width;
-  play.box_height = 40;
-  const auto hit = w.flow->play_game_at_point(w.pr(), play.x + GetParam().dx, play.y);
+  play.box_height = GetParam().box_height;
+  const auto hit = w.flow->play_game_at_point(w.pr(), play.x + GetParam().dx, play.y + GetParam().dy);
   EXPECT_EQ(hit.has_value(), GetParam().hit);
   if (hit) {
     EXPECT_EQ(*hit, TAVLO_ID);
@@ -155,9 +156,10 @@ TEST_P(PlayHitTest, TheButtonsBoxWithItsFallbacksAndMargin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, PlayHitTest,
-                         ::testing::Values(HitCase{4, 78.5, true, true}, HitCase{4, 79.5, true, false},
-                                           HitCase{100, 55.5, true, true}, HitCase{100, 56.5, true, false},
-                                           HitCase{100, 0, false, false}));
+                         ::testing::Values(HitCase{4, 40, 78.5, 0, true, true}, HitCase{4, 40, 79.5, 0, true, false},
+                                           HitCase{100, 40, 55.5, 0, true, true}, HitCase{100, 40, 56.5, 0, true, false},
+                                           HitCase{100, 4, 0, 25.5, true, true}, HitCase{100, 4, 0, 26.5, true, false},
+                                           HitCase{100, 40, 0, 0, false, false}));
 
 TEST(CheckoutFollowUp, EachOutcomeIsActedOnOnceAndWaitingIsNeverRemembered) {
   PurchaseWorld w({.online = true});

@@ -44,3 +44,107 @@ void BM_FrameUnchanged500Draft(benchmark::State& state) {
 BENCHMARK(BM_FrameUnchanged500Draft);
 
 }  // namespace
+
+// ---- the purchase flow's per-frame bindings --------------------------------------------------------
+// The store bindings (price labels, purchase buttons, the Library grid, the confirmation kept up) plus
+// the purchase modal applied over a game page, on the shipped project and on the same project with
+// four times its objects. Allocations per frame are reported; they must not grow with the objects.
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "bench/alloc_counter.h"
+#include "screens/purchase_flow.h"
+#include "shell/services/catalog.h"
+#include "shell/services/checkout.h"
+#include "shell/services/elo_ratings.h"
+#include "shell/services/launcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PurchaseBenchWorld {
+  static fs::path make_root(int copies) {
+    const fs::path root = fs::temp_directory_path() / ("morlo_purchase_bench_" + std::to_string(::getpid()) + "_" +
+                                                       std::to_string(copies));
+    fs::create_directories(root / "shell");
+    return root;
+  }
+  explicit PurchaseBenchWorld(int copies) : root(make_root(copies)) {
+    context.console = [](std::string_view) {};
+    project = runtime::load_client_model(fs::path(MORLO_BINARY_DIR) / "shell" / "ui_scenes" / "client_ui.json", context,
+                                         {.bake_background = false, .load_covers = false});
+    auto& objects = project->model->states.front()->objects;
+    const std::size_t n = objects.size();
+    for (int c = 1; c < copies; ++c)
+      for (std::size_t i = 0; i < n; ++i) objects.push_back(std::make_unique<model::EditorObject>(*objects[i]));
+    project->rebuild_names();
+    runtime::note_visibility_changed(*project);
+    store.update([](Json& s) {
+      s["session"] = Json{{"logged_in", true}, {"username", "ann"}};
+      s["payment_methods"] = Json::array({{{"brand", "Visa"}, {"last4", "4242"}}});
+    });
+    for (auto& c : project->model->current().conditions) c.active = c.name == "Game: 3D Tavlo" || c.name == "Library";
+    flow.modal().open("Purchase");
+  }
+  ~PurchaseBenchWorld() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  static std::vector<services::ProductRecord> priced() {
+    std::vector<services::ProductRecord> out = services::builtin_products();
+    for (auto& p : out) p.price_cents = 499;
+    return out;
+  }
+  void frame() {
+    flow.apply_store_prices(*project);
+    flow.apply_owned_purchase_buttons(*project);
+    flow.apply_library_owned(*project);
+    flow.apply_confirm_overlay(*project);
+    flow.apply_to_model(*project);
+  }
+
+  fs::path root;
+  services::Context svc{.clock = std::make_shared<services::ManualClock>(),
+                        .random = std::make_shared<services::SystemRandom>(),
+                        .env = std::make_shared<services::MapEnvironment>(),
+                        .paths = {.shell_dir = root / "shell", .user_root = root / "user"},
+                        .http = std::make_shared<services::CurlHttpClient>(),
+                        .files = std::make_shared<services::FileOps>(),
+                        .vault = std::make_shared<services::KeyFileVault>(root / "user" / "token.key",
+                                                                          std::make_shared<services::SystemRandom>())};
+  services::LocalStateStore store{svc};
+  services::ApiClient api{svc, store};
+  services::Referrals referrals{svc, store};
+  services::Accounts accounts{svc, store, api, referrals};
+  services::FeatureFlags flags{svc, api, {.preset = Json{{"games_free", false}}}};
+  services::Catalog catalog{svc, store, api, referrals, flags, priced()};
+  services::Packages packages{svc, api};
+  services::Checkout checkout{svc, store, api, catalog, flags, packages};
+  services::Identity identity{svc, store, api};
+  services::Launcher launcher{svc, api, flags, packages, identity};
+  services::EloRatings elo{store};
+  runtime::ClientContext context;
+  std::unique_ptr<runtime::PlayProject> project;
+  screens::PurchaseFlow flow{{.store = &store, .catalog = &catalog, .flags = &flags, .api = &api, .checkout = &checkout,
+                              .launcher = &launcher, .elo = &elo, .accounts = &accounts, .console = [](std::string_view) {}}};
+};
+
+void BM_PurchaseBindingsFrame(benchmark::State& state) {
+  PurchaseBenchWorld w(static_cast<int>(state.range(0)));
+  w.frame();  // the first frame records positions and lays the Library out
+  const long long before = bench::allocation_count();
+  long long frames = 0;
+  for (auto _ : state) {
+    w.frame();
+    ++frames;
+  }
+  state.counters["objects"] = static_cast<double>(w.project->model->states.front()->objects.size());
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::allocation_count() - before) / static_cast<double>(std::max(1LL, frames));
+}
+BENCHMARK(BM_PurchaseBindingsFrame)->Arg(1)->Arg(4);
+
+}  // namespace

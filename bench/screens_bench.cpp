@@ -1,9 +1,12 @@
 // bench/screens_bench.cpp — one frame of the text fields with the chat draft: empty, and an unchanged
-// 500-character draft, whose wrap is kept from frame to frame.
+// 500-character draft, whose wrap is kept from frame to frame; and one frame (layout and draw) of a
+// clipped card list of 10 and of 1,000 items, which should cost about the same: only the cards in
+// the window are copied.
 #include <benchmark/benchmark.h>
 
 #include "bench/counting_draw.h"
 #include "designer/model/records.h"
+#include "screens/clip_scroll.h"
 #include "screens/text_input.h"
 
 namespace {
@@ -42,5 +45,49 @@ void BM_FrameUnchanged500Draft(benchmark::State& state) {
   frame(state, text);
 }
 BENCHMARK(BM_FrameUnchanged500Draft);
+
+// The Events list as authored: a window, a track, a card with four texts and a second column.
+std::unique_ptr<runtime::PlayProject> card_project() {
+  auto p = std::make_unique<runtime::PlayProject>();
+  auto rect = [&](const char* name, double x, double y, double w, double h) {
+    model::EditorObject o{.name = name, .kind = std::string(model::KIND_RECTANGLE), .x = x, .y = y};
+    o.rect_w = w;
+    o.rect_h = h;
+    model::append_object(p->model->current(), std::move(o));
+  };
+  auto text = [&](const char* name, double x, double y) {
+    model::EditorObject o{.name = name, .kind = std::string(model::KIND_TEXTBOX), .x = x, .y = y};
+    o.text = name;
+    o.font_size = 16;
+    model::append_object(p->model->current(), std::move(o));
+  };
+  rect("Window", 750, 638, 1352, 676);
+  rect("Track", 1410, 638, 8, 660);
+  rect("Card", 410, 368, 640, 104);
+  rect("Card 2", 1074, 368, 640, 104);
+  text("Game", 290, 350);
+  text("Date", 230, 390);
+  text("Time", 350, 390);
+  text("Fee", 630, 368);
+  p->rebuild_names();
+  return p;
+}
+
+void BM_ClipListFrame(benchmark::State& state) {
+  auto project = card_project();
+  screens::ClipList list("bench", "Window", "Track", {},
+                         {{"Card", ""}, {"Game", "game"}, {"Date", "date"}, {"Time", "time"}, {"Fee", "fee"}},
+                         {"Card", "Card 2"});
+  const int items = static_cast<int>(state.range(0));
+  const screens::ClipList::TextFn text = [](int, std::string_view role) { return std::string(role); };
+  bench::CountingDraw draw;
+  list.scroll = 200;
+  for (auto _ : state) {
+    list.layout(*project, items);
+    list.draw(draw, *project, items, text);
+    benchmark::DoNotOptimize(draw.calls);
+  }
+}
+BENCHMARK(BM_ClipListFrame)->Arg(10)->Arg(1000);
 
 }  // namespace

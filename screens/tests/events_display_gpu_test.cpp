@@ -4,27 +4,12 @@
 // screen with and without the game, the match screen, the automatic start, and both brackets.
 #include <gtest/gtest.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
-
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 
-#include "designer/scene/scene_hooks.h"
+#include "screens/tests/display_capture.h"
 #include "screens/tests/events_fixture.h"
-#include "shared_engine/font_registry.h"
-#include "shared_engine/renderer.h"
-#include "shell/runtime/scene_draw.h"
-#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/x11_capture.h"
 
 namespace morlo::screens {
 namespace {
@@ -38,10 +23,7 @@ constexpr int H = 1000;
 class EventsDisplayGpuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine::reset_font_folders();
-    scene::install_scene_hooks();
-    renderer_ = std::make_unique<engine::VulkanRenderer>(
-        W, H, "Morlo events", engine::RendererOptions{.pixel_camera = true, .lock_aspect = false});
+    renderer_ = testing::open_display_renderer(W, H, "Morlo events");
   }
   static void TearDownTestSuite() {
     if (renderer_) renderer_->close();
@@ -57,22 +39,9 @@ class EventsDisplayGpuTest : public ::testing::Test {
   // Prepares and draws frames until the capture is whole, writes it and hands it back.
   morlo::testing::CapturedImage frame(const std::string& name) {
     auto& p = *w.project;
-    renderer_->engine().clear_rgb = p.client_bg;
-    renderer_->set_pixel_camera({.width = p.view.w, .height = p.view.h, .origin_x = p.view.x0, .origin_y = p.view.y0});
-    EXPECT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer_->window)));
-    morlo::testing::CapturedImage shot;
-    for (int i = 0; i < 6; ++i) {
-      w.ui.prepare(p);
-      runtime::draw_client_frame(*renderer_, p, w.ctx.context);
-      renderer_->render_frame({.poll = false});
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer_->window));
-      if (captured.ok && captured.image.width >= W && captured.image.height >= H) shot = std::move(captured.image);
-    }
-    EXPECT_GE(shot.width, W);
-    EXPECT_TRUE(morlo::testing::write_png(morlo::testing::test_output_dir() / "screens" / "events" / (name + ".png"),
-                                          shot.width, shot.height, shot.rgba));
-    return shot;
+    return testing::capture_client_frame(*renderer_, p, w.ctx.context, W, H,
+                                         morlo::testing::test_output_dir() / "screens" / "events" / (name + ".png"),
+                                         [this, &p] { w.ui.prepare(p); });
   }
 
   // How many pixels of a design box answer the test.

@@ -177,9 +177,9 @@ const std::optional<ListGeometry>& ClipList::layout(runtime::PlayProject& projec
   if (EditorObject* t = project.find(track_name_)) {
     g.track_x = t->x;
     if (t->rect_w != 0) g.track_w = t->rect_w;
-    const ColorSpec* spec = t->rect_layer_colors.empty() ? nullptr : &t->rect_layer_colors.back();
-    if (spec && !spec->stops.empty()) g.track_col = spec->stops.front();
-    else if (!spec) g.track_col = t->color;
+    const ColorSpec* layer = t->rect_layer_colors.empty() ? nullptr : &t->rect_layer_colors.back();
+    if (layer && !layer->stops.empty()) g.track_col = layer->stops.front();
+    else if (!layer) g.track_col = t->color;
   }
   g.track_y0 = g.content.y0 + TRACK_INSET;
   g.track_y1 = g.content.y1 - TRACK_INSET;

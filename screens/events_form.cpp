@@ -19,14 +19,14 @@ using runtime::PlayProject;
 
 namespace {
 
-struct FieldSpec {
+struct FieldRule {
   const char* key;
   const char* object;
   const char* label;
   std::size_t max_chars;
   std::string_view allowed;
 };
-constexpr FieldSpec FIELDS[] = {
+constexpr FieldRule FIELDS[] = {
     {"month", "8", "Month", 2, "0123456789"},      {"day", "9", "Day", 2, "0123456789"},
     {"year", "2026", "Year", 4, "0123456789"},     {"start", "12", "Time", 5, "0123456789:"},
     {"end", "12 2", "Time", 5, "0123456789:"},     {"ampm", "am", "AM/PM", 2, "aAmMpP"},
@@ -36,7 +36,7 @@ constexpr FieldSpec FIELDS[] = {
 constexpr const char* VALIDATION_ORDER[] = {"month", "day", "year", "start", "end", "ampm", "ampm2", "min", "cap"};
 constexpr engine::Color CARET_COLOR{0.08, 0.08, 0.12, 1};
 
-const FieldSpec* spec_of(std::string_view key) {
+const FieldRule* rule_of(std::string_view key) {
   for (const auto& f : FIELDS)
     if (key == f.key) return &f;
   return nullptr;
@@ -174,7 +174,7 @@ void EventsUi::validate_date(bool final) {
 }
 
 bool EventsUi::commit_field(const std::string& key) {
-  const FieldSpec* spec = spec_of(key);
+  const FieldRule* rule = rule_of(key);
   auto invalid = [&](const char* label) {
     set_status(std::string("Invalid ") + label, true);
     return false;
@@ -187,31 +187,31 @@ bool EventsUi::commit_field(const std::string& key) {
     form_["entry"] = "0";
     return true;
   }
-  if (!spec) return true;
+  if (!rule) return true;
   const std::string value = trim(form_[key]);
   if (key == "min" || key == "cap") {
-    if (!all_digits(value) || value.size() > 9) return invalid(spec->label);
+    if (!all_digits(value) || value.size() > 9) return invalid(rule->label);
     long long n = std::clamp<long long>(std::stoll(value), 2, 128);
     if (key == "cap") n = std::max(n, as_int(form_["min"]).value_or(2));
     form_[key] = std::to_string(n);
-    return valid(spec->label);
+    return valid(rule->label);
   }
   if (key == "month" || key == "day" || key == "year") {
-    if (!all_digits(value)) return invalid(spec->label);
-    if (key == "year" && value.size() != 4) return invalid(spec->label);
+    if (!all_digits(value)) return invalid(rule->label);
+    if (key == "year" && value.size() != 4) return invalid(rule->label);
     validate_date(true);
-    return valid(spec->label);
+    return valid(rule->label);
   }
   if (key == "start" || key == "end") {
     const auto clock = normalize_clock(value);
-    if (!clock) return invalid(spec->label);
+    if (!clock) return invalid(rule->label);
     form_[key] = *clock;
-    return valid(spec->label);
+    return valid(rule->label);
   }
   if (key == "ampm" || key == "ampm2") {
-    if (!ampm_valid(value)) return invalid(spec->label);
+    if (!ampm_valid(value)) return invalid(rule->label);
     form_[key] = norm_ampm(value);
-    return valid(spec->label);
+    return valid(rule->label);
   }
   return true;
 }
@@ -366,8 +366,8 @@ void EventsUi::apply_create(PlayProject& project) {
 void EventsUi::draw_focused_caret(engine::DrawApi& renderer, PlayProject& project) {
   if (focus_.empty()) return;
   if (static_cast<long long>(std::floor(now() * 2)) % 2 != 0) return;
-  const FieldSpec* spec = spec_of(focus_);
-  EditorObject* o = spec ? project.find(spec->object) : nullptr;
+  const FieldRule* rule = rule_of(focus_);
+  EditorObject* o = rule ? project.find(rule->object) : nullptr;
   if (!o) return;
   const std::string& text = o->text;
   const long long index = std::clamp<long long>(caret_, 0, static_cast<long long>(text.size()));
@@ -517,10 +517,10 @@ bool EventsUi::form_key(std::string_view key) {
 
 bool EventsUi::handle_char(std::string_view ch) {
   if (focus_.empty() || ch.size() != 1) return false;
-  const FieldSpec* spec = spec_of(focus_);
-  if (!spec) return false;
+  const FieldRule* rule = rule_of(focus_);
+  if (!rule) return false;
   std::string& value = form_[focus_];
-  if (value.size() >= spec->max_chars || spec->allowed.find(ch[0]) == std::string_view::npos) return true;
+  if (value.size() >= rule->max_chars || rule->allowed.find(ch[0]) == std::string_view::npos) return true;
   caret_ = std::clamp(caret_, 0, static_cast<int>(value.size()));
   value.insert(static_cast<std::size_t>(caret_), 1, ch[0]);
   ++caret_;

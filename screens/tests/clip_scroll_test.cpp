@@ -3,6 +3,7 @@
 // authored objects put back after every copy.
 #include "screens/clip_scroll.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,19 @@ TEST(ClipList, PlateFillsBelowTheWindowInTheClientColour) {
     }
   }
   EXPECT_TRUE(plate);
+  // Without a readable view the plate is 160 high in the fallback grey.
+  g.project->view.h = std::nan("");
+  RecordingRenderer fallback;
+  g.list.draw(fallback, *g.project, 2, {});
+  bool grey = false;
+  for (const auto* p : fallback.args_of<engine::RectangleOptions>(rec::DrawCall::OverlayRectangle)) {
+    if (p->color && std::abs(p->color->r - 80 / 255.0) < 1e-9 && p->center && p->lengths) {
+      grey = true;
+      EXPECT_DOUBLE_EQ(p->lengths->height, 160);
+      EXPECT_DOUBLE_EQ(p->center->y - 80, 402);
+    }
+  }
+  EXPECT_TRUE(grey);
 }
 
 TEST(ClipList, NoItemsDrawsOnlyTheTrack) {

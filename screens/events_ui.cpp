@@ -176,9 +176,15 @@ void EventsUi::apply_conditions(PlayProject& project) {
     }
   }
   try {
-    for (auto& c : project.model->current().conditions)
-      if (one_of(c.name, OTHER_SHELL_PAGES)) c.active = false;
-    runtime::note_visibility_changed(project);
+    bool changed = false;
+    for (auto& c : project.model->current().conditions) {
+      if (c.active && one_of(c.name, OTHER_SHELL_PAGES)) {
+        c.active = false;
+        changed = true;
+      }
+    }
+    // Only a real change drops the visible-object cache: this runs every frame.
+    if (changed) runtime::note_visibility_changed(project);
   } catch (const std::exception&) {
   }
   const bool sure = confirm_ && (screen_ == Screen::Create || screen_ == Screen::Detail);
@@ -325,8 +331,8 @@ bool EventsUi::open_game_purchase(PlayProject& project) {
   return true;
 }
 
-void EventsUi::tick_auto_launch() {
-  for (const auto& t : list()) {
+void EventsUi::tick_auto_launch(const std::vector<services::TournamentRecord>& listed) {
+  for (const auto& t : listed) {
     if (t.id.empty()) continue;
     auto it = prev_status_.find(t.id);
     const std::string before = it == prev_status_.end() ? std::string() : it->second;
@@ -412,10 +418,11 @@ void EventsUi::prepare(PlayProject& project) {
     return;
   }
   unfill_panels(project);
-  const int n = static_cast<int>(list().size());
+  frame_list_ = list();
+  const int n = static_cast<int>(frame_list_.size());
   if (cond_active(project, "Home")) apply_home_cards(project, n);
   apply_conditions(project);
-  tick_auto_launch();
+  tick_auto_launch(frame_list_);
   if (!events_page_active(project)) return;
   switch (screen_) {
     case Screen::List: apply_list_cards(project, n); break;

@@ -148,7 +148,7 @@ class EventsUi : public runtime::EventsSlot {
   void login_only(runtime::PlayProject& project);
 
   // Navigation and the join flow.
-  void tick_auto_launch();
+  void tick_auto_launch(const std::vector<services::TournamentRecord>& listed);
   void join_button(runtime::PlayProject& project);
   void finish_join(runtime::PlayProject& project);
   void confirm_no(runtime::PlayProject& project);
@@ -205,7 +205,7 @@ class EventsUi : public runtime::EventsSlot {
   std::vector<Hit> hits_;
   std::map<std::string, std::string, std::less<>> prev_status_;
   std::set<std::string, std::less<>> auto_launched_;
-  // The tournaments read once per prepare and draw, for the text function of the lists.
+  // The tournaments read once per preparation and once per drawing (the lists' texts).
   std::vector<services::TournamentRecord> frame_list_;
 };
 

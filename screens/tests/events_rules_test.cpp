@@ -150,6 +150,12 @@ TEST(EventsBracket, LargeBracketsKeyTheirSidesAndOnlyTheLastRoundIsTheFinal) {
   const std::vector<std::string> twelve_keys = {"L0-0", "L0-1", "L0-2", "L0-3", "R0-0", "R0-1", "R0-2", "R0-3",
                                                 "L1-0", "L1-1", "R1-0", "R1-1"};
   EXPECT_EQ(twelve, twelve_keys);
+  // Sixteen players with the first round done: the open second round fills L1/R1, "F" stays empty.
+  const auto open16 = keys(bracket_slots(16, bracket(16, 1)));
+  ASSERT_EQ(open16.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(open16.begin() + 8, open16.end()),
+            (std::vector<std::string>{"L1-0", "L1-1", "R1-0", "R1-1"}));
+  EXPECT_EQ(std::count(open16.begin(), open16.end(), "F"), 0);
   const auto done16 = keys(bracket_slots(16, bracket(16, 3)));
   ASSERT_EQ(done16.size(), 8u + 4 + 2 + 1);
   EXPECT_EQ(done16[12], "L2-0");

@@ -13,7 +13,7 @@
 #include "shared_engine/font_registry.h"
 #include "shell/services/catalog.h"
 #include "tests/support/temp_dir.h"
-#include "screens/tests/display_frames.h"
+#include "screens/tests/display_capture.h"
 
 namespace morlo::screens {
 namespace {
@@ -33,10 +33,7 @@ struct Box {
 class PurchaseDisplayGpuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine::reset_font_folders();
-    scene::install_scene_hooks();
-    renderer_ = std::make_unique<engine::VulkanRenderer>(
-        W, H, "Morlo purchase", engine::RendererOptions{.pixel_camera = true, .lock_aspect = false});
+    renderer_ = testing::open_display_renderer(W, H, "Morlo purchase");
   }
   static void TearDownTestSuite() {
     if (renderer_) renderer_->close();
@@ -56,7 +53,8 @@ class PurchaseDisplayGpuTest : public ::testing::Test {
     auto& p = w.pr();
     w.flow->tick_checkout(p);
     if (w.flow->payform_active()) w.flow->payform_apply(p, base_page());
-    return testing::draw_and_capture(*renderer_, p, w.ctx.context, W, H, std::filesystem::path("purchase") / (name + ".png"));
+    return testing::capture_client_frame(*renderer_, p, w.ctx.context, W, H,
+                                         morlo::testing::test_output_dir() / "screens" / "purchase" / (name + ".png"));
   }
   std::string base_page() {
     auto* f = w_->flow.get();

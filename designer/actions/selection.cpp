@@ -41,7 +41,8 @@ KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& refer
     EditorObject* o = ix.find(r);
     if (!o || !scene::is_condition_active(model, o)) continue;
     if (scene_only && !scene::is_scene_pickable(model, o)) continue;
-    out.insert(obj_key(*o));
+    // References mostly come from a sorted set already, so the end is nearly always the place.
+    out.insert(out.end(), obj_key(*o));
   }
   return out;
 }
@@ -58,9 +59,9 @@ KeySet snapshot_of(EditorModel& model, const Session& session, const StateIndex&
   auto add = [&](const std::string& ref) {
     if (ref.empty()) return;
     if (EditorObject* o = ix.find(ref)) {
-      out.insert(obj_key(*o));
+      out.insert(out.end(), obj_key(*o));
     } else {
-      out.insert(ref);
+      out.insert(out.end(), ref);
     }
   };
   for (const std::string& m : session.multi_objects) add(m);
@@ -79,7 +80,7 @@ void sync_hitboxes(EditorModel& model, Session& session, const StateIndex& ix) {
   // whole snapshot first.
   KeySet hit;
   const auto visit = [&](const std::string& ref) {
-    if (EditorObject* o = ix.find(ref); o && o->has_hitbox) hit.insert(obj_key(*o));
+    if (EditorObject* o = ix.find(ref); o && o->has_hitbox) hit.insert(hit.end(), obj_key(*o));
   };
   for (const std::string& m : session.multi_objects) visit(m);
   if (model.selected_object) visit(*model.selected_object);

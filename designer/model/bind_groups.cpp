@@ -18,36 +18,53 @@ std::string group_id(const EditorObject& object) { return std::string(trim(objec
 // The referenced objects and their partners, each once, in the order they were reached. The state
 // is indexed once (first object per name and per kind and name, members per group), so a large box
 // of references costs one pass over the state instead of one per reference.
+// A kind and name as views into an object, hashed together.
+struct KindName {
+  std::string_view kind;
+  std::string_view name;
+  bool operator==(const KindName&) const = default;
+};
+
+struct KindNameHash {
+  size_t operator()(const KindName& k) const {
+    const size_t a = std::hash<std::string_view>{}(k.kind);
+    return a ^ (std::hash<std::string_view>{}(k.name) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+
 std::vector<EditorObject*> expand_objects(EditorModel& model, std::span<const std::string> names) {
   std::vector<EditorObject*> found;
   EditorState& state = model.current();
   if (names.empty() || state.objects.empty()) return found;
-  std::unordered_map<std::string_view, EditorObject*> by_name;
-  std::unordered_map<std::string, EditorObject*> by_key;
-  std::unordered_map<std::string, std::vector<EditorObject*>> groups;
+  const size_t n = state.objects.size();
+  std::unordered_map<std::string_view, EditorObject*> by_name(2 * n);
+  std::unordered_map<KindName, EditorObject*, KindNameHash> by_key(2 * n);
+  // Members per group, keyed by the trimmed group text, which lives as long as the objects do.
+  std::unordered_map<std::string_view, std::vector<EditorObject*>> groups;
   for (const ObjectPtr& object : state.objects) {
     by_name.try_emplace(object->name, object.get());
-    by_key.try_emplace(object_key(*object), object.get());
-    if (std::string group = group_id(*object); !group.empty()) groups[std::move(group)].push_back(object.get());
+    by_key.try_emplace(KindName{object->kind, object->name}, object.get());
+    if (const std::string_view group = trim(object->bind_group); !group.empty()) groups[group].push_back(object.get());
   }
-  std::unordered_set<const EditorObject*> seen;
-  std::unordered_set<std::string> expanded;
+  std::unordered_set<const EditorObject*> seen(2 * names.size());
+  std::unordered_set<std::string_view> expanded;
   const auto add = [&](EditorObject* object) {
     if (seen.insert(object).second) found.push_back(object);
   };
+  found.reserve(names.size());
   for (const std::string& name : names) {
     if (name.empty()) continue;
-    const ParsedObjectKey parsed = parse_object_key(name);
+    const ObjectKeyView parsed = parse_object_key_view(name);
     EditorObject* object = nullptr;
     if (parsed.kind) {
-      const auto it = by_key.find(object_key(*parsed.kind, parsed.name));
+      const auto it = by_key.find(KindName{*parsed.kind, parsed.name});
       if (it != by_key.end()) object = it->second;
     } else if (const auto it = by_name.find(parsed.name); it != by_name.end()) {
       object = it->second;
     }
     if (object == nullptr) continue;
     add(object);
-    std::string group = group_id(*object);
+    const std::string_view group = trim(object->bind_group);
     if (group.empty() || !expanded.insert(group).second) continue;
     for (EditorObject* other : groups[group]) add(other);
   }

@@ -24,6 +24,7 @@
 #include "designer/model/geometry.h"
 #include "designer/model/records.h"
 #include "designer/scene/object_geometry.h"
+#include "designer/scene/ordered_draft.h"
 #include "designer/scene/resize_gizmo.h"
 
 namespace morlo::scene {
@@ -121,7 +122,7 @@ struct Session {
   std::string modal_kind;
   std::string modal_title;
   std::string modal_field_focus;
-  std::map<std::string, double, std::less<>> points_draft;
+  OrderedDraft points_draft;  // in the order it was filled in, which is the order the dialog shows
   int layers_draft = 1;
   std::vector<ColorSpec> layers_colors_draft;
   std::vector<double> layers_gaps_draft;

@@ -111,7 +111,7 @@ void text_in_box(SpriteLists& sprites, const GlyphBank& glyphs, std::string_view
 
 namespace {
 
-using Draft = std::map<std::string, double, std::less<>>;
+using Draft = scene::OrderedDraft;
 
 // The i of a key "x<digits>" or "y<digits>", else -1.
 int coord_index(std::string_view key, char axis) {

@@ -53,9 +53,9 @@ bool ensure_rgb_shell(TextureBank& bank);
 bool ensure_layers_shell(TextureBank& bank);
 
 // Points dialog rules on a draft.
-int points_n(const std::map<std::string, double, std::less<>>& draft);
-bool points_is_xy_size(const std::map<std::string, double, std::less<>>& draft);
-double points_all_display(const std::map<std::string, double, std::less<>>& draft);
+int points_n(const scene::OrderedDraft& draft);
+bool points_is_xy_size(const scene::OrderedDraft& draft);
+double points_all_display(const scene::OrderedDraft& draft);
 // Width and height of the Points dialog.
 std::pair<double, double> points_size(const Session& session);
 

@@ -29,6 +29,22 @@ TEST(StateIndex, AgreesWithTheModelLookup) {
   EXPECT_EQ(ix.find(""), nullptr);
 }
 
+TEST(StateIndex, RebuildReusesTheStorageWithoutStaleAnswers) {
+  testing::Project p;
+  StateIndex ix;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 40 * (round + 1); ++i) p.rect("R" + std::to_string(round) + "_" + std::to_string(i), i, i);
+    ix.rebuild(p.model);
+    for (int i = 0; i < 40 * (round + 1); ++i) {
+      const std::string name = "R" + std::to_string(round) + "_" + std::to_string(i);
+      EXPECT_EQ(ix.find(name), model::get_object(p.model, name)) << name;
+    }
+    p.state().objects.clear();
+    ix.rebuild(p.model);
+    EXPECT_EQ(ix.find("R" + std::to_string(round) + "_0"), nullptr);
+  }
+}
+
 TEST(StateIndex, EmptyAtTheForestRoot) {
   testing::Project p;
   p.rect("A", 1, 1);

@@ -163,7 +163,7 @@ TEST_F(ModalTest, ExportBodyLines) {
 
 struct PointsCase {
   std::string label;
-  std::map<std::string, double, std::less<>> draft;
+  scene::OrderedDraft draft;
   std::string kind;
   double w, h;
   int point_rows;
@@ -233,8 +233,11 @@ TEST_F(ModalTest, KeyValueRowsAllFieldAndItsEdit) {
   EXPECT_EQ(label("valt:Up"), "4");
   EXPECT_EQ(label("valt:Down"), "12");  // the edit buffer, not the value
   EXPECT_FALSE(box(hit_kind::MODAL_FIELD, "_hidden"));
-  // The session keeps the draft sorted by key, so the first value in draft order is Down's.
-  EXPECT_EQ(label("valt:All"), "5.5");
+  // All starts from the first value filled in, and the rows keep that order.
+  EXPECT_EQ(label("valt:All"), "4");
+  const auto up = quad("kl:Up:0"), down = quad("kl:Down:0");
+  ASSERT_TRUE(up && down);
+  EXPECT_LT(sprites.y0[*up], sprites.y0[*down]);
   const HitBox* all_minus = nullptr;
   for (const HitBox& b : hits.boxes) {
     if (b.kind == hit_kind::MODAL_STEP && b.id == "All" && b.data == "-") all_minus = &b;
@@ -244,6 +247,31 @@ TEST_F(ModalTest, KeyValueRowsAllFieldAndItsEdit) {
   EXPECT_EQ(all_minus->x1, x0 + 316);
   EXPECT_GT(caret_quads(), 0u);
 }
+
+struct AllFieldCase {
+  std::string label;
+  scene::OrderedDraft draft;
+  std::string kind;
+  std::string all;
+};
+
+class PointsAllFieldTest : public ModalTest, public ::testing::WithParamInterface<AllFieldCase> {};
+
+TEST_P(PointsAllFieldTest, AllShowsTheFirstValueFilledIn) {
+  session.points_draft = GetParam().draft;
+  session.modal_kind = GetParam().kind;
+  open("points");
+  EXPECT_EQ(label("valt:All"), GetParam().all);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Drafts, PointsAllFieldTest,
+    ::testing::Values(
+        AllFieldCase{"padding", {{"Up", 4}, {"Down", 5}, {"Left", 6}, {"Right", 7}}, "", "4"},
+        AllFieldCase{"points", {{"x0", 1}, {"y0", 2}, {"x1", 3}, {"y1", 4}, {"size_x", 5}, {"size_y", 6}, {"n", 2}},
+                     "", "1"},
+        AllFieldCase{"size_first", {{"size_x", 5}, {"size_y", 6}, {"x0", 1}, {"y0", 2}, {"n", 1}}, "", "5"},
+        AllFieldCase{"hidden_first", {{"_keys", 9}, {"n", 3}, {"Right", 7}, {"Up", 4}}, "", "7"}),
+    [](const auto& info) { return info.param.label; });
 
 // ---- RGB Values --------------------------------------------------------------------------------
 

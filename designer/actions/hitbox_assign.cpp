@@ -12,6 +12,7 @@
 #include "designer/model/object_ops.h"
 #include "designer/model/text_rules.h"
 #include "designer/sprites/dirty.h"
+#include "designer/sprites/hitbox_action_label.h"
 
 namespace morlo::actions {
 
@@ -376,6 +377,27 @@ bool open_hitbox_actions_modal(EditorModel& model, Session& session) {
   session.modal_title = "Actions - " + object->name;
   sprites::mark(session, sprites::MODAL, sprites::STATES);
   say("actions menu: " + object->name + " (" + std::to_string(session.hitbox_actions_draft.size()) + " action(s))");
+  return true;
+}
+
+bool delete_hitbox_action_at(EditorModel& model, Session& session, long long index) {
+  if (session.modal != HITBOX_ACTIONS_MODAL) return false;
+  const std::string_view kind = session.modal_kind;
+  EditorObject* object = kind.starts_with("obj:") ? resolve_obj(model, kind.substr(4)) : nullptr;
+  if (!object) {
+    say("Actions: target missing");
+    return false;
+  }
+  auto& draft = session.hitbox_actions_draft;
+  if (index < 0 || index >= static_cast<long long>(draft.size())) return false;
+  const std::string label = sprites::format_hitbox_action_label(draft[static_cast<size_t>(index)]);
+  draft.erase(draft.begin() + index);
+  // No OK step: what is left is written at once.
+  object->hitbox_actions = draft;
+  session.hitbox_actions_scroll =
+      std::clamp(session.hitbox_actions_scroll, 0, std::max(0, static_cast<int>(draft.size()) - 1));
+  say("deleted action [" + std::to_string(index) + "] " + label);
+  sprites::mark(session, sprites::MODAL, sprites::STATES, sprites::SCENE);
   return true;
 }
 

@@ -152,6 +152,23 @@ TEST_F(HitboxAssignTest, OpeningTheActionsDialogEndsAssignmentAndCopiesTheRecord
   EXPECT_EQ(p.session.hitbox_actions_draft, model::ActionList{nav("Home", "click")});
 }
 
+TEST_F(HitboxAssignTest, DeletingAnActionWritesTheRestAtOnce) {
+  pad->hitbox_actions = {nav("Home", "click"), nav("Shop", "hover")};
+  EXPECT_FALSE(delete_hitbox_action_at(p.model, p.session, 0));  // the dialog is not open
+  p.model.selected_hitbox = Project::key(*pad);
+  ASSERT_TRUE(open_hitbox_actions_modal(p.model, p.session));
+  p.session.hitbox_actions_scroll = 1;
+  EXPECT_FALSE(delete_hitbox_action_at(p.model, p.session, 2));
+  EXPECT_FALSE(delete_hitbox_action_at(p.model, p.session, -1));
+  ASSERT_TRUE(delete_hitbox_action_at(p.model, p.session, 0));
+  EXPECT_EQ(pad->hitbox_actions, model::ActionList{nav("Shop", "hover")});
+  EXPECT_EQ(p.session.hitbox_actions_scroll, 0);
+  EXPECT_NE(out().find("[hitbox] deleted action [0] [Click] "), std::string::npos);
+  ::testing::internal::CaptureStdout();
+  p.session.modal_kind = "obj:rectangle\x1fGone";
+  EXPECT_FALSE(delete_hitbox_action_at(p.model, p.session, 0));
+}
+
 TEST_F(HitboxAssignTest, SetActionForAVariableNeedsAChipAndAWholeValue) {
   p.state().variables.push_back({.name = "Glow"});
   begin();

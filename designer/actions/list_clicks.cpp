@@ -2,7 +2,6 @@
 #include "designer/actions/list_clicks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "common/numbers.h"
 #include "common/utf8.h"
 #include "designer/actions/conventions.h"
+#include "designer/actions/list_ids.h"
 #include "designer/actions/hitbox_assign.h"
 #include "designer/actions/list_edit_hooks.h"
 #include "designer/model/games_library.h"
@@ -24,14 +24,6 @@ using sprites::mark;
 namespace flag = sprites;
 
 constexpr double LIST_CHAR_W = 7.5;  // one character of the 13-pixel list font
-
-std::optional<int> whole_id(std::string_view text) {
-  int out = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return out;
-}
 
 void forget_double_click(Session& session) {
   session.last_list_click_t = 0.0;

@@ -2,11 +2,11 @@
 #include "designer/actions/list_drag.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 #include "common/log.h"
 #include "designer/actions/conventions.h"
+#include "designer/actions/list_ids.h"
 #include "designer/model/object_ops.h"
 #include "designer/sprites/bottom_layout.h"
 #include "designer/sprites/bottom_ui.h"
@@ -16,14 +16,6 @@
 namespace morlo::actions {
 
 namespace {
-
-std::optional<int> whole_id(std::string_view text) {
-  int out = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return out;
-}
 
 // The kinds an object column lists, or the object's own kind when the column lists none.
 std::vector<std::string> column_kinds(int col, std::string_view own_kind) {

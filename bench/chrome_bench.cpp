@@ -1,15 +1,17 @@
 // bench/chrome_bench.cpp — the designer chrome's per-frame work: the cached text width every label
-// rests on, cutting a long name to a small width, and the whole Create Object panel rebuilt with
-// eight selected rows. Figures are ratios against a bare hash-map lookup and a whole-text measure,
-// and heap allocations per call.
+// rests on, cutting a long name to a small width, the whole Create Object panel rebuilt with eight
+// selected rows, and the whole editor frame. Figures are ratios against a bare hash-map lookup and a
+// whole-text measure, and heap allocations per call.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <unordered_map>
 
+#include "designer/chrome/chrome_frame.h"
 #include "designer/chrome/chrome_text.h"
 #include "designer/chrome/create_rows.h"
 #include "designer/chrome/rgb_picker.h"
@@ -130,5 +132,79 @@ void BM_RgbPickerHueSweep(benchmark::State& state) {
   state.counters["plane_rebuilt"] = static_cast<double>(rebuilt);
 }
 BENCHMARK(BM_RgbPickerHueSweep);
+
+// The frame's project: n objects spread over the listed kinds (every fifth with a hitbox, some
+// tagged or gated), 20 conditions, 10 variables of 5 values, 8 objects selected.
+struct FrameProject {
+  model::EditorModel m;
+  model::EditorSettings settings;
+  chrome::ChromeState ui;
+};
+
+void fill_frame_project(FrameProject& p, int n_objects) {
+  const std::array<std::string_view, 5> kinds = {model::KIND_TEXTBOX, model::KIND_LINE, model::KIND_TRIANGLE,
+                                                 model::KIND_RECTANGLE, model::KIND_GENERIC};
+  model::EditorState& s = p.m.current();
+  for (int i = 0; i < 20; ++i) s.conditions.push_back({"Cond " + std::to_string(i), i % 3 == 0});
+  for (int v = 0; v < 10; ++v) {
+    s.variables.push_back({.name = "var" + std::to_string(v), .value = 2, .values = {1, 2, 3, 4, 5}});
+  }
+  s.variables[0].value_controls = {{.value = 3, .mode = "hover", .hitboxes = {"Obj 4"}}};
+  for (int i = 0; i < n_objects; ++i) {
+    auto& o = model::append_object(s, model::EditorObject{.name = "Obj " + std::to_string(i),
+                                                          .kind = std::string(kinds[static_cast<size_t>(i) % 5]),
+                                                          .has_hitbox = i % 5 == 4});
+    o.x = 100 + (i * 7) % 1200;
+    o.y = 100 + (i * 13) % 1200;
+    if (i % 7 == 0) o.condition_tags = {"Cond 0"};
+    if (i % 11 == 0) {
+      o.show_when_var = "var1";
+      o.show_when_equals = 2;
+    }
+  }
+  p.m.selected_object = "Obj 0";
+  p.m.selected_variable = "var1";
+  for (int i = 1; i < 8; ++i) p.ui.multi_objects.insert("Obj " + std::to_string(i));
+  p.settings.rgb_palette.assign(12, Rgb{0.4, 0.5, 0.6});
+  p.ui.selected_rgb_index = 3;
+}
+
+// build_chrome into lists kept from frame to frame (cleared and refilled), with the width cache warm.
+// "allocs_per_frame" must not grow with the object count: compare /20 with /200.
+void BM_BuildChromeKeptLists(benchmark::State& state) {
+  chrome::detail::reset_chrome_process_state();
+  FrameProject p;
+  fill_frame_project(p, static_cast<int>(state.range(0)));
+  p.ui.rgb_picker_open = state.range(1) != 0;
+  chrome::ChromeDrawLists lists;
+  for (int i = 0; i < 3; ++i) chrome::build_chrome(lists, p.ui, p.m, nullptr, &p.settings);
+  const long long before = morlo::bench::allocation_count();
+  for (auto _ : state) {
+    chrome::build_chrome(lists, p.ui, p.m, nullptr, &p.settings);
+    benchmark::DoNotOptimize(lists.hits.data());
+  }
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(morlo::bench::allocation_count() - before) / calls;
+  state.counters["entries"] =
+      static_cast<double>(lists.rectangles.size() + lists.lines.size() + lists.texts.size() + lists.triangles.size());
+  state.counters["hits"] = static_cast<double>(lists.hits.size());
+}
+BENCHMARK(BM_BuildChromeKeptLists)->Args({20, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+
+// The returning form, which starts from empty lists every frame; the kept form's cost is the floor.
+void BM_BuildChromeFreshLists(benchmark::State& state) {
+  chrome::detail::reset_chrome_process_state();
+  FrameProject p;
+  fill_frame_project(p, static_cast<int>(state.range(0)));
+  for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(chrome::build_chrome(p.ui, p.m, nullptr, &p.settings).hits.size());
+  const long long before = morlo::bench::allocation_count();
+  for (auto _ : state) {
+    chrome::ChromeDrawLists lists = chrome::build_chrome(p.ui, p.m, nullptr, &p.settings);
+    benchmark::DoNotOptimize(lists.hits.data());
+  }
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(morlo::bench::allocation_count() - before) / calls;
+}
+BENCHMARK(BM_BuildChromeFreshLists)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

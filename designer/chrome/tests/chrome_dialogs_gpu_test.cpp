@@ -22,6 +22,7 @@ Window glfwGetX11Window(GLFWwindow* window);
 #include "designer/chrome/layers_modal.h"
 #include "designer/chrome/rgb_picker.h"
 #include "designer/chrome/rgb_picker_layout.h"
+#include "designer/chrome/tests/chrome_pixels.h"
 #include "designer/model/editor_layout.h"
 #include "shared_engine/font_registry.h"
 #include "shared_engine/renderer.h"
@@ -35,35 +36,11 @@ namespace {
 constexpr int W = 1000;
 constexpr int H = 1000;
 
-struct Rgb8 {
-  int r, g, b;
-};
-
 // The design rectangle the window shows, square so the scale is the same both ways.
-struct View {
-  double x, y, side;
-  double scale() const { return W / side; }
-};
-
-Rgb8 at(const morlo::testing::CapturedImage& img, const View& v, double x, double y) {
-  const auto p = img.pixel(static_cast<int>(std::lround((x - v.x) * v.scale())),
-                           static_cast<int>(std::lround((y - v.y) * v.scale())));
-  return {p[0], p[1], p[2]};
-}
-
-bool near(Rgb8 p, const Rgb& want, int tolerance = 12) {
-  auto c = [](double v) { return static_cast<int>(std::lround(v * 255)); };
-  return std::abs(p.r - c(want[0])) <= tolerance && std::abs(p.g - c(want[1])) <= tolerance &&
-         std::abs(p.b - c(want[2])) <= tolerance;
-}
-
-::testing::AssertionResult near_at(const morlo::testing::CapturedImage& img, const View& v, double x, double y,
-                                   const Rgb& want, int tolerance = 12) {
-  const Rgb8 p = at(img, v, x, y);
-  if (near(p, want, tolerance)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel at design (" << x << ", " << y << ") is " << p.r << ", " << p.g << ", "
-                                       << p.b;
-}
+using View = testing::SquareView<W>;
+using testing::at;
+using testing::near;
+using testing::near_at;
 
 // The editor frame the dialogs lie over: scene, right panel and bottom strip.
 ChromeDrawLists frame() {

@@ -9,7 +9,7 @@
 #include "common/log.h"
 #include "designer/actions/conventions.h"
 #include "designer/actions/list_drag.h"
-#include "designer/actions/list_edit_hooks.h"
+#include "designer/actions/rgb_edits.h"
 #include "designer/model/games_library.h"
 #include "designer/model/object_ops.h"
 #include "designer/sprites/bottom_layout.h"
@@ -114,9 +114,7 @@ void add_variable(EditorModel& model, Session& session) {
 }
 
 void add_rgb_swatch(model::EditorSettings& settings, Session& session) {
-  const auto& open_rgb = list_edit_hooks().open_rgb;
-  if (!open_rgb) throw std::runtime_error("the RGB dialog is not available");
-  open_rgb(session, ColorSpec::solid(settings.default_textbox_color), "palette:-2", "RGB - new swatch");
+  open_palette_rgb(session, settings, -2);
   mark(session, flag::MODAL);
   log_line("bottom", "add rgb swatch (modal)");
 }

@@ -11,7 +11,7 @@
 #include "designer/actions/conventions.h"
 #include "designer/actions/list_ids.h"
 #include "designer/actions/hitbox_assign.h"
-#include "designer/actions/list_edit_hooks.h"
+#include "designer/actions/edit_commit.h"
 #include "designer/model/games_library.h"
 #include "designer/sprites/dirty.h"
 #include "designer/sprites/edit_caret.h"
@@ -90,7 +90,7 @@ void open_game(EditorModel& model, model::EditorSettings& settings, Session& ses
 
 bool game_row(EditorModel& model, model::EditorSettings& settings, Session& session, std::string_view id,
               std::string_view key, int mods, bool force) {
-  commit_open_edit(model, settings, session);
+  commit_edit(model, settings, session);
   const auto i = whole_id(key);
   if (!i) return true;
   const auto games = games_or_report("games", "list failed");
@@ -148,7 +148,7 @@ void pick_destination(EditorModel& model, Session& session, const std::string& n
 bool state_row(EditorModel& model, model::EditorSettings& settings, Session& session, std::string_view id,
                std::string_view key, int mods, bool force) {
   session.last_list_focus = "state";
-  commit_open_edit(model, settings, session);
+  commit_edit(model, settings, session);
   if (key.starts_with("flat:")) return true;
   const auto i = whole_id(key);
   auto& rows = model.listable_states();
@@ -191,7 +191,7 @@ bool only_selected_variable(EditorModel& model, const Session& session, const st
 bool var_row(EditorModel& model, model::EditorSettings& settings, Session& session, std::string_view key, int mods,
              bool force) {
   session.last_list_focus = "var";
-  commit_open_edit(model, settings, session);
+  commit_edit(model, settings, session);
   const std::string name(key);
   if (multi_mod(mods) && !force) {
     if (!session.multi_variables.erase(name)) session.multi_variables.insert(name);
@@ -215,7 +215,7 @@ bool var_row(EditorModel& model, model::EditorSettings& settings, Session& sessi
 bool obj_row(EditorModel& model, model::EditorSettings& settings, Session& session, std::string_view key) {
   session.last_list_focus = "obj";
   if (!resolve_obj(model, key)) return true;
-  commit_open_edit(model, settings, session);
+  commit_edit(model, settings, session);
   EditorObject* object = resolve_obj(model, key);  // the commit may have renamed or removed it
   if (!object) return true;
   if (session.hide_assign_mode) {
@@ -233,7 +233,7 @@ bool obj_row(EditorModel& model, model::EditorSettings& settings, Session& sessi
 
 bool hb_row(EditorModel& model, model::EditorSettings& settings, Session& session, std::string_view key) {
   session.last_list_focus = "hb";
-  commit_open_edit(model, settings, session);
+  commit_edit(model, settings, session);
   EditorObject* object = resolve_obj(model, key);
   if (!object) return true;
   const std::string k = obj_key(*object);
@@ -370,7 +370,7 @@ bool handle_list_row(EditorModel& model, model::EditorSettings& settings, Sessio
   if (kind == "state") return state_row(model, settings, session, row_id, key, mods, force_navigate);
   if (kind == "cond") {
     session.last_list_focus = "cond";
-    commit_open_edit(model, settings, session);
+    commit_edit(model, settings, session);
     pick_condition_row(model, session, key, mods);
     return true;
   }
@@ -389,7 +389,7 @@ bool handle_list_rename(EditorModel& model, model::EditorSettings& settings, Ses
     mark(session, flag::STATES);
     return true;
   }
-  if (session.editing_text) commit_open_edit(model, settings, session);
+  commit_edit(model, settings, session);
   const size_t colon = target.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string_view kind = target.substr(0, colon), key = target.substr(colon + 1);

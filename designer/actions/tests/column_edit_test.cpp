@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "designer/actions/list_edit_hooks.h"
 #include "designer/actions/tests/fixture.h"
 #include "designer/model/designer_paths.h"
 #include "designer/model/games_library.h"
@@ -85,21 +84,14 @@ TEST_F(ColumnEditTest, AddVariableAndObjectColumnsAndTheNewSwatchDialog) {
   EXPECT_NE(out().find("[bottom] add ignored col=4"), std::string::npos);
   recapture();
 
-  // Without the dialog's opener the press fails as a guarded step; with it the draft is seeded.
-  add(sprites::COL_RGBS);
-  EXPECT_NE(out().find("[bottom] add col=10 failed"), std::string::npos);
-  recapture();
-  std::string target, title;
-  ColorSpec seen;
-  list_edit_hooks().open_rgb = [&](sprites::Session&, const ColorSpec& c, std::string_view t, std::string_view ti) {
-    seen = c, target = t, title = ti;
-  };
   p.settings.default_textbox_color = {0.3, 0.5, 0.9};
   add(sprites::COL_RGBS);
-  list_edit_hooks().open_rgb = nullptr;
-  EXPECT_EQ(target, "palette:-2");
-  EXPECT_EQ(title, "RGB - new swatch");
-  EXPECT_EQ(seen, ColorSpec::solid({0.3, 0.5, 0.9}));
+  EXPECT_EQ(p.session.modal, "rgb");
+  EXPECT_EQ(p.session.modal_kind, "palette:-2");
+  EXPECT_EQ(p.session.rgb_target, "palette:-2");
+  EXPECT_EQ(p.session.modal_title, "RGB - new swatch");
+  EXPECT_EQ(p.session.rgb_draft, (scene::Rgb255{76, 128, 230}));
+  EXPECT_TRUE(p.settings.rgb_palette.empty()) << "the swatch is added by the dialog's OK";
 }
 
 TEST_F(ColumnEditTest, DeleteRectanglesLeavesASelectedTextboxSelectedAndPrimary) {

@@ -30,6 +30,16 @@ void forget_double_click(Session& session) {
   session.last_list_click_id.clear();
 }
 
+// Games and States rows: a plain press selects one row, a multi press toggles it and makes it current.
+void pick_row_index(std::set<int>& multi, int& selected, int index, bool toggle) {
+  if (toggle) {
+    if (!multi.erase(index)) multi.insert(index);
+  } else {
+    multi = {index};
+  }
+  selected = index;
+}
+
 std::string game_label(const model::GameEntry& g) { return g.name.empty() ? g.id : g.name; }
 
 std::string path_text(const std::vector<int>& path) {
@@ -101,13 +111,7 @@ bool game_row(EditorModel& model, model::EditorSettings& settings, Session& sess
     return true;
   }
   session.last_list_focus = "game";
-  if (multi_mod(mods)) {
-    if (!session.multi_games.erase(*i)) session.multi_games.insert(*i);
-    session.selected_game = *i;
-  } else {
-    session.selected_game = *i;
-    session.multi_games = {*i};
-  }
+  pick_row_index(session.multi_games, session.selected_game, *i, multi_mod(mods));
   mark(session, flag::STATES);
   log_line("games", "selected '" + game_label(game) + "' (dbl-click to open)");
   return true;
@@ -158,13 +162,7 @@ bool state_row(EditorModel& model, model::EditorSettings& settings, Session& ses
     enter_state(model, session, *i, name);
     return true;
   }
-  if (multi_mod(mods)) {
-    if (!session.multi_states.erase(*i)) session.multi_states.insert(*i);
-    session.selected_state = *i;
-  } else {
-    session.selected_state = *i;
-    session.multi_states = {*i};
-  }
+  pick_row_index(session.multi_states, session.selected_state, *i, multi_mod(mods));
   session.link_state_name = name;
   if (session.hitbox_action_mode) {
     pick_destination(model, session, name);

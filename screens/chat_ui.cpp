@@ -611,15 +611,29 @@ void ChatUi::draw(engine::DrawApi& r, PlayProject& project) {
   if (!vp) return;
   const std::optional<MsgArea> area = msg_area(project, *vp);
   if (!area) return;
-  messages_.clear();
+  // The history is read again only when its key changes, so a steady frame copies nothing.
+  services::ThreadKey key;
   if (!active_code_.empty() && deps_.chat) {
     try {
-      messages_ = deps_.chat->get_messages(active_code_);
+      key = deps_.chat->thread_key(active_code_);
     } catch (const std::exception&) {
-      messages_.clear();
+      key = {};
     }
   }
-  msg_geom_ = view_.draw(r, *area, messages_, msg_scroll_);
+  if (active_code_ != shown_code_ || !(key == shown_key_) || messages_revision_ == 0) {
+    messages_.clear();
+    if (!active_code_.empty() && deps_.chat) {
+      try {
+        messages_ = deps_.chat->get_messages(active_code_);
+      } catch (const std::exception&) {
+        messages_.clear();
+      }
+    }
+    shown_code_ = active_code_;
+    shown_key_ = std::move(key);
+    ++messages_revision_;
+  }
+  msg_geom_ = view_.draw(r, *area, messages_, msg_scroll_, messages_revision_);
   draw_compose(r, project, *vp);
   draw_status(r, project, *vp, &*area);
 }

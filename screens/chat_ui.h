@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,13 +13,10 @@
 #include <vector>
 
 #include "screens/chat_view.h"
+#include "shell/services/chat.h"
 #include "shell/runtime/play_project.h"
 #include "shell/runtime/screen_slots.h"
 
-namespace morlo::services {
-class Chat;
-struct ThreadSummary;
-}  // namespace morlo::services
 
 namespace morlo::screens {
 
@@ -125,7 +123,11 @@ class ChatUi : public runtime::ChatSlot {
   std::vector<std::pair<std::string, std::string>> page_;
   int n_threads_ = 0;
   MessageView view_;
+  // The shown partner's history as last read, and what it was read for.
   std::vector<services::ChatMessage> messages_;
+  std::string shown_code_;
+  services::ThreadKey shown_key_;
+  std::uint64_t messages_revision_ = 0;
 };
 
 }  // namespace morlo::screens

@@ -130,44 +130,58 @@ const std::vector<std::string>& MessageView::lines_of(std::size_t index, std::st
 }
 
 MsgScrollGeom MessageView::draw(engine::DrawApi& r, const MsgArea& a, const std::vector<services::ChatMessage>& messages,
-                                int& msg_scroll) {
+                                int& msg_scroll, std::uint64_t revision) {
   const MsgWidths widths = msg_widths(a);
   const std::size_t n = messages.size();
-  if (kept_.size() > n) kept_.resize(n);
+  if (revision == 0 || layout_.revision != revision || layout_.n != n || layout_.line_max != widths.line_max) {
+    if (kept_.size() > n) kept_.resize(n);
+    layout_.revision = revision;
+    layout_.n = n;
+    layout_.line_max = widths.line_max;
+    layout_.heights.resize(n);
+    layout_.rise.resize(n);
+    layout_.total = 0;
+    double rise = 0;
+    for (std::size_t k = n; k-- > 0;) {
+      const std::size_t lines = lines_of(k, messages[k].text, widths.line_max, nullptr).size();
+      layout_.heights[k] = std::max(BUBBLE_MIN_H, static_cast<double>(lines) * MSG_LINE_H + 2 * BUBBLE_PAD_Y);
+      layout_.rise[k] = rise;
+      rise += layout_.heights[k] + BUBBLE_TAIL + BUBBLE_GAP;
+      layout_.total += layout_.heights[k] + BUBBLE_TAIL;
+    }
+    if (n) layout_.total += BUBBLE_GAP * static_cast<double>(n - 1);
+  }
 
   int max_step = 0;
-  double offset = 0;
   if (n) {
-    double total = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t lines = lines_of(i, messages[i].text, widths.line_max, nullptr).size();
-      total += std::max(BUBBLE_MIN_H, lines * MSG_LINE_H + 2 * BUBBLE_PAD_Y) + BUBBLE_TAIL;
-    }
-    total += BUBBLE_GAP * static_cast<double>(n - 1);
+    const double total = layout_.total;
     const double overflow = std::max(0.0, total - (a.h - 2 * MSG_PAD));
     const double average = total / static_cast<double>(n);
     max_step = static_cast<int>(std::nearbyint(overflow / std::max(average, 1.0)));
     msg_scroll = std::clamp(msg_scroll, 0, max_step);
-    offset = std::min(overflow, msg_scroll * average);
+    const double offset = std::min(overflow, msg_scroll * average);
 
-    // Bottom-up: each message's top, newest last.
-    tops_.resize(n);
-    double bottom = a.y0 + a.h - MSG_PAD + offset;
-    for (std::size_t k = n; k-- > 0;) {
-      const std::size_t lines = kept_[k].lines.size();
-      const double h = std::max(BUBBLE_MIN_H, lines * MSG_LINE_H + 2 * BUBBLE_PAD_Y);
-      tops_[k] = bottom - BUBBLE_TAIL - h;
-      bottom = tops_[k] - BUBBLE_GAP;
-    }
+    // Bottom-up from the newest; a bubble's bottom (tail included) rises as its index falls, so the
+    // first one in view is found by halving and the walk stops below the band.
+    const double newest_bottom = a.y0 + a.h - MSG_PAD + offset;
     const double band_top = a.y0 + MSG_PAD;
     const double band_bottom = a.y0 + a.h - MSG_PAD;
-    for (std::size_t k = 0; k < n; ++k) {
+    std::size_t lo = 0, hi = n;
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (newest_bottom - layout_.rise[mid] < band_top) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    for (std::size_t k = lo; k < n; ++k) {
+      const double full_bottom = newest_bottom - layout_.rise[k];
+      if (full_bottom > band_bottom + 0.5) break;
+      const double b = full_bottom - BUBBLE_TAIL;
+      const double top = b - layout_.heights[k];
+      if (top >= band_bottom) break;
       const Wrapped& w = kept_[k];
-      const double h = std::max(BUBBLE_MIN_H, w.lines.size() * MSG_LINE_H + 2 * BUBBLE_PAD_Y);
-      const double top = tops_[k];
-      const double b = top + h;
-      const double full_bottom = b + BUBBLE_TAIL;
-      if (full_bottom < band_top || top >= band_bottom || full_bottom > band_bottom + 0.5) continue;
       const double bw = std::max(BUBBLE_MIN_W, w.widest + 2 * BUBBLE_PAD_X);
       const bool self = messages[k].from == "self";
       const double left = self ? widths.inner_right - bw : widths.inner_left;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,8 +68,10 @@ class MessageView {
   explicit MessageView(TextWidthFn width = {});
 
   // Draws the bubbles and the scrollbar; clamps `msg_scroll` to the steps of this drawing.
+  // `revision` names the messages' state: while it stays (and is not 0) the layout of the last frame
+  // is kept and only the bubbles in view are visited; 0 checks every message's text.
   MsgScrollGeom draw(engine::DrawApi& r, const MsgArea& area, const std::vector<services::ChatMessage>& messages,
-                     int& msg_scroll);
+                     int& msg_scroll, std::uint64_t revision = 0);
   // The kept lines of one message for a width (wrapped when the text or width changed).
   const std::vector<std::string>& lines_of(std::size_t index, std::string_view text, double max_w, double* widest);
   // How many texts were measured so far (tests and the benchmark).
@@ -85,7 +88,16 @@ class MessageView {
   TextWidthFn width_;
   std::size_t measures_ = 0;
   std::vector<Wrapped> kept_;
-  std::vector<double> tops_;
+  // The layout of the last frame: each message's bubble height and how far its bottom (tail
+  // included) stands above the newest one's.
+  struct Layout {
+    std::uint64_t revision = 0;
+    std::size_t n = 0;
+    double line_max = -1;
+    double total = 0;
+    std::vector<double> heights;
+    std::vector<double> rise;
+  } layout_;
   engine::TextboxOptions line_options_;
 };
 

@@ -360,6 +360,13 @@ TEST(ChatScreenTest, MessagesFromBothSidesAndTheMessageScrollbarPress) {
   // The compose box and Send are drawn again over the bubbles.
   const auto texts = r.texts();
   EXPECT_EQ(texts.back(), "Send");
+  // A message another window delivers shows on the next frame.
+  ASSERT_TRUE(s.bob.chat.send_message(s.ann_code, "gg").ok);
+  r.reset();
+  s.chat.draw(r, *s.project);
+  const auto after = r.texts();
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[after.size() - 2], "gg");
 }
 
 }  // namespace

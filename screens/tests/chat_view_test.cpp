@@ -190,5 +190,41 @@ TEST(MessageViewTest, ASteadyFrameMeasuresNoText) {
   EXPECT_GT(view.measures(), after_change);
 }
 
+// The rectangles and texts of a frame, for comparing two frames.
+std::vector<std::string> frame_of(const RecordingRenderer& r) {
+  std::vector<std::string> out;
+  for (const auto* rect : r.rectangles())
+    out.push_back(std::to_string(rect->corner_0->x) + "," + std::to_string(rect->corner_0->y) + "," +
+                  std::to_string(rect->corner_3->x) + "," + std::to_string(rect->corner_3->y));
+  for (const auto& t : r.texts()) out.push_back(t);
+  return out;
+}
+
+TEST(MessageViewTest, AKeptLayoutDrawsWhatAFullOneDraws) {
+  const MsgArea area{.x0 = 0, .y0 = 0, .w = 400, .h = 300};
+  auto messages = history(40);
+  messages[7].text = "a longer message that wraps over more than one line of the bubble";
+  for (int scroll : {0, 1, 9, 1000}) {
+    MessageView full(eight), kept(eight);
+    RecordingRenderer a, b;
+    int sa = scroll, sb = scroll;
+    full.draw(a, area, messages, sa, 0);
+    kept.draw(b, area, messages, sb, 7);
+    b.reset();
+    kept.draw(b, area, messages, sb, 7);
+    EXPECT_EQ(sa, sb);
+    EXPECT_EQ(frame_of(a), frame_of(b)) << "scroll " << scroll;
+  }
+  // A new revision lays the new history out.
+  MessageView view(eight);
+  RecordingRenderer r;
+  int scroll = 0;
+  view.draw(r, area, messages, scroll, 1);
+  messages.push_back(msg("self", "newest"));
+  r.reset();
+  view.draw(r, area, messages, scroll, 2);
+  EXPECT_EQ(r.texts().back(), "newest");
+}
+
 }  // namespace
 }  // namespace morlo::screens

@@ -2,6 +2,7 @@
 // project: rows per mode, the toolbar hit where it is drawn, rows, query, wheel, scrollbar, status.
 #include "screens/friends_list_ui.h"
 
+#include <chrono>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "designer/scene/list_widget.h"
 #include "shell/services/friends.h"
 #include "screens/tests/social_screens_fixture.h"
+#include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/social_routes.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
 
 namespace morlo::screens {
@@ -310,6 +313,34 @@ TEST(FriendsListTest, TheStatusExpiresAfterThreeAndAHalfSeconds) {
   s.friends.set_status("x");
   s.friends.set_status("");
   EXPECT_EQ(s.friends.active_status(), "");
+}
+
+TEST(FriendsListTest, ASlowServerFreezesNoFrameAndItsRowsFollowTheAnswer) {
+  SocialScreens s(false);
+  morlo::testing::FakeServer server;
+  morlo::testing::install_social_routes(server);
+  server.add_account(morlo::testing::FakeAccount{.username = "sam", .email = "sam@example.com", .password = "pass1"});
+  morlo::testing::set_server_friends(
+      server, "sam", Json::array({Json{{"username", "kim"}, {"display_name", "Kim"}, {"friend_code", "KIM0-0001"}}}));
+  s.world.env->set("MORLO_API_URL", server.base_url());
+  ASSERT_TRUE(s.ann.services.accounts.login("sam", "pass1").ok);
+  server.delay(std::chrono::milliseconds(3000), "/v1/friends");
+  s.show({COND_FRIENDS_LIST, COND_CHAT_ON});
+  RecordingRenderer r;
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto start = std::chrono::steady_clock::now();
+    s.friends.apply(*s.project);
+    s.chat.apply(*s.project);
+    s.chat.draw(r, *s.project);
+    s.friends.draw_friends_status(r, *s.project);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50)) << "frame " << frame;
+  }
+  EXPECT_TRUE(s.list().list_items.empty());
+  s.ann.friends.wait_idle();
+  s.friends.apply(*s.project);
+  ASSERT_EQ(s.list().list_items.size(), 1u);
+  EXPECT_EQ(s.list().list_items[0][1], "KIM0-0001");
+  EXPECT_EQ(server.requests_to("/v1/friends").size(), 1u);
 }
 
 }  // namespace

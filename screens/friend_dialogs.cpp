@@ -174,9 +174,10 @@ void FriendsListUi::send_selected_requests(PlayProject& /*project*/, EditorObjec
   }
   std::vector<std::pair<std::string, std::string>> pairs;
   std::vector<std::string> placed;
-  for (const auto& row : list.list_items) {
+  for (std::size_t i = 0; i < list.list_items.size(); ++i) {
+    const auto& row = list.list_items[i];
     if (row.size() < 2) continue;
-    const std::string code = upper_trim(row[1]);
+    const std::string code = upper_trim(row_code(list, i));
     if (std::find(picks.begin(), picks.end(), code) == picks.end()) continue;
     if (std::find(placed.begin(), placed.end(), code) != placed.end()) continue;
     pairs.emplace_back(code, row[0]);

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "common/utf8.h"
+#include "designer/model/list_presets.h"
 #include "designer/scene/list_widget.h"
 #include "screens/chat_ui.h"
 #include "screens/friends_util.h"
@@ -158,6 +159,7 @@ void FriendsListUi::refresh_lists(PlayProject& project) {
     sync_base_from_service(*list);
     scene::apply_mode_to_list(*list);
     list->list_title = COND_FRIENDS_LIST;
+    keep_row_codes(*list);
   }
 }
 
@@ -166,6 +168,7 @@ void FriendsListUi::apply(PlayProject& project) {
   if (!project.model || !condition_on(project, COND_FRIENDS_LIST)) return;
   active_status();  // lets an expired status go
   lists_ = iter_friends_search_lists(project);
+  row_codes_.clear();
   for (EditorObject* list : lists_) {
     sync_base_from_service(*list);
     list->list_title = COND_FRIENDS_LIST;
@@ -180,6 +183,7 @@ void FriendsListUi::apply(PlayProject& project) {
     if (mode == MODE_BASE) {
       scene::apply_mode_to_list(*list);
       list->list_title = COND_FRIENDS_LIST;
+      keep_row_codes(*list);
       continue;
     }
     std::vector<std::array<std::string, 3>> rows;
@@ -198,7 +202,29 @@ void FriendsListUi::apply(PlayProject& project) {
     list->list_items.clear();
     for (const auto& r : rows) list->list_items.push_back({r[0], r[1], r[2]});
     scene::clamp_list_scroll(*list);
+    keep_row_codes(*list);
   }
+}
+
+void FriendsListUi::keep_row_codes(const EditorObject& list) {
+  std::vector<std::string>& codes = row_codes_[&list];
+  codes.clear();
+  for (const auto& row : list.list_items) codes.push_back(cell(row, 1));
+}
+
+std::string FriendsListUi::row_code(const EditorObject& list, std::size_t row) const {
+  if (row >= list.list_items.size()) return {};
+  const std::string shown = cell(list.list_items[row], 1);
+  auto kept = row_codes_.find(&list);
+  if (kept == row_codes_.end() || row >= kept->second.size()) return shown;
+  const std::string& code = kept->second[row];
+  if (code == shown) return code;
+  // Only the drawing's rewrite of this very code counts; rows rebuilt since keep what they show.
+  try {
+    if (model::normalize_friend_code(code, static_cast<long long>(row + 1)) == shown) return code;
+  } catch (const std::exception&) {
+  }
+  return shown;
 }
 
 void FriendsListUi::focus_query(PlayProject& project, EditorObject& list) {
@@ -210,6 +236,7 @@ void FriendsListUi::focus_query(PlayProject& project, EditorObject& list) {
 void FriendsListUi::enter_mode(PlayProject& /*project*/, EditorObject& list, std::string_view mode) {
   sync_base_from_service(list);
   scene::set_mode(list, mode);
+  keep_row_codes(list);
   scene::set_friends_search_caret_on(true);
 }
 
@@ -217,6 +244,7 @@ void FriendsListUi::back_to_base(EditorObject& list) {
   scene::set_mode(list, MODE_BASE);
   sync_base_from_service(list);
   scene::apply_mode_to_list(list);
+  keep_row_codes(list);
 }
 
 bool FriendsListUi::toolbar_press(PlayProject& project, EditorObject& list, const scene::ListMetrics& m, double sx) {
@@ -243,7 +271,7 @@ bool FriendsListUi::toolbar_press(PlayProject& project, EditorObject& list, cons
       if (sel >= 0 && sel < static_cast<int>(list.list_items.size())) {
         const auto& row = list.list_items[sel];
         const std::string name = trim(cell(row, 0));
-        const std::string code = trim(cell(row, 1));
+        const std::string code = trim(row_code(list, static_cast<std::size_t>(sel)));
         if (!name.empty() || !code.empty()) {
           open_delete_confirm(project, code, name.empty() ? code : name);
           return true;
@@ -292,7 +320,7 @@ void FriendsListUi::row_press(PlayProject& project, EditorObject& list, int row)
   list.list_selected_row = row;
   const auto& r = list.list_items[row];
   const std::string name = trim(cell(r, 0));
-  const std::string code = upper_trim(cell(r, 1));
+  const std::string code = upper_trim(row_code(list, static_cast<std::size_t>(row)));
   const std::string mode = scene::normalize_mode(list.list_friends_mode);
   if (mode == MODE_ADD) {
     if (code.empty()) return;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,6 +172,12 @@ class FriendsListUi : public runtime::FriendsSlot {
   std::string incoming_name_;
   bool minimized_ = false;
   double chip_x_ = 0, chip_y_ = 0;
+  // The friend code of a shown row. The list drawing rewrites the code cells of a friends list into
+  // its ten-digit form; the codes this screen put in the rows are kept so a press still names the
+  // friend the service knows.
+  std::string row_code(const EditorObject& list, std::size_t row) const;
+  void keep_row_codes(const EditorObject& list);
+  std::map<const EditorObject*, std::vector<std::string>> row_codes_;
   // Reused every frame, so a steady frame does not allocate for the walk.
   std::vector<EditorObject*> lists_;
   scene::ListMetrics metrics_;

@@ -231,6 +231,26 @@ TEST(FriendsListTest, BaseRowOpensTheChatOnlyWhileItIsOpen) {
   EXPECT_TRUE(s.printed("[chat] open Bob B"));
 }
 
+TEST(FriendsListTest, ARowPressAfterTheListIsDrawnNamesTheFriendTheServiceKnows) {
+  SocialScreens s;
+  s.show({COND_FRIENDS_LIST});
+  s.friends.apply(*s.project);
+  EditorObject& list = s.list();
+  RecordingRenderer r;
+  scene::draw_list(r, list, {.now_seconds = 0, .caret_on = false});
+  ASSERT_NE(list.list_items[0][1], s.bob_code);  // the drawing shows the ten-digit form
+  list.list_selected_row = 0;
+  const auto buttons = drawn_buttons(list);
+  ASSERT_TRUE(s.friends.handle_click(*s.project, (buttons.at("Delete").x0 + buttons.at("Delete").x1) / 2,
+                                     toolbar_y(list)));
+  EXPECT_EQ(s.friends.pending_removal_code(), s.bob_code);
+  s.friends.close_delete_confirm(*s.project);
+  s.show({COND_FRIENDS_LIST, COND_CHAT_ON});
+  scene::draw_list(r, list, {.now_seconds = 0, .caret_on = false});
+  ASSERT_TRUE(s.friends.handle_click(*s.project, list.x, row_y(list, 0)));
+  EXPECT_EQ(s.chat.active_code(), s.bob_code);
+}
+
 TEST(FriendsListTest, TheQueryTakesFortyEightCharactersAndTheKeys) {
   SocialScreens s;
   s.show({COND_FRIENDS_LIST});

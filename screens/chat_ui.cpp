@@ -129,11 +129,7 @@ const ChatVariant& chat_variant_on() { return VARIANT_ON; }
 ChatUi::ChatUi(ChatUiDeps deps) : deps_(std::move(deps)) {}
 
 void ChatUi::print(std::string_view line) {
-  if (deps_.console) {
-    deps_.console(line);
-  } else {
-    log_console(line);
-  }
+  print_line(deps_.console, line);
 }
 
 const ChatVariant* ChatUi::active_variant(PlayProject& project) {
@@ -425,7 +421,10 @@ bool ChatUi::handle_click(PlayProject& project, double sx, double sy) {
 }
 
 bool ChatUi::drag(PlayProject& project, double sx, double sy) {
-  if (deps_.fields && deps_.fields->chat_draft_drag()) return deps_.fields->chat_draft_scrollbar_drag(sx, sy), true;
+  if (deps_.fields && deps_.fields->chat_draft_drag()) {
+    deps_.fields->chat_draft_scrollbar_drag(sx, sy);
+    return true;
+  }
   const ChatVariant* vp = active_variant(project);
   if (!vp) return false;
   if (sidebar_drag_) {

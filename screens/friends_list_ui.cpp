@@ -109,11 +109,7 @@ void fit_friends_list_width(EditorObject& list) {
 FriendsListUi::FriendsListUi(FriendsListDeps deps) : deps_(std::move(deps)) {}
 
 void FriendsListUi::print(std::string_view line) {
-  if (deps_.console) {
-    deps_.console(line);
-  } else {
-    log_console(line);
-  }
+  print_line(deps_.console, line);
 }
 
 double FriendsListUi::now() {

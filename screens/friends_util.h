@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,12 @@ inline std::string upper_trim(std::string_view s) {
 
 inline std::string single_quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-// A console line when no sink was given: stdout, flushed at once.
-inline void log_console(std::string_view line) {
+// A console line to the sink, or to stdout (flushed at once) when none was given.
+inline void print_line(const std::function<void(std::string_view)>& sink, std::string_view line) {
+  if (sink) {
+    sink(line);
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

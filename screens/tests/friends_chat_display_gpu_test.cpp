@@ -3,27 +3,15 @@
 // server, one picture per state, each checked by sampled pixels.
 #include <gtest/gtest.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
-
-#include <chrono>
 #include <cmath>
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 #include "designer/scene/scene_hooks.h"
 #include "screens/tests/social_screens_fixture.h"
 #include "shared_engine/font_registry.h"
+#include "screens/tests/display_capture.h"
 #include "shared_engine/renderer.h"
-#include "shell/runtime/scene_draw.h"
-#include "tests/support/png_writer.h"
-#include "tests/support/x11_capture.h"
 
 namespace morlo::screens {
 namespace {
@@ -57,23 +45,7 @@ class FriendsChatDisplayGpuTest : public ::testing::Test {
   }
 
   morlo::testing::CapturedImage frame(const std::string& name) {
-    auto& p = *s.project;
-    renderer_->engine().clear_rgb = p.client_bg;
-    renderer_->set_pixel_camera({.width = p.view.w, .height = p.view.h, .origin_x = p.view.x0, .origin_y = p.view.y0});
-    EXPECT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer_->window)));
-    morlo::testing::CapturedImage shot;
-    for (int i = 0; i < 6; ++i) {
-      runtime::draw_client_frame(*renderer_, p, s.ctx.context);
-      renderer_->render_frame({.poll = false});
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer_->window));
-      if (captured.ok && captured.image.width >= W && captured.image.height >= H) shot = std::move(captured.image);
-    }
-    EXPECT_GE(shot.width, W);
-    EXPECT_TRUE(morlo::testing::write_png(
-        morlo::testing::test_output_dir() / "screens" / "friends_chat" / (name + ".png"), shot.width, shot.height,
-        shot.rgba));
-    return shot;
+    return testing::capture_client_frame(*renderer_, *s.project, s.ctx.context, "friends_chat", name, W, H);
   }
   Pixel at(const morlo::testing::CapturedImage& img, double x, double y) {
     return img.pixel(static_cast<int>(std::lround(x - s.project->view.x0)),

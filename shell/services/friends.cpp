@@ -352,9 +352,11 @@ void Friends::write_requests(const Json& rows) {
 
 std::vector<FriendRecord> Friends::list_friends() {
   if (api_.configured()) {
-    refresh_server_list();
+    // The list belongs to the session it was fetched for: another sign-in never sees it.
+    const std::string token = api_.token();
+    refresh_server_list(token);
     std::lock_guard guard(server_mutex_);
-    if (server_friends_) return *server_friends_;
+    if (server_friends_ && server_token_ == token) return *server_friends_;
   }
   return local_friends();
 }
@@ -371,16 +373,18 @@ std::vector<FriendRecord> Friends::local_friends() {
   return records;
 }
 
-void Friends::refresh_server_list() {
+void Friends::refresh_server_list(const std::string& token) {
   std::thread finished;
   {
     std::lock_guard guard(server_mutex_);
     if (server_fetching_) return;
     const double now = context_.clock->now();
-    if (server_fetch_done_ && now - *server_fetch_done_ < SERVER_FRIENDS_REFRESH) return;
+    const bool same_session = server_fetch_token_ == token;
+    if (same_session && server_fetch_done_ && now - *server_fetch_done_ < SERVER_FRIENDS_REFRESH) return;
     server_fetching_ = true;
+    server_fetch_token_ = token;
     finished = std::move(server_worker_);
-    server_worker_ = std::thread([this] {
+    server_worker_ = std::thread([this, token] {
       name_this_thread("morlo-friends");
       std::optional<std::vector<FriendRecord>> fetched;
       try {
@@ -397,7 +401,10 @@ void Friends::refresh_server_list() {
         // A failed fetch keeps the last list.
       }
       std::lock_guard done(server_mutex_);
-      if (fetched) server_friends_ = std::move(fetched);
+      if (fetched) {
+        server_friends_ = std::move(fetched);
+        server_token_ = token;
+      }
       server_fetch_done_ = context_.clock->now();
       server_fetching_ = false;
       server_idle_.notify_all();

@@ -186,7 +186,7 @@ class Friends {
   bool presence_online(const Json& map, const std::string& code, double now) const;
 
   std::vector<FriendRecord> local_friends();
-  void refresh_server_list();
+  void refresh_server_list(const std::string& token);
 
   Context& context_;
   LocalStateStore& store_;
@@ -196,6 +196,8 @@ class Friends {
   std::mutex server_mutex_;
   std::condition_variable server_idle_;
   std::optional<std::vector<FriendRecord>> server_friends_;
+  std::string server_token_;        // the session the list was fetched for
+  std::string server_fetch_token_;  // the session of the last fetch started
   std::optional<double> server_fetch_done_;  // when the last fetch ended, success or not
   bool server_fetching_ = false;
   std::thread server_worker_;

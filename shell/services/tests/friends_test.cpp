@@ -431,6 +431,31 @@ TEST(FriendsServerTest, ServerListWinsOnceFetchedAndAFailedFetchKeepsIt) {
   EXPECT_EQ(sam.friends.remove_friend("KIM0-0001").message, "Friend not found.");
 }
 
+TEST(FriendsServerTest, AnotherSignInNeverSeesTheLastSessionsList) {
+  TestWorld world;
+  FakeServer server;
+  morlo::testing::install_social_routes(server);
+  server.add_account(FakeAccount{.username = "sam", .email = "sam@example.com", .password = "pass1"});
+  server.add_account(FakeAccount{.username = "uma", .email = "uma@example.com", .password = "pass1"});
+  morlo::testing::set_server_friends(
+      server, "sam", Json::array({Json{{"username", "kim"}, {"friend_code", "KIM0-0001"}}}));
+  morlo::testing::set_server_friends(
+      server, "uma", Json::array({Json{{"username", "lea"}, {"friend_code", "LEA0-0003"}}}));
+  world.env->set("MORLO_API_URL", server.base_url());
+  SocialProfile sam(world, "sam");
+  ASSERT_TRUE(sam.services.accounts.login("sam", "pass1").ok);
+  sam.friends.list_friends();
+  sam.friends.wait_idle();
+  ASSERT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"KIM0-0001"});
+
+  sam.services.accounts.logout();
+  ASSERT_TRUE(sam.services.accounts.login("uma", "pass1").ok);
+  // At once, and without waiting for the list's age: not Sam's friends.
+  EXPECT_TRUE(sam.friends.list_friends().empty());
+  sam.friends.wait_idle();
+  EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"LEA0-0003"});
+}
+
 TEST(FriendsServerTest, ASlowServerNeverHoldsTheReader) {
   TestWorld world;
   FakeServer server;

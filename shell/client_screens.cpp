@@ -59,6 +59,10 @@ ClientScreens::ClientScreens(ClientScreensDeps deps)
       .form_error = form_error_.get(),
       .console = deps.console,
   });
+  chat_ = std::make_unique<screens::ChatUi>(
+      screens::ChatUiDeps{.chat = &svc->chat, .fields = &text_input_, .console = deps.console});
+  friends_ = std::make_unique<screens::FriendsListUi>(
+      screens::FriendsListDeps{.friends = &svc->friends, .chat = chat_.get(), .console = deps.console});
 }
 
 ClientScreens::~ClientScreens() = default;
@@ -69,7 +73,8 @@ void ClientScreens::fill(runtime::ScreenSlots& slots) {
   slots.profile = &profile_;
   if (purchase_) slots.purchase = purchase_.get();
   if (events_) slots.events = events_.get();
-  // slots.friends and slots.chat: one line each as their screens land.
+  if (friends_) slots.friends = friends_.get();
+  if (chat_) slots.chat = chat_.get();
 }
 
 void ClientScreens::wait_background() {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "screens/chat_ui.h"
 #include "screens/events_ui.h"
+#include "screens/friends_list_ui.h"
 #include "screens/payment_banner.h"
 #include "screens/profile_ui.h"
 #include "screens/purchase_flow.h"
@@ -46,6 +48,8 @@ class ClientScreens {
   screens::ProfileUi& profile() { return profile_; }
   screens::PurchaseFlow* purchase() { return purchase_.get(); }
   screens::EventsUi* events() { return events_.get(); }
+  screens::FriendsListUi* friends() { return friends_.get(); }
+  screens::ChatUi* chat() { return chat_.get(); }
   // Lets the screens' own background calls end (before the services they use go).
   void wait_background();
 
@@ -58,6 +62,8 @@ class ClientScreens {
   std::unique_ptr<screens::PurchaseFlow> purchase_;
   std::unique_ptr<screens::PaymentFormBanner> form_error_;
   std::unique_ptr<screens::EventsUi> events_;
+  std::unique_ptr<screens::ChatUi> chat_;
+  std::unique_ptr<screens::FriendsListUi> friends_;
 };
 
 }  // namespace morlo::shell

@@ -108,7 +108,7 @@ const std::vector<Tab> TABS = {{"Home", 244, 48},    {"Store", 348, 48},   {"Fre
 // A point inside the tab's box, clear of its label: its fill tells the active tab from the others.
 std::pair<int, int> tab_fill_point(const Tab& t) { return {t.design_x - t.half_w + 10 - VIEW_X0, 100 + 14 - VIEW_Y0}; }
 
-// Escape is first taken by whatever is open (a focused field, the Profile page's payment menu);
+// Escape is first taken by whatever is open (a focused field, say);
 // it closes the window once nothing claims it.
 void quit_with_escape(Display* d, ClientProcess& client) {
   for (int i = 0; i < 4 && !client.wait_for_line("[client] closed", 400ms); ++i) key(d, "Escape");

@@ -146,9 +146,11 @@ class ShellBuilder {
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
       const Vec3& p0 = ring[i];
-      const Vec3& p1 = ring[(i + 1) % n];
+      const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];
       const double dx = p1.x - p0.x, dy = p1.y - p0.y;
-      const double len = std::hypot(dx, dy);
+      // Outline edges are short and never near overflow, so the plain root does what hypot's
+      // careful scaling would, at a fraction of its cost.
+      const double len = std::sqrt(dx * dx + dy * dy);
       if (len < 1e-8) continue;
       const double ux = dx / len, uy = dy / len;
       const Vec3 nrm{-uy * half, ux * half, 0.0};

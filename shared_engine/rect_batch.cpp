@@ -98,12 +98,6 @@ std::span<SolidVertex> first_slots(std::vector<SolidVertex>& storage, size_t n) 
   return {storage.data(), n};
 }
 
-Vec3 mean_of(std::span<const Vec3> points) {
-  Vec3 sum;
-  for (const Vec3& p : points) sum = sum + p;
-  return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
-}
-
 // Builds the shells of one frame. Ring points are turned into vertices once each and then copied
 // into the triangles that share them.
 class ShellBuilder {
@@ -124,11 +118,19 @@ class ShellBuilder {
         count(1);
         return;
       }
-      std::vector<Vec3>& ring = scratch_.ring;
-      shell_outline(frame, s, rect.corner_radius, 8, ring);
-      const std::span<SolidVertex> ring_vertices = first_slots(scratch_.ring_vertices, ring.size());
-      for (size_t i = 0; i < ring.size(); ++i) ring_vertices[i] = detail::solid_vertex(ring[i], c);
-      fan(detail::solid_vertex(mean_of(ring), c), ring_vertices);
+      // The outline goes straight into vertices; the fan's centre is the mean of its points, summed
+      // on the way in outline order.
+      constexpr int SEGMENTS = 8;
+      const std::span<SolidVertex> slots = first_slots(scratch_.ring_vertices, 4 * (SEGMENTS + 1));
+      size_t n = 0;
+      Vec3 sum;
+      const double radius = std::max(0.0, rect.corner_radius) * std::min(s.x, s.y);
+      for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, SEGMENTS, [&](double lx, double ly) {
+        const Vec3 p = frame.to_world(lx, ly);
+        sum = sum + p;
+        slots[n++] = detail::solid_vertex(p, c);
+      });
+      fan(detail::solid_vertex(sum * (1.0 / static_cast<double>(n)), c), slots.first(n));
       return;
     }
     if (!rounded) {

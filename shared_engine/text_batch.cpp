@@ -264,11 +264,22 @@ int TextBatch::atlas_inset_for(const TextboxInstance& box) {
   return static_cast<int>(std::max(0.0, round_half_even(px)));
 }
 
-const std::vector<TextGroup>& TextBatch::group_by_atlas() {
+const std::vector<TextGroup>& TextBatch::group_by_atlas(std::span<const TextboxInstance> queued,
+                                                        std::span<const TextboxInstance> extra) {
   for (TextGroup& g : groups_) g.boxes.clear();
   std::size_t used = 0;
-  for (const TextboxInstance& box : boxes) {
+  // Runs of records in one font are the rule; a record asking what the one before asked joins its
+  // group without another atlas lookup.
+  const TextboxInstance* last = nullptr;
+  int last_inset = 0;
+  TextGroup* last_group = nullptr;
+  const auto place = [&](const TextboxInstance& box) {
     const int inset = atlas_inset_for(box);
+    if (last && inset == last_inset && box.bold == last->bold && box.font_type == last->font_type) {
+      last_group->boxes.push_back(&box);
+      last = &box;
+      return;
+    }
     AtlasPtr atlas = ensure_atlas(box.font_type, box.bold, inset);
     TextGroup* group = nullptr;
     for (std::size_t i = 0; i < used; ++i) {
@@ -284,7 +295,12 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas() {
       group->atlas = atlas;
     }
     group->boxes.push_back(&box);
-  }
+    last = &box;
+    last_inset = inset;
+    last_group = group;
+  };
+  for (const TextboxInstance& box : queued) place(box);
+  for (const TextboxInstance& box : extra) place(box);
   groups_.resize(used);
   return groups_;
 }

@@ -140,6 +140,9 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
 
   int line = 0;
   double pen = 0, widest = 0;
+  // The ink bounds grow glyph by glyph in the one pass that lays the glyphs out.
+  InkBounds b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   CodePoints cps(text);
   char32_t c = 0;
   while (cps.next(c)) {
@@ -168,6 +171,10 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
     }
     q.glyph = g;
     out.quads.push_back(q);
+    b.min_x = std::min({b.min_x, q.x0, q.x1});
+    b.max_x = std::max({b.max_x, q.x0, q.x1});
+    b.min_y = std::min({b.min_y, q.top, q.bottom});
+    b.max_y = std::max({b.max_y, q.top, q.bottom});
     pen += g->advance * scale;
   }
   widest = std::max(widest, pen);
@@ -175,14 +182,6 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
   if (out.quads.empty()) {
     out.bounds = {0, 0, widest, lh * (line + 1)};
     return;
-  }
-  InkBounds b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-  for (const GlyphQuad& q : out.quads) {
-    b.min_x = std::min({b.min_x, q.x0, q.x1});
-    b.max_x = std::max({b.max_x, q.x0, q.x1});
-    b.min_y = std::min({b.min_y, q.top, q.bottom});
-    b.max_y = std::max({b.max_y, q.top, q.bottom});
   }
   double ox, oy;
   if (is_top_left(anchor)) {
@@ -346,7 +345,8 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
     glyphs += layout_.quads.size();
     if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
     const bool rotate = std::abs(box.rotation_z) >= 1e-12;
-    const double cs = std::cos(box.rotation_z), sn = std::sin(box.rotation_z);
+    // An unrotated box, the common one, needs no sine or cosine.
+    const double cs = rotate ? std::cos(box.rotation_z) : 1.0, sn = rotate ? std::sin(box.rotation_z) : 0.0;
     auto place = [&](double x, double y, float u, float v) {
       double wx = x, wy = y;
       if (rotate) {

@@ -4,12 +4,12 @@
 // Ours: queueing through DrawApi and FramePreparer::prepare up to the filled vertex arrays (no GPU).
 // ImGui's: NewFrame, draw-list calls, Render, with anti-aliased lines and fills off (the engine does
 // not anti-alias, so that is the like-for-like form). The two sides alternate inside every iteration
-// so that load on a shared machine falls on both alike.
+// so that load on a shared machine falls on both alike, and each side is timed in thread CPU time.
 //
 // Counters: nanoseconds per item on each side, vertex and index bytes written per item on each side,
 // heap allocations per frame after the first on each side, and `ratio` = ours / ImGui.
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,7 +26,14 @@
 namespace {
 
 using namespace morlo::engine;
-using Clock = std::chrono::steady_clock;
+
+// This thread's CPU time in nanoseconds: on a shared machine, time spent waiting for a core is
+// neither side's cost.
+double thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
 constexpr int VIEW = 1500;
 constexpr int ROUNDED_RECTS = 2000;
@@ -220,17 +227,17 @@ void BM_CompareWithImgui(benchmark::State& state) {
   std::size_t ours_bytes = 0, imgui_bytes = 0;
   for (auto _ : state) {
     long long before = morlo::bench::allocation_count();
-    auto start = Clock::now();
+    const double start = thread_cpu_ns();
     ours_bytes = ours.frame(content);
-    auto mid = Clock::now();
+    const double mid = thread_cpu_ns();
     ours_allocs += morlo::bench::allocation_count() - before;
     before = morlo::bench::allocation_count();
     imgui_bytes = imgui.frame(content);
-    const auto end = Clock::now();
+    const double end = thread_cpu_ns();
     imgui_allocs += morlo::bench::allocation_count() - before;
-    const double ours_frame = std::chrono::duration<double, std::nano>(mid - start).count();
+    const double ours_frame = mid - start;
     ours_ns += ours_frame;
-    imgui_ns += std::chrono::duration<double, std::nano>(end - mid).count();
+    imgui_ns += end - mid;
     state.SetIterationTime(ours_frame * 1e-9);
   }
   const double frames = static_cast<double>(state.iterations());

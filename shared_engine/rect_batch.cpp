@@ -142,10 +142,13 @@ class ShellBuilder {
 
   void thick_stroke(const RectangleInstance& rect, const RectFrame& frame) {
     const double half = std::max(0.5, rect.width / 2.0);
-    std::vector<Vec3>& ring = scratch_.ring;
-    shell_outline(frame, ShellScale{}, rect.corner_radius, 3, ring);
+    // Three segments a corner: at most 16 outline points, kept on the stack.
+    constexpr int SEGMENTS = 3;
+    std::array<Vec3, 4 * (SEGMENTS + 1)> ring;
+    size_t n = 0;
+    for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
+                           [&](double lx, double ly) { ring[n++] = frame.to_world(lx, ly); });
     const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
-    const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
       const Vec3& p0 = ring[i];
       const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];

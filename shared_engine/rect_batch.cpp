@@ -246,10 +246,16 @@ class ShellBuilder {
   detail::RectScratch& scratch_;
 };
 
+// Whether the rectangle's border goes to the line batch: thin, and asked for (an unfilled
+// rectangle is all border).
+bool wants_thin_border(const RectangleInstance& rect) {
+  return !rect.wants_thick_stroke() && (!rect.fill || rect.border_color);
+}
+
 // Each segment of the thin border of one rectangle, the closing one included: emit(p0, p1).
 template <class Emit>
 void for_each_border_segment(const RectangleInstance& rect, std::vector<Vec3>& ring, Emit&& emit) {
-  if (rect.wants_thick_stroke() || (rect.fill && !rect.border_color)) return;
+  if (!wants_thin_border(rect)) return;
   shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, ring);
   for (size_t i = 0; i < ring.size(); ++i) emit(ring[i], ring[i + 1 < ring.size() ? i + 1 : 0]);
 }
@@ -358,7 +364,9 @@ void RectangleBatch::collect_border_lines(std::vector<LineInstance>& out) {
 void RectangleBatch::collect_border_lines(LineBatch& out) {
   for (const RectangleInstance& rect : queue_.view()) {
     const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
-    for_each_border_segment(rect, scratch_.ring, [&](const Vec3& p0, const Vec3& p1) { out.add_outline(p0, p1, c); });
+    if (!wants_thin_border(rect)) continue;
+    shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, scratch_.ring);
+    out.add_outline_ring(scratch_.ring, c);
   }
 }
 

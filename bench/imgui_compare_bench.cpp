@@ -18,6 +18,7 @@
 #include <imgui.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/no_gpu_frame.h"
 
 #include "shared_engine/draw_queue.h"
 #include "shared_engine/font_registry.h"
@@ -47,22 +48,8 @@ constexpr double FONT_PX = 18.0;
 const char* const LABEL_TEXTS[] = {"Settings", "Controls", "Accounts", "Packages",
                                    "Purchase", "Profiles", "Comments", "Tutorial"};
 
-class PixelQueue : public DrawQueue {
- public:
-  bool pixel_camera_enabled() const override { return true; }
-  const DrawLists& lists() const { return lists_; }
-};
-
-// Textures without a device: one entry per atlas or key, made once.
-class NoGpuTextures : public TextureProvider {
- public:
-  const CachedTexture* font_texture(const AtlasKey& key, const FontAtlasData&) override { return &fonts_[key]; }
-  const CachedTexture* rgba_texture(std::string_view, int, int, const PixelBuffer&) override { return &image_; }
-
- private:
-  std::map<AtlasKey, CachedTexture> fonts_;
-  CachedTexture image_;
-};
+using morlo::bench::NoGpuTextures;
+using morlo::bench::PixelQueue;
 
 enum class Content { RoundedRects, ThinRects, Labels, Lines, Mixed };
 

@@ -48,11 +48,29 @@ std::string game_name() {
   }
 }
 
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Read off the path's own text: the listing asks this of every file below ten folders.
 bool listed_image(const fs::path& file) {
-  const std::string ext = lower(file.extension().string());
-  if (std::find(IMAGE_EXTENSIONS.begin(), IMAGE_EXTENSIONS.end(), ext) == IMAGE_EXTENSIONS.end()) return false;
-  const std::string name = lower(file.filename().string());
-  return !name.starts_with("_") && !name.starts_with("ui_");
+#ifdef _WIN32
+  const std::string whole = file.filename().string();
+  const std::string_view name = whole;
+#else
+  const std::string_view text = file.native();
+  const std::size_t slash = text.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+#endif
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;  // ".png" alone is a hidden name, no extension
+  const std::string_view ext = name.substr(dot);
+  if (std::none_of(IMAGE_EXTENSIONS.begin(), IMAGE_EXTENSIONS.end(), [&](std::string_view e) { return ascii_iequal(e, ext); })) {
+    return false;
+  }
+  return !name.starts_with('_') && !ascii_iequal(name.substr(0, 3), "ui_");
 }
 
 // The images of one folder and all below it, sorted. The folder is resolved once, so a path built

@@ -462,6 +462,7 @@ std::vector<EditorObject*> EditorModel::visible_hitboxes() {
 std::vector<EditorObject*> EditorModel::listable_hitboxes() {
   std::vector<EditorObject*> shown;
   EditorState& state = current();
+  shown.reserve(state.objects.size());
   const ActiveNames active = active_names_view();
   for (const ObjectPtr& object : state.objects) {
     if (object->has_hitbox && object_is_visible(*object, &active, true) && !object_is_hide_suppressed(*object, &active)) {

@@ -6,6 +6,7 @@
 
 #include "designer/chrome/layers_modal.h"
 #include "designer/sprites/edit_caret.h"
+#include "designer/sprites/modal_dialogs.h"
 #include "designer/sprites/modals.h"
 #include "designer/sprites/text_draw.h"
 
@@ -17,12 +18,6 @@ using model::Rect;
 
 void rect_quad(SpriteLists& sprites, std::string_view key, const Rect& r, std::string_view tag) {
   quad(sprites, key, r.x, r.y, r.x1(), r.y1(), tag);
-}
-
-void boxed(SpriteLists& sprites, const GlyphBank& glyphs, std::string_view key, std::string_view label, const Rect& r,
-           const std::string& tag) {
-  rect_quad(sprites, key, r, tag);
-  text_in_box(sprites, glyphs, label, r.x, r.y, r.x1(), r.y1(), tag + "t");
 }
 
 }  // namespace
@@ -57,21 +52,16 @@ void draw_layers_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBan
   const Rect pr = chrome::detail::tri_rgb_modal_rect(n);
   const chrome::TriRgbLayout lay = chrome::detail::tri_rgb_layout(pr, n);
 
-  rect_quad(sprites, panel(bank), pr, "lay_bg");
-  const std::string& b = border(bank);
-  quad(sprites, b, pr.x, pr.y, pr.x1(), pr.y + 2, "lay_frame_t");
-  quad(sprites, b, pr.x, pr.y1() - 2, pr.x1(), pr.y1(), "lay_frame_b");
-  quad(sprites, b, pr.x, pr.y, pr.x + 2, pr.y1(), "lay_frame_l");
-  quad(sprites, b, pr.x1() - 2, pr.y, pr.x1(), pr.y1(), "lay_frame_r");
+  dialog_body(sprites, bank, pr.x, pr.y, pr.x1(), pr.y1(), "lay_");
   text(sprites, glyphs, layers_title(s.layers_shape), pr.x + 16, pr.y + 14, "lay_title");
 
-  boxed(sprites, glyphs, close_red(bank), "X", lay.close, "lay_close");
+  labelled_button(sprites, glyphs, close_red(bank), "X", lay.close, "lay_close");
   hits.add(lay.close.x, lay.close.y, lay.close.x1(), lay.close.y1(), hit_kind::LAYERS_CLOSE, "layers");
 
   text(sprites, glyphs, "Layers", lay.count_lab.x, lay.count_lab.y + 8, "lay_count_l");
-  boxed(sprites, glyphs, btn(bank), "<", lay.count_dec, "lay_dec");
-  boxed(sprites, glyphs, btn(bank), std::to_string(n), lay.count_val, "lay_val");
-  boxed(sprites, glyphs, btn(bank), ">", lay.count_inc, "lay_inc");
+  labelled_button(sprites, glyphs, btn(bank), "<", lay.count_dec, "lay_dec");
+  labelled_button(sprites, glyphs, btn(bank), std::to_string(n), lay.count_val, "lay_val");
+  labelled_button(sprites, glyphs, btn(bank), ">", lay.count_inc, "lay_inc");
   hits.add(lay.count_dec.x, lay.count_dec.y, lay.count_dec.x1(), lay.count_dec.y1(), hit_kind::LAYERS_COUNT_DEC,
            "layers");
   hits.add(lay.count_inc.x, lay.count_inc.y, lay.count_inc.x1(), lay.count_inc.y1(), hit_kind::LAYERS_COUNT_INC,
@@ -104,7 +94,7 @@ void draw_layers_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBan
     text(sprites, glyphs, "gap", row.gap_lab_x, row.ly + 8, "lay_gapl" + gid);
     const bool editing = s.editing_text && s.edit_target == "modal:layers_gap_" + gid;
     const std::string shown = editing ? s.edit_buffer : fmt_gap(chrome::detail::tri_rgb_gap(s.layers_gaps_draft, g));
-    boxed(sprites, glyphs, editing ? btn_hot(bank) : btn(bank), shown, f, "lay_gap" + gid);
+    labelled_button(sprites, glyphs, editing ? btn_hot(bank) : btn(bank), shown, f, "lay_gap" + gid);
     if (editing) {
       draw_caret_in_box(sprites, bank, glyphs, shown, f.x, f.y, f.x1(), f.y1(), s.edit_caret,
                         std::string(MODAL_TAG) + "caret", s.caret_visible);
@@ -121,13 +111,13 @@ void draw_layers_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBan
     // The glyph set has no dash, so mixed gaps show a hyphen.
     const std::string shown = editing ? s.edit_buffer : (same ? fmt_gap(gaps[0]) : "-");
     const Rect f{pr.x + 110, static_cast<int>(ay), 70, 26};
-    boxed(sprites, glyphs, btn(bank), shown, f, "lay_all");
+    labelled_button(sprites, glyphs, btn(bank), shown, f, "lay_all");
     hits.add(f.x, f.y, f.x1(), f.y1(), hit_kind::LAYERS_GAP_FIELD, "all");
   }
 
-  boxed(sprites, glyphs, accent(bank), "OK", lay.ok, "lay_ok");
+  labelled_button(sprites, glyphs, accent(bank), "OK", lay.ok, "lay_ok");
   hits.add(lay.ok.x, lay.ok.y, lay.ok.x1(), lay.ok.y1(), hit_kind::LAYERS_OK, "layers");
-  boxed(sprites, glyphs, btn(bank), "Cancel", lay.cancel, "lay_cancel");
+  labelled_button(sprites, glyphs, btn(bank), "Cancel", lay.cancel, "lay_cancel");
   hits.add(lay.cancel.x, lay.cancel.y, lay.cancel.x1(), lay.cancel.y1(), hit_kind::LAYERS_CANCEL, "layers");
 }
 

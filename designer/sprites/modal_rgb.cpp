@@ -9,6 +9,7 @@
 #include "designer/chrome/rgb_picker_layout.h"
 #include "designer/model/editor_layout.h"
 #include "designer/sprites/edit_caret.h"
+#include "designer/sprites/modal_dialogs.h"
 #include "designer/sprites/modals.h"
 #include "designer/sprites/text_draw.h"
 
@@ -33,11 +34,7 @@ void rect_quad(SpriteLists& sprites, std::string_view key, const Rect& r, std::s
 // close box, at the rectangles their hit boxes use, plus a line naming the missing image.
 void draw_static_chrome(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, const Rect& pr,
                         const chrome::RgbHeaderLayout& head, const std::array<Rect, 3>& fields) {
-  const std::string& b = border(bank);
-  quad(sprites, b, pr.x, pr.y, pr.x1(), pr.y + 2, "frame_t");
-  quad(sprites, b, pr.x, pr.y1() - 2, pr.x1(), pr.y1(), "frame_b");
-  quad(sprites, b, pr.x, pr.y, pr.x + 2, pr.y1(), "frame_l");
-  quad(sprites, b, pr.x1() - 2, pr.y, pr.x1(), pr.y1(), "frame_r");
+  dialog_frame(sprites, bank, pr.x, pr.y, pr.x1(), pr.y1(), "");
   text(sprites, glyphs, "RGB Values", pr.x + 16, pr.y + 20, "title");
   // Below the plane, between Store as Background and OK: the header row has no room for a line.
   text(sprites, glyphs, rgb_shell_missing_hint(), pr.x + 216, pr.y1() - 38, "hint");

@@ -12,6 +12,7 @@
 #include "designer/model/designer_paths.h"
 #include "designer/scene/textures.h"
 #include "designer/sprites/edit_caret.h"
+#include "designer/sprites/modal_dialogs.h"
 #include "designer/sprites/text_draw.h"
 
 namespace morlo::sprites {
@@ -325,9 +326,13 @@ void draw_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank
     detail::draw_rgb_values(sprites, glyphs, bank, session, hits, design_w, design_h);
   } else if (name == "layers") {
     detail::draw_layers_modal(sprites, glyphs, bank, session, hits, design_w, design_h);
+  } else if (name == "hitbox_actions") {
+    detail::draw_hitbox_actions_modal(sprites, glyphs, bank, session, hits, design_w, design_h);
+  } else if (name == "texture_browser") {
+    detail::draw_texture_browser(sprites, glyphs, bank, session, hits, design_w, design_h);
+  } else if (name == "settings") {
+    detail::draw_settings_modal(sprites, glyphs, bank, session, hits, design_w, design_h);
   } else {
-    // Settings, Hitbox Actions and the texture browser have no sprite drawing yet and show the plain
-    // frame, which still lets the user cancel them.
     detail::Ctx c{sprites, glyphs, bank, session, hits};
     detail::draw_generic(c, name, design_w, design_h);
   }

@@ -208,7 +208,9 @@ TEST_P(ObjectRowTextTest, PrefixNameAndTags) {
   ChromeDrawLists d;
   ChromeState state;
   detail::draw_objects(d, m, nullptr, state);
-  if (!c.prefix.empty()) EXPECT_NE(text_named(d, c.prefix), nullptr);
+  if (!c.prefix.empty()) {
+    EXPECT_NE(text_named(d, c.prefix), nullptr);
+  }
   EXPECT_NE(text_named(d, c.rest), nullptr) << c.rest;
   EXPECT_EQ(hit(d, "object", c.object.name).edit_text, c.object.name);
 }

@@ -9,6 +9,7 @@
 
 #include "designer/chrome/layers_modal.h"
 #include "designer/chrome/rgb_picker_layout.h"
+#include "designer/chrome/settings_modal.h"
 #include "designer/model/editor_layout.h"
 #include "designer/sprites/bake_atlas.h"
 #include "designer/sprites/glyphs.h"
@@ -152,6 +153,44 @@ TEST_F(ModalsGpuTest, PointsExportAndPlainFrame) {
   shot = shoot("modal_generic.png", 2130 - 182, 964 - 44, ACCENT);
   EXPECT_TRUE(pixel_is(shot, 2130 - 182, 964 - 44, ACCENT));
   EXPECT_TRUE(pixel_is(shot, 1712, 646, PANEL));
+}
+
+TEST_F(ModalsGpuTest, SettingsTextureBrowserAndHitboxActions) {
+  session.modal = "settings";
+  session.settings_field = 3;
+  session.settings_draft_scene_bg_255 = {200, 120, 40};
+  session.settings_draft_scene_bg_texture = "assets/backgrounds/a_rather_long_background_name.png";
+  const chrome::detail::SettingsLayout lay = chrome::detail::settings_layout(model::settings_modal_rect());
+  const Rect& sw = lay.swatch;
+  auto shot = shoot("settings.png", sw.x + 4, sw.y + 4, {200, 120, 40});
+  EXPECT_TRUE(pixel_is(shot, sw.x + 4, sw.y + 4, {200, 120, 40}));
+  EXPECT_TRUE(pixel_is(shot, lay.close.x + 2, lay.close.y + 2, {191, 46, 38}));
+  EXPECT_TRUE(pixel_is(shot, lay.bg_fields[1].fr.x + 2, lay.bg_fields[1].fr.y + 2, ACCENT));  // the hot G field
+  EXPECT_TRUE(pixel_is(shot, lay.bg_fields[0].fr.x + 2, lay.bg_fields[0].fr.y + 2, BTN));
+  EXPECT_TRUE(pixel_is(shot, lay.ok.x + 3, lay.ok.y + 3, ACCENT));
+  EXPECT_TRUE(pixel_is(shot, lay.cancel.x + 3, lay.cancel.y + 3, BTN));
+
+  session.modal = "texture_browser";
+  for (int i = 0; i < 20; ++i) session.texture_browser_paths.push_back("assets/ui/texture_" + std::to_string(i) + ".png");
+  session.texture_browser_scroll = 2;
+  const double tx0 = 1600, ty0 = (2160 - 520) * 0.28, tx1 = tx0 + 640, ty1 = ty0 + 520;
+  shot = shoot("texture_browser.png", tx1 - 96, ty1 - 44, ACCENT);
+  EXPECT_TRUE(pixel_is(shot, tx1 - 96, ty1 - 44, ACCENT));
+  EXPECT_TRUE(pixel_is(shot, tx1 - 40, ty0 + 14, {191, 46, 38}));
+  EXPECT_TRUE(pixel_is(shot, tx0 + 14, ty0 + 52 + 2, BTN));
+  EXPECT_TRUE(pixel_is(shot, tx0 + 1, ty0 + 200, {90, 90, 100}));  // frame
+
+  session.modal = "hitbox_actions";
+  session.modal_title = "Actions: Start button";
+  session.hitbox_actions_draft = {Json{{"type", "navigate"}, {"event", "hover"}, {"to_state", "Menu"}},
+                                  Json{{"type", "condition"}, {"condition_id", "Intro"}, {"mode", "off"}},
+                                  Json{{"type", "set_variable"}, {"variable", "Score"}, {"value", 0}}};
+  const double hx0 = 1640, hy0 = (2160 - 420) * 0.32, hx1 = hx0 + 560, hy1 = hy0 + 420;
+  shot = shoot("hitbox_actions.png", hx1 - 60, hy0 + 56 + 4, {191, 46, 38});
+  EXPECT_TRUE(pixel_is(shot, hx1 - 60, hy0 + 56 + 4, {191, 46, 38}));  // the first Del
+  EXPECT_TRUE(pixel_is(shot, hx1 - 96, hy1 - 44, ACCENT));
+  EXPECT_TRUE(pixel_is(shot, hx0 + 18, hy0 + 56 + 2 * 42 + 2, BTN));
+  EXPECT_TRUE(pixel_is(shot, hx0 + 18, hy0 + 56 + 3 * 42 + 2, PANEL));  // no fourth row
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "designer/actions/edit_commit.h"
 #include "designer/interaction/drags.h"
 #include "designer/interaction/mode.h"
 #include "designer/interaction/play_lists.h"
 #include "designer/interaction/play_preview.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/sprites/dirty.h"
+#include "designer/sprites/edit_caret.h"
 
 namespace morlo::designer_script {
 
@@ -129,6 +131,44 @@ bool Host::run(const std::vector<std::string>& w) {
     if (step == "box") {
       if (w.size() < 7) throw std::invalid_argument("box KIND ID X0 Y0 X1 Y1 [DATA]");
       hits.add(num(w, 3), num(w, 4), num(w, 5), num(w, 6), w[1], w[2], w.size() > 7 ? w[7] : "");
+      return true;
+    }
+    if (step == "edit") {
+      // The host opening an inline edit, as a press on a field would.
+      if (w.size() < 2) throw std::invalid_argument("edit TARGET [TEXT]");
+      sprites::begin_edit(session, w[1], w.size() > 2 ? w[2] : "");
+      return true;
+    }
+    if (step == "chars") {
+      if (w.size() < 2) throw std::invalid_argument("chars TEXT");
+      for (size_t i = 0; i < w[1].size();) {
+        size_t n = 1;
+        while (i + n < w[1].size() && (static_cast<unsigned char>(w[1][i + n]) & 0xC0) == 0x80) ++n;
+        sprites::insert_char(session, std::string_view(w[1]).substr(i, n));
+        i += n;
+      }
+      return true;
+    }
+    if (step == "key") {
+      const std::string name = w.size() > 1 ? w[1] : "";
+      int times = 1;
+      if (w.size() > 2 && w[2].size() > 1 && w[2][0] == 'x') times = std::stoi(w[2].substr(1));
+      for (int k = 0; k < times; ++k) {
+        if (name == "ENTER") {
+          actions::commit_edit(model, settings, session);
+        } else if (name == "BACKSPACE") {
+          sprites::delete_backward(session);
+        } else if (name == "DELETE") {
+          sprites::delete_forward(session);
+        } else if (name == "LEFT" || name == "RIGHT") {
+          sprites::move_caret(session, name == "LEFT" ? -1 : 1);
+        } else if (name == "HOME" || name == "END") {
+          sprites::move_caret_home_end(session, name == "HOME");
+        } else {
+          say("error: key ENTER|BACKSPACE|DELETE|LEFT|RIGHT|HOME|END [xN]");
+          return false;
+        }
+      }
       return true;
     }
     if (step == "gesture") {

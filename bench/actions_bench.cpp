@@ -134,7 +134,7 @@ void BM_EncodeBackgroundPng(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeBackgroundPng)->Unit(benchmark::kMillisecond);
 
-// The whole store: bake, encode, write, catalog read and write (the catalog grows by one each time).
+// The whole store of the RGB Values dialog's fade: bake, encode, write, catalog read and write (the catalog grows by one each time).
 void BM_StoreFadeBackground(benchmark::State& state) {
   const fs::path old_dir = model::designer_dir();
   const fs::path root = fs::temp_directory_path() / ("morlo-store-bench-" + std::to_string(::getpid()));
@@ -145,8 +145,13 @@ void BM_StoreFadeBackground(benchmark::State& state) {
   const int kept = ::dup(1);
   const int null_fd = ::open("/dev/null", O_WRONLY);
   ::dup2(null_fd, 1);
+  sprites::Session session;
+  session.rgb_fade_enabled = true;
+  session.rgb_fade_dir = "d_rev";
+  session.rgb_fade_stops = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}};
+  session.rgb_draft = {255, 0, 0};
   for (auto _ : state) {
-    auto path = actions::store_background(FIVE_STOPS);
+    auto path = actions::store_background_from_session(session);
     benchmark::DoNotOptimize(path);
   }
   std::fflush(stdout);

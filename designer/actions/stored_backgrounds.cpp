@@ -17,6 +17,7 @@
 #include "common/files.h"
 #include "common/log.h"
 #include "common/numbers.h"
+#include "designer/actions/rgb_edits.h"
 #include "designer/model/designer_paths.h"
 
 namespace morlo::actions {
@@ -254,6 +255,17 @@ std::optional<fs::path> store_background(const ColorSpec& colour, model::EditorS
   }
   log_line("bg", "stored background -> " + absolute.string());
   return absolute;
+}
+
+std::optional<fs::path> store_background_from_session(Session& session, model::EditorSettings* settings,
+                                                      std::optional<std::string> name) {
+  ColorSpec colour;
+  try {
+    colour = packed_rgb_result(session);
+  } catch (const std::exception&) {
+    colour = ColorSpec::solid(rgb01_from_255(session.rgb_draft));
+  }
+  return store_background(colour, settings, std::move(name));
 }
 
 }  // namespace morlo::actions

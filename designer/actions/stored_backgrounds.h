@@ -24,6 +24,8 @@
 
 namespace morlo::actions {
 
+using sprites::Session;
+
 inline constexpr int STORED_BACKGROUND_SIZE = 512;
 inline constexpr std::string_view STORED_CATALOG_FILE = "catalog.json";
 
@@ -45,6 +47,11 @@ std::vector<std::filesystem::path> list_stored_paths();
 std::optional<std::filesystem::path> store_background(const ColorSpec& colour,
                                                       model::EditorSettings* settings = nullptr,
                                                       std::optional<std::string> name = std::nullopt);
+
+// The "Store as Background" button: stores the RGB Values dialog's current colour or fade.
+std::optional<std::filesystem::path> store_background_from_session(Session& session,
+                                                                   model::EditorSettings* settings = nullptr,
+                                                                   std::optional<std::string> name = std::nullopt);
 
 // The local time the file stamps are taken from; tests install a fixed one, null restores the clock.
 using LocalTimeSource = std::function<std::tm()>;

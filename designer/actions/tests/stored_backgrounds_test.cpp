@@ -64,8 +64,12 @@ class StoredBackgroundsTest : public ::testing::Test {
 TEST_F(StoredBackgroundsTest, SolidColourIsUniformAndBecomesTheBackground) {
   model::EditorSettings settings;
   settings.scene_background_color_spec = ColorSpec{{{1, 0, 0}, {0, 0, 1}}, FadeDirection::H};
+  sprites::Session session;
+  session.rgb_draft = {255, 128, 0};
+  session.rgb_fade_stops = {{255, 128, 0}};  // a fade of one stop is no fade
+  session.rgb_fade_enabled = true;
   ::testing::internal::CaptureStdout();
-  auto path = store_background(ColorSpec::solid({255 / 255.0, 128 / 255.0, 0.0}), &settings);
+  auto path = store_background_from_session(session, &settings);
   std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(path);
   EXPECT_EQ(path->filename(), "bg_solid_20240131_154502.png");
@@ -114,7 +118,13 @@ TEST_P(StoredFadeTest, FirstStopAtItsCornerLastOpposite) {
   const FadeCase& c = GetParam();
   model::EditorSettings settings;
   const ColorSpec fade{{{1, 0, 0}, {0, 0, 1}}, c.direction};
-  auto path = store_background(fade, &settings);
+  sprites::Session session;
+  session.rgb_fade_enabled = true;
+  session.rgb_fade_stops = {{255, 0, 0}, {0, 0, 255}};
+  session.rgb_fade_stop_i = 1;
+  session.rgb_draft = {0, 0, 255};
+  session.rgb_fade_dir = std::string(direction_name(c.direction));
+  auto path = store_background_from_session(session, &settings);
   ASSERT_TRUE(path);
   const auto image = decode(*path);
   const auto red = pixel(image, c.red_at[0], c.red_at[1]);

@@ -16,8 +16,14 @@ OpenFileResult show_system_open_dialog(const OpenFileDialog& dialog) {
     for (const std::string& pattern : filter.patterns) arg += " " + (pattern == "*.*" ? std::string("*") : pattern);
     args.push_back(arg);
   }
-  CapturedRun run = run_and_capture("zenity", args);
   OpenFileResult result;
+  // Without a display zenity ends as a cancelled dialog does, which would hide the failure.
+  if (!has_display()) {
+    result.outcome = DialogOutcome::Failed;
+    result.error = "no display for the file dialog";
+    return result;
+  }
+  CapturedRun run = run_and_capture("zenity", args);
   if (!run.started) {
     result.outcome = DialogOutcome::Failed;
     result.error = run.error;

@@ -19,4 +19,7 @@ struct CapturedRun {
 // device and its errors discarded, reads its standard output to the end and waits for it.
 CapturedRun run_and_capture(const std::string& program, const std::vector<std::string>& args);
 
+// Whether an X or Wayland display is named in the environment: dialog tools need one.
+bool has_display();
+
 }  // namespace morlo::platform::detail

@@ -481,6 +481,7 @@ class OpenFileDialogTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  ScopedEnv display_{"DISPLAY", ":77"};
   ScopedEnv path_{"PATH", (dir_ / "bin").string()};
   ScopedEnv record_{"MORLO_DIALOG_RECORD", (dir_ / "args.txt").string()};
 };
@@ -521,6 +522,16 @@ TEST_F(OpenFileDialogTest, MissingZenityIsAFailure) {
   OpenFileResult result = open_file_dialog(images());
   EXPECT_EQ(result.outcome, DialogOutcome::Failed);
   EXPECT_EQ(result.error, "cannot start zenity: No such file or directory");
+}
+
+TEST_F(OpenFileDialogTest, WithoutADisplayItFailsRatherThanLookCancelled) {
+  zenity("exit 1\n");
+  ScopedEnv display("DISPLAY", std::nullopt);
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  OpenFileResult result = open_file_dialog(images());
+  EXPECT_EQ(result.outcome, DialogOutcome::Failed);
+  EXPECT_EQ(result.error, "no display for the file dialog");
+  EXPECT_FALSE(fs::exists(record()));
 }
 
 TEST_F(OpenFileDialogTest, InstalledHandlerAnswersInsteadOfZenity) {

@@ -378,6 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SceneTextureDialogZenity, MissingProgramReachesTheFailureLine) {
   TempDir empty;
+  ScopedEnv display("DISPLAY", ":77");
   ScopedEnv path("PATH", (empty.path() / "bin").string());
   Project p;
   ::testing::internal::CaptureStdout();

@@ -17,6 +17,7 @@
 #include "designer/model/designer_paths.h"
 #include "designer/model/export.h"
 #include "designer/model/games_library.h"
+#include "designer/model/text_rules.h"
 #include "designer/sprites/dirty.h"
 #include "platform/platform.h"
 
@@ -26,18 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::string_view, 6> IMAGE_EXTENSIONS = {".bmp", ".gif", ".jpg", ".png", ".jpeg", ".webp"};
-
-std::string trim(std::string_view text) {
-  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string game_name() {
   try {
@@ -159,7 +148,7 @@ void apply_settings(Session& session, EditorSettings& settings) {
   }
   const std::string& mode = session.settings_draft_scene_bg_mode;
   settings.scene_background_mode = (mode == "color" || mode == "texture") ? mode : "color";
-  settings.scene_background_texture = trim(session.settings_draft_scene_bg_texture);
+  settings.scene_background_texture = std::string(model::trim(session.settings_draft_scene_bg_texture));
   session.settings_field = -1;
   sprites::close_modal(session);
   sprites::mark(session, sprites::MODAL, sprites::SCENE);
@@ -215,7 +204,7 @@ std::vector<std::string> list_project_textures() {
 void open_texture_browser(Session& session, const EditorSettings*, std::string_view purpose) {
   session.texture_browser_paths = list_project_textures();
   session.texture_browser_scroll = 0;
-  const std::string wanted = lower(trim(purpose));
+  const std::string wanted = model::ascii_lower(model::trim(purpose));
   session.texture_browser_purpose = wanted == "create_texture" ? "create_texture" : "background";
   session.modal = "texture_browser";
   session.modal_kind = "texture_browser";
@@ -226,7 +215,7 @@ void open_texture_browser(Session& session, const EditorSettings*, std::string_v
 }
 
 void apply_texture_browser_pick(Session& session, EditorSettings& settings, std::string_view path) {
-  const std::string chosen = trim(path);
+  const std::string chosen(model::trim(path));
   const bool none = chosen.empty() || chosen == "(none)" || chosen == "none";
   if (session.texture_browser_purpose == "create_texture") {
     settings.default_texture_path = none ? std::string() : chosen;

@@ -19,6 +19,7 @@
 #include "common/numbers.h"
 #include "designer/actions/rgb_edits.h"
 #include "designer/model/designer_paths.h"
+#include "designer/model/text_rules.h"
 
 namespace morlo::actions {
 namespace fs = std::filesystem;
@@ -51,13 +52,6 @@ std::string stamp(const std::tm& t) {
 Json empty_catalog() { return Json{{"version", 1}, {"items", Json::array()}}; }
 
 fs::path catalog_path() { return store_dir() / std::string(STORED_CATALOG_FILE); }
-
-std::string trim(std::string_view text) {
-  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 // The part after the last separator of either system, as a stored name may come from either.
 std::string base_name(std::string_view value) {
@@ -102,7 +96,7 @@ namespace detail {
 
 std::string slug(std::string_view name) {
   std::string out;
-  for (unsigned char c : trim(name)) {
+  for (unsigned char c : model::trim(name)) {
     if (std::isspace(c)) {
       out += '_';
     } else if (c < 0x80 && (std::isalnum(c) || c == '_' || c == '-')) {
@@ -197,7 +191,8 @@ std::vector<fs::path> list_stored_paths() {
     if (item.contains("file") && item["file"].is_string()) value = &item["file"];
     else if (item.contains("path") && item["path"].is_string()) value = &item["path"];
     if (value == nullptr) continue;
-    std::string name = base_name(trim(value->get<std::string>()));
+    const std::string stored = value->get<std::string>();
+    const std::string name = base_name(model::trim(stored));
     if (name.empty() || name == "." || name == "..") continue;
     std::error_code ec;
     fs::path file = dir / name;

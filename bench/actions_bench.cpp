@@ -1,27 +1,108 @@
-// bench/actions_bench.cpp — the designer's load paths outside the scene: the texture listing over
-// 10,000 files (500 of them images) beside a bare recursive walk of the same folders in the same
-// iteration (the counter "vs_walk" is their ratio), first over a tree no walk has seen yet ("cold")
-// and then again ("warm"); and the store of a five-stop fade as a background, with the bake and the
-// PNG encode measured apart.
+// bench/actions_bench.cpp — the designer's editing operations outside the scene pose.
+// The bottom lists' reorder drag: a pointer move over a long recorded list (every frame of a drag;
+// it must not allocate while the gap stays), and the release of an object row, whose cost per item
+// must stay flat as the state grows (shown rows among hidden ones).
+// The texture listing over 10,000 files (500 of them images) beside a bare recursive walk of the
+// same folders in the same iteration (the counter "vs_walk" is their ratio), first over a tree no
+// walk has seen yet ("cold") and then again ("warm"); and the store of a five-stop fade as a
+// background, with the bake and the PNG encode measured apart.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "designer/actions/export_settings.h"
+#include "designer/actions/list_drag.h"
 #include "designer/actions/stored_backgrounds.h"
 #include "designer/model/designer_paths.h"
+#include "designer/model/editor_model.h"
+#include "designer/model/editor_settings.h"
+#include "designer/model/records.h"
+#include "designer/sprites/bottom_layout.h"
 
 namespace {
 
 using namespace morlo;
+
+// Sends the console lines of the timed calls (one per reorder) to /dev/null while it lives.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = ::dup(1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1), ::close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) ::dup2(saved_, 1), ::close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+void BM_UpdateListDragSameGap(benchmark::State& st) {
+  const int rows = static_cast<int>(st.range(0));
+  sprites::Session session;
+  std::vector<scene::ListRowEntry>& layout = session.list_row_layout[sprites::COL_STATES];
+  for (int i = 0; i < rows; ++i) {
+    layout.push_back({.index = i, .y0 = i * 26.0, .y1 = i * 26.0 + 24, .x0 = std::nullopt, .x1 = std::nullopt});
+  }
+  actions::begin_list_drag(session, sprites::COL_STATES, "state", 0, 0, 0);
+  // Over the bottom half of the last row: the search walks every entry, and the gap stays.
+  const double y = (rows - 1) * 26.0 + 20;
+  actions::update_list_drag(session, 0, y);
+  const long long before = bench::allocation_count();
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(actions::update_list_drag(session, 0, y + 0.5));
+  }
+  const long long allocs = bench::allocation_count() - before;
+  st.counters["allocs_per_move"] =
+      benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(st.iterations()));
+  if (allocs != 0) st.SkipWithError("a move that keeps the gap allocated");
+}
+BENCHMARK(BM_UpdateListDragSameGap)->Arg(1000);
+
+// `shown` rectangles spread among `total` objects of one state; the others wait on a condition
+// that is off, so the column lists only the shown ones.
+void BM_EndListDragObjectRow(benchmark::State& st) {
+  const int shown = static_cast<int>(st.range(0)), total = static_cast<int>(st.range(1));
+  model::EditorModel m;
+  model::EditorState& state = m.current();
+  state.conditions.push_back({.name = "Off", .active = false});
+  const int every = total / shown;
+  for (int i = 0; i < total; ++i) {
+    model::EditorObject& o = model::append_object(
+        state, model::EditorObject{.name = "R" + std::to_string(i), .kind = std::string(model::KIND_RECTANGLE)});
+    if (i % every != 0) o.condition_tags = {"Off"};
+  }
+  model::EditorSettings settings;
+  sprites::Session session;
+  const QuietStdout quiet;
+  for (auto _ : st) {
+    actions::begin_list_drag(session, sprites::COL_RECT, "obj", 0, 0, 0, "rectangle");
+    session.list_drag_pending = false;
+    session.list_drag_active = true;
+    session.list_drag_hover = shown;  // the first shown row to the end
+    benchmark::DoNotOptimize(actions::end_list_drag(m, settings, session));
+    session.dirty.clear();
+  }
+  st.counters["per_item"] = benchmark::Counter(static_cast<double>(total),
+                                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EndListDragObjectRow)->Args({500, 2500})->Args({1000, 5000})->Unit(benchmark::kMicrosecond);
+
+
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -134,30 +215,25 @@ void BM_EncodeBackgroundPng(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeBackgroundPng)->Unit(benchmark::kMillisecond);
 
-// The whole store of the RGB Values dialog's fade: bake, encode, write, catalog read and write (the catalog grows by one each time).
+// The whole store of the RGB Values dialog's fade: bake, encode, write, catalog read and write
+// (the catalog grows by one each time).
 void BM_StoreFadeBackground(benchmark::State& state) {
   const fs::path old_dir = model::designer_dir();
   const fs::path root = fs::temp_directory_path() / ("morlo-store-bench-" + std::to_string(::getpid()));
   fs::remove_all(root);
   model::set_designer_dir(root);
-  // The store prints a line per call: to the null device while it runs.
-  std::fflush(stdout);
-  const int kept = ::dup(1);
-  const int null_fd = ::open("/dev/null", O_WRONLY);
-  ::dup2(null_fd, 1);
   sprites::Session session;
   session.rgb_fade_enabled = true;
   session.rgb_fade_dir = "d_rev";
   session.rgb_fade_stops = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}};
   session.rgb_draft = {255, 0, 0};
-  for (auto _ : state) {
-    auto path = actions::store_background_from_session(session);
-    benchmark::DoNotOptimize(path);
+  {
+    const QuietStdout quiet;  // the store prints a line per call
+    for (auto _ : state) {
+      auto path = actions::store_background_from_session(session);
+      benchmark::DoNotOptimize(path);
+    }
   }
-  std::fflush(stdout);
-  ::dup2(kept, 1);
-  ::close(kept);
-  ::close(null_fd);
   model::set_designer_dir(old_dir);
   fs::remove_all(root);
 }

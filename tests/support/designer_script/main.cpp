@@ -89,11 +89,15 @@ int main(int argc, char** argv) {
     std::string all;
     bool ok = true;
     host.host_turn();
+    host.redraw_bottom_if_marked();
     for (std::string line; std::getline(steps, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
       std::string block = "> " + line + "\n";
-      block += captured([&] { ok = host.run(morlo::designer_script::split_words(line)) && ok; });
+      block += captured([&] {
+        ok = host.run(morlo::designer_script::split_words(line)) && ok;
+        host.redraw_bottom_if_marked();
+      });
       const auto dirty = morlo::sprites::expand(host.session.dirty);
       std::vector<std::string> flags(dirty.begin(), dirty.end());
       if (!flags.empty()) block += "  dirty " + morlo::actions::format_list(flags) + "\n";

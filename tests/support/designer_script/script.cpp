@@ -15,8 +15,6 @@
 
 namespace morlo::designer_script {
 
-namespace {
-
 double num(const std::vector<std::string>& w, size_t i) {
   if (i >= w.size()) throw std::invalid_argument("missing number");
   size_t used = 0;
@@ -24,6 +22,9 @@ double num(const std::vector<std::string>& w, size_t i) {
   if (used != w[i].size()) throw std::invalid_argument("not a number: " + w[i]);
   return v;
 }
+
+namespace {
+
 int mods_at(const std::vector<std::string>& w, size_t i) { return i < w.size() ? static_cast<int>(num(w, i)) : 0; }
 
 void say(const std::string& text) {
@@ -77,6 +78,7 @@ bool Host::run(const std::vector<std::string>& w) {
   if (w.empty()) return true;
   const std::string& step = w[0];
   try {
+    if (bool handled = false; run_list_step(w, handled) && handled) return true;
     if (step == "move") {
       const double x = num(w, 1), y = num(w, 2);
       session.cursor_x = x, session.cursor_y = y;

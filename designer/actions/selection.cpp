@@ -312,8 +312,11 @@ void retarget_selection_after_rename(EditorModel& model, Session& session, const
 }
 
 void mark_selection(Session& session, const KeySet& old_keys, const KeySet& new_keys) {
+  // Both sets are sorted and their flags share one prefix, so each flag lands right after the one
+  // before it: the hint keeps a big selection change linear.
   for (const KeySet* s : {&old_keys, &new_keys}) {
-    for (const std::string& k : *s) sprites::mark(session, sprites::obj(k));
+    auto hint = session.dirty.begin();
+    for (const std::string& k : *s) hint = std::next(session.dirty.insert(hint, sprites::obj(k)));
   }
   sprites::mark(session, sprites::SCENE_SEL, sprites::SELECTED, sprites::STATES);
 }

@@ -2,6 +2,7 @@
 // then a rename over it, so a reader never sees half a document.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,5 +36,8 @@ JsonFileRead read_json_file(const std::filesystem::path& path);
 // Moves a damaged file aside as "<name>.corrupt-<YYYYMMDD-HHMMSS>" (with a counter when taken) and
 // returns the new path; absent when there was nothing to move or the rename failed.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& path);
+
+// The local calendar time of `when` (thread-safe on both platforms).
+std::tm local_time(std::time_t when);
 
 }  // namespace morlo

@@ -33,14 +33,7 @@ LocalTimeSource& time_source() {
 
 std::tm local_now() {
   if (const LocalTimeSource& source = time_source()) return source();
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return local;
+  return local_time(std::time(nullptr));
 }
 
 std::string stamp(const std::tm& t) {

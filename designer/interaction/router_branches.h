@@ -1,0 +1,65 @@
+// designer/interaction/router_branches.h — the branches of the press router, one per region of the
+// editor window, and the small rules they share. Only the router and its tests include this.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "designer/actions/selection.h"
+#include "designer/model/editor_settings.h"
+#include "designer/sprites/hitboxes.h"
+
+namespace morlo::interaction::detail {
+
+using actions::EditorModel;
+using actions::EditorObject;
+using actions::Session;
+using model::EditorSettings;
+using sprites::HitBox;
+using sprites::HitList;
+
+// Everything a branch may need of one press.
+struct Press {
+  EditorModel& model;
+  EditorSettings& settings;
+  Session& session;
+  const HitList& hits;
+  const HitBox& hit;
+  double mx = 0.0;
+  double my = 0.0;
+  int mods = 0;
+};
+
+// Commits the open inline edit, when there is one.
+void commit_open_edit(Press& p);
+
+// An index read from an id: whole decimal text whose value lies within int, checked as a double
+// before it becomes an integer, so a huge or fractional id never wraps into a valid index.
+std::optional<int> id_index(std::string_view id);
+// The same, also held to [0, size).
+std::optional<int> id_index_below(std::string_view id, size_t size);
+
+// The caret under a press on a text that starts at origin_x, at 7.5 px per character, halves to even,
+// held to the text's length in code points.
+long long approx_caret_at(std::string_view text, double origin_x, double click_x);
+
+// "(r, g, b)", as console lines show a 0..255 colour.
+std::string rgb_text(const scene::Rgb255& rgb);
+
+// Each returns whether the press was taken; `handled` is false when the kind is none of the
+// branch's, so the chain goes on.
+struct Outcome {
+  bool handled = false;
+  bool result = false;
+};
+inline Outcome taken(bool result = true) { return {true, result}; }
+inline Outcome not_mine() { return {}; }
+
+Outcome route_modal(Press& p);
+Outcome route_top(Press& p);
+Outcome route_strip(Press& p);
+Outcome route_scene(Press& p);
+Outcome route_selected(Press& p);
+
+}  // namespace morlo::interaction::detail

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   try {
     morlo::model::set_designer_dir(designer_dir.empty() ? fresh_temp_dir() : fs::path(designer_dir));
     morlo::designer_script::Host host;
+    host.out_path = out;
     if (!project.empty()) {
       std::ifstream in(project, std::ios::binary);
       if (!in) throw std::runtime_error("cannot read " + project);
@@ -103,9 +104,7 @@ int main(int argc, char** argv) {
     }
     morlo::actions::install_clock(nullptr);
 
-    const fs::path out_path(out);
-    if (out_path.has_parent_path()) fs::create_directories(out_path.parent_path());
-    std::ofstream(out_path) << morlo::dump_json(morlo::model::project_to_dict(host.model, host.settings)) << "\n";
+    if (!host.saved) host.save(out);
     if (!transcript.empty()) {
       const fs::path tp(transcript);
       if (tp.has_parent_path()) fs::create_directories(tp.parent_path());

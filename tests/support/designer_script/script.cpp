@@ -2,6 +2,10 @@
 #include "tests/support/designer_script/script.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "designer/actions/edit_commit.h"
@@ -9,6 +13,8 @@
 #include "designer/interaction/mode.h"
 #include "designer/interaction/play_lists.h"
 #include "designer/interaction/play_preview.h"
+#include "designer/interaction/press_router.h"
+#include "designer/model/project_document.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/sprites/dirty.h"
 #include "designer/sprites/edit_caret.h"
@@ -29,6 +35,25 @@ int mods_at(const std::vector<std::string>& w, size_t i) { return i < w.size() ?
 void say(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+// The centre of the topmost box of that kind (and id, when one is given after a colon).
+std::optional<std::pair<double, double>> box_centre(const sprites::HitList& hits, std::string_view spec) {
+  const size_t colon = spec.find(':');
+  const std::string_view kind = spec.substr(0, colon);
+  for (auto it = hits.boxes.rbegin(); it != hits.boxes.rend(); ++it) {
+    if (it->kind != kind) continue;
+    if (colon != std::string_view::npos && it->id != spec.substr(colon + 1)) continue;
+    return std::pair{(it->x0 + it->x1) / 2.0, (it->y0 + it->y1) / 2.0};
+  }
+  return std::nullopt;
+}
+
+bool is_number(const std::string& word) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size();
 }
 
 }  // namespace
@@ -72,14 +97,46 @@ void Host::host_turn() {
   }
 }
 
+void Host::save(const std::string& path) {
+  const std::filesystem::path out(path);
+  if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());
+  std::ofstream(out) << dump_json(model::project_to_dict(model, settings)) << "\n";
+}
+
 bool Host::run(const std::vector<std::string>& w) {
   using namespace interaction;
   if (w.empty()) return true;
   const std::string& step = w[0];
   try {
+    if (step == "press" || step == "click") {
+      // By coordinates, or at the centre of the topmost box of a kind, as a user would aim.
+      double x = 0, y = 0;
+      size_t next = 3;
+      if (w.size() > 2 && is_number(w[1]) && is_number(w[2])) {
+        x = num(w, 1), y = num(w, 2);
+      } else {
+        const auto centre = w.size() > 1 ? box_centre(hits, w[1]) : std::nullopt;
+        if (!centre) return say("error: " + step + ": no box " + (w.size() > 1 ? w[1] : "")), false;
+        x = centre->first, y = centre->second;
+        next = 2;
+      }
+      const int mods = mods_at(w, next);
+      session.cursor_x = x, session.cursor_y = y;
+      if (!handle_click(model, settings, session, hits, x, y, mods)) say("press not taken");
+      host_turn();
+      if (step == "click") run({"release", std::to_string(x), std::to_string(y), std::to_string(mods)});
+      return true;
+    }
+    if (step == "save") {
+      if (out_path.empty()) return say("error: save: no --out"), false;
+      save(out_path);
+      saved = true;
+      return true;
+    }
     if (step == "move") {
       const double x = num(w, 1), y = num(w, 2);
       session.cursor_x = x, session.cursor_y = y;
+      if (session.drag_active) return update_drag(model, session, x, y), true;
       if (session.rotate_active) return update_rotate_drag(model, settings, session, x, y), true;
       if (session.resize_active) return update_resize_drag(model, session, x, y), true;
       if (session.marquee_active) return update_marquee(session, x, y), true;
@@ -93,7 +150,7 @@ bool Host::run(const std::vector<std::string>& w) {
       if (session.resize_active) return end_resize_drag(session), true;
       if (session.marquee_active) return end_marquee(model, session, x, y, mods), true;
       if (session.play_list_scroll_dragging) return play_mode_list_scrollbar_release(session), true;
-      if (session.drag_active) sprites::clear_drag(session);
+      if (session.drag_active) end_drag(session);
       return true;
     }
     if (step == "cancel") {

@@ -23,9 +23,12 @@ struct Host {
   sprites::Session session;
   sprites::HitList hits;
   actions::ManualClock clock;
+  std::string out_path;  // where `save` writes the project
+  bool saved = false;    // a `save` step ran, so the run's end leaves that file as it was
 
   // Registers the scene's boxes: the empty scene first, then each visible object, topmost last.
   void host_turn();
+  void save(const std::string& path);
   // Runs one step; returns false (after printing why) for a step it does not know or cannot read.
   bool run(const std::vector<std::string>& words);
 };

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "designer/actions/conventions.h"
 #include "designer/actions/edit_commit.h"
+#include "designer/actions/state_index.h"
 #include "designer/interaction/drags.h"
 #include "designer/interaction/press_router.h"
 #include "designer/interaction/router_branches.h"
@@ -227,9 +228,13 @@ bool update_drag(actions::EditorModel& model, actions::Session& session, double 
       session.edit_buffer.clear();
     }
   }
+  // One index of the state per move keeps a move linear in the drag set; it keeps its storage.
+  static thread_local actions::StateIndex index;
+  index.rebuild(model);
   int moved = 0;
   for (const auto& [key, snap] : session.drag_origins) {
-    actions::EditorObject* o = actions::resolve_obj(model, key);
+    actions::EditorObject* o = index.find(key);
+    if (o == nullptr) o = actions::resolve_obj(model, key);
     if (o == nullptr) continue;
     scene::apply_object_delta(*o, snap, dx, dy);
     ++moved;

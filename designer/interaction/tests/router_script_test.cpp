@@ -10,6 +10,7 @@
 
 #include "common/json.h"
 #include "designer/actions/tests/fixture.h"
+#include "designer/model/editor_layout.h"
 #include "designer/model/project_document.h"
 
 namespace morlo::interaction {
@@ -49,6 +50,28 @@ TEST(DesignerScript, RoutedPresses) {
   const Json& panel = doc["model"]["states"][0]["objects"][0];
   EXPECT_EQ(panel["x"].get<double>(), 230);
   EXPECT_EQ(panel["y"].get<double>(), 210);
+}
+
+TEST(DesignerScript, LayoutListsTheHostsOwnBoxes) {
+  const fs::path dir = fs::path(MORLO_TEST_OUTPUT_DIR) / "scripts";
+  fs::create_directories(dir);
+  const fs::path listing = dir / "host_layout.txt";
+  const std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --layout --empty > \"" +
+                          listing.string() + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::istringstream lines(read_all(listing));
+  int slots = 0, tools = 0;
+  std::string mode_line;
+  for (std::string line; std::getline(lines, line);) {
+    slots += line.starts_with("num_bank ");
+    tools += line.starts_with("create_tool ");
+    if (line.starts_with("toggle_edit_mode ")) mode_line = line;
+  }
+  EXPECT_EQ(slots, 25);
+  EXPECT_GE(tools, 8);
+  const model::Rect r = model::edit_mode_button_rect();
+  EXPECT_EQ(mode_line, "toggle_edit_mode - " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+                           std::to_string(r.x + r.w) + " " + std::to_string(r.y + r.h));
 }
 
 }  // namespace

@@ -60,12 +60,18 @@ int main(int argc, char** argv) {
   auto* project_opt = app.add_option("--project", project, "project file to start from");
   auto* empty_opt = app.add_flag("--empty", empty, "start from an empty project");
   project_opt->excludes(empty_opt);
-  app.add_option("--script", script, "script file")->required();
-  app.add_option("--out", out, "where the changed project is written")->required();
+  bool layout = false;
+  app.add_flag("--layout", layout, "print the host's fixed layout of boxes and stop");
+  app.add_option("--script", script, "script file");
+  app.add_option("--out", out, "where the changed project is written");
   app.add_option("--transcript", transcript, "also write the transcript here");
   app.add_option("--designer-dir", designer_dir, "the designer folder (default: a fresh temporary one)");
   CLI11_PARSE(app, argc, argv);
-  if (project.empty() && !empty) {
+  if (!layout && (script.empty() || out.empty())) {
+    std::cerr << "--script and --out are needed\n";
+    return 2;
+  }
+  if (project.empty() && !empty && !layout) {
     std::cerr << "one of --project FILE or --empty is needed\n";
     return 2;
   }
@@ -84,6 +90,12 @@ int main(int argc, char** argv) {
       host.settings = std::move(content.settings);
     }
     morlo::actions::install_clock(&host.clock);
+    if (layout) {
+      host.draw_panels = false;
+      host.host_turn();
+      std::cout << host.layout_text();
+      return 0;
+    }
 
     std::ifstream steps(script);
     if (!steps) throw std::runtime_error("cannot read " + script);
@@ -96,6 +108,7 @@ int main(int argc, char** argv) {
       std::string block = "> " + line + "\n";
       block += captured([&] { ok = host.run(morlo::designer_script::split_words(line)) && ok; });
       const auto dirty = morlo::sprites::expand(host.session.dirty);
+      host.host_turn();
       std::vector<std::string> flags(dirty.begin(), dirty.end());
       if (!flags.empty()) block += "  dirty " + morlo::actions::format_list(flags) + "\n";
       morlo::sprites::clear_dirty(host.session);

@@ -17,7 +17,10 @@
 #include "designer/model/project_document.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/sprites/dirty.h"
+#include "designer/sprites/bottom_ui.h"
 #include "designer/sprites/edit_caret.h"
+#include "designer/sprites/modals.h"
+#include "designer/model/editor_layout.h"
 
 namespace morlo::designer_script {
 
@@ -64,6 +67,7 @@ std::vector<std::string> split_words(std::string_view line) {
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= line.size()) break;
+    if (line[i] == '#') break;  // a comment runs to the end of the line
     std::string word;
     if (line[i] == '"') {
       ++i;
@@ -87,14 +91,113 @@ std::vector<std::string> split_words(std::string_view line) {
   return out;
 }
 
-void Host::host_turn() {
-  hits.remove_kinds({"scene_empty", "scene_obj"});
-  hits.add(0, 0, 1500, 1500, "scene_empty");
-  if (model.at_forest_root()) return;
-  for (model::EditorObject* o : model.visible_objects()) {
-    const scene::Aabb b = scene::object_aabb(*o);
-    hits.add(b.x0, b.y0, b.x1, b.y1, "scene_obj", model::object_key(*o));
+namespace {
+
+namespace hk = sprites::hit_kind;
+
+// The kinds this host registers itself; a turn drops and adds them again.
+constexpr std::string_view HOST_KINDS[] = {
+    hk::TOGGLE_EDIT_MODE, hk::OPEN_SETTINGS, hk::EXPORT_GAME, hk::PASTE_AT_CURSOR, hk::CREATE_TOOL,
+    hk::CREATE_PARAM,     hk::CREATE_TOGGLE, hk::CREATE_RGB,  hk::CREATE_POINTS,   hk::CREATE_LAYERS,
+    hk::SEL_FIELD,        hk::SEL_DELETE,    hk::SEL_POINTS,  hk::NUM_BANK,        hk::BIND_OBJECTS,
+    hk::UNBIND_OBJECTS,   hk::SCENE_EMPTY,   hk::SCENE_OBJ};
+
+bool host_kind(std::string_view kind) {
+  for (std::string_view k : HOST_KINDS)
+    if (k == kind) return true;
+  return false;
+}
+
+struct CellRow {
+  std::string_view kind;
+  std::vector<std::string> ids;
+};
+
+constexpr int CELL_W = 100, CELL_H = 28, CELL_GAP = 6;
+
+// Cells laid left to right from a Create row's origin, wrapping onto the next row at its right end.
+int add_cells(sprites::HitList& hits, int row, std::string_view kind, const std::vector<std::string>& ids) {
+  model::CreateRowOrigin o = model::create_tool_row_origin(row);
+  int x = o.x0;
+  for (const std::string& id : ids) {
+    if (x + CELL_W > o.max_x) {
+      o = model::create_tool_row_origin(++row);
+      x = o.x0;
+    }
+    hits.add(x, o.y, x + CELL_W, o.y + CELL_H, kind, id);
+    x += CELL_W + CELL_GAP;
   }
+  return row + 1;
+}
+
+void add_rect(sprites::HitList& hits, const model::Rect& r, std::string_view kind, std::string_view id = {}) {
+  hits.add(r.x, r.y, r.x + r.w, r.y + r.h, kind, id);
+}
+
+}  // namespace
+
+void Host::host_turn() {
+  hits.remove_kinds(std::span<const std::string_view>(HOST_KINDS));
+  add_rect(hits, model::edit_mode_button_rect(), hk::TOGGLE_EDIT_MODE);
+  add_rect(hits, model::settings_button_rect(), hk::OPEN_SETTINGS);
+  add_rect(hits, model::export_game_button_rect(), hk::EXPORT_GAME);
+  int row = 0;
+  if (!model.at_forest_root() && model.selected_object) {
+    if (model::EditorObject* o = actions::resolve_obj(model, *model.selected_object)) {
+      const std::string key = model::object_key(*o);
+      std::vector<std::string> fields;
+      for (const char* f : {"x", "y", "rot", "width", "rgb", "layers", "fill"}) fields.push_back(std::string(f) + ":" + key);
+      if (o->kind == model::KIND_TEXTBOX)
+        for (const char* f : {"text", "bold", "under", "border"}) fields.push_back(std::string(f) + ":" + key);
+      row = add_cells(hits, row, hk::SEL_FIELD, fields);
+      row = add_cells(hits, row, hk::SEL_DELETE, {key});
+      const model::CreateRowOrigin o2 = model::create_tool_row_origin(row - 1);
+      hits.add(o2.x0 + CELL_W + CELL_GAP, o2.y, o2.x0 + 2 * CELL_W + CELL_GAP, o2.y + CELL_H, hk::SEL_POINTS, key);
+    }
+  }
+  row = std::max(row, 3);
+  row = add_cells(hits, row, hk::CREATE_TOOL,
+                  {"textbox", "line", "triangle", "rectangle", "polygon", "grid", "list", "texture", "rotate", "move"});
+  row = add_cells(hits, row, hk::CREATE_PARAM,
+                  {"text_content", "text_size", "text_rgb", "line_thick", "line_rgb", "rect_w", "rect_h", "rect_rgb",
+                   "tri_rgb"});
+  row = add_cells(hits, row, hk::CREATE_TOGGLE, {"text_bold", "text_under", "text_border", "list_wrap", "list_title_btn"});
+  row = add_cells(hits, row, hk::CREATE_RGB, {"textbox", "line", "triangle", "rectangle", "background"});
+  row = add_cells(hits, row, hk::CREATE_POINTS, {"triangle", "rectangle", "textbox_border"});
+  row = add_cells(hits, row, hk::CREATE_LAYERS, {"triangle", "rectangle"});
+  std::vector<std::string> slots;
+  for (int i = 0; i < 25; ++i) slots.push_back(std::to_string(i));
+  row = add_cells(hits, row, hk::NUM_BANK, slots);
+  row = add_cells(hits, row, hk::PASTE_AT_CURSOR, {"paste"});
+  row = add_cells(hits, row - 1, hk::BIND_OBJECTS, {"bind"});
+  add_cells(hits, row - 1, hk::UNBIND_OBJECTS, {"unbind"});
+  hits.add(0, 0, model::SCENE_W, model::SCENE_H, hk::SCENE_EMPTY);
+  if (!model.at_forest_root()) {
+    for (model::EditorObject* o : model.visible_objects()) {
+      const scene::Aabb b = scene::object_aabb(*o);
+      hits.add(b.x0, b.y0, b.x1, b.y1, hk::SCENE_OBJ, model::object_key(*o));
+    }
+  }
+  for (const sprites::HitBox& b : script_boxes)
+    if (host_kind(b.kind)) hits.boxes.push_back(b);
+  if (!draw_panels) return;
+  const bool first = !glyphs;
+  if (first) glyphs = std::make_unique<sprites::GlyphBank>(bank);
+  if (first || session.dirty.count(std::string(sprites::STATES)))
+    sprites::draw_bottom(sprite_lists, *glyphs, bank, model, settings, session, hits);
+  if (session.dirty.count(std::string(sprites::MODAL)))
+    sprites::draw_modal(sprite_lists, *glyphs, bank, session, hits, model::window_w(), model::window_h());
+}
+
+std::string Host::layout_text() const {
+  std::string out;
+  for (const sprites::HitBox& b : hits.boxes) {
+    if (!host_kind(b.kind)) continue;
+    out += b.kind + " " + (b.id.empty() ? "-" : b.id) + " " + std::to_string(static_cast<int>(b.x0)) +
+           " " + std::to_string(static_cast<int>(b.y0)) + " " + std::to_string(static_cast<int>(b.x1)) + " " +
+           std::to_string(static_cast<int>(b.y1)) + "\n";
+  }
+  return out;
 }
 
 void Host::save(const std::string& path) {
@@ -123,7 +226,6 @@ bool Host::run(const std::vector<std::string>& w) {
       const int mods = mods_at(w, next);
       session.cursor_x = x, session.cursor_y = y;
       if (!handle_click(model, settings, session, hits, x, y, mods)) say("press not taken");
-      host_turn();
       if (step == "click") run({"release", std::to_string(x), std::to_string(y), std::to_string(mods)});
       return true;
     }
@@ -188,6 +290,7 @@ bool Host::run(const std::vector<std::string>& w) {
     if (step == "box") {
       if (w.size() < 7) throw std::invalid_argument("box KIND ID X0 Y0 X1 Y1 [DATA]");
       hits.add(num(w, 3), num(w, 4), num(w, 5), num(w, 6), w[1], w[2], w.size() > 7 ? w[7] : "");
+      script_boxes.push_back(hits.boxes.back());
       return true;
     }
     if (step == "edit") {

@@ -208,6 +208,8 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   std::string caret_prefix_;
   double caret_prefix_w_ = 0;
   engine::TextboxOptions chat_line_options_;
+  engine::RectangleOptions chat_bar_track_;
+  engine::RectangleOptions chat_bar_thumb_;
   struct ReferralOutcome {
     OpResult result;
     std::string typed;

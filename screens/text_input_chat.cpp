@@ -265,21 +265,19 @@ void TextInput::draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o
   chat_draft_scroll_ = std::clamp(chat_draft_scroll_, 0, max_scroll);
   if (chat_draft_scroll_ == max_scroll) chat_draft_follow_end_ = true;
 
-  // One set of options for every line, built once; a frame only moves it.
-  static const engine::TextboxOptions line_options = [] {
-    engine::TextboxOptions t;
-    t.font_type = CHAT_FONT;
-    t.font_size = CHAT_FONT_SIZE;
-    t.color = CHAT_TEXT;
-    t.y_down = true;
-    t.anchor = "top_left";
-    return t;
-  }();
+  // One set of options for every line, set up on the first drawn line; a line only moves it (a
+  // copy per line, with its strings, would cost more than the rest of a steady draft's frame).
+  if (!chat_line_options_.anchor) {
+    chat_line_options_.font_type = CHAT_FONT;
+    chat_line_options_.font_size = CHAT_FONT_SIZE;
+    chat_line_options_.color = CHAT_TEXT;
+    chat_line_options_.y_down = true;
+    chat_line_options_.anchor = "top_left";
+  }
   for (int row = 0; row < CHAT_VISIBLE_LINES; ++row) {
     const std::size_t li = static_cast<std::size_t>(chat_draft_scroll_ + row);
     if (li >= lines.size() || lines[li].text.empty()) continue;
     try {
-      chat_line_options_ = line_options;
       chat_line_options_.position = {tx, ty + row * CHAT_LINE_H, 0};
       renderer.draw_textbox(lines[li].text, chat_line_options_);
     } catch (const std::exception&) {
@@ -303,18 +301,17 @@ void TextInput::draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o
     g.thumb_cy = ty + g.thumb_h / 2 +
                  (static_cast<double>(chat_draft_scroll_) / max_scroll) * std::max(1.0, track_h - g.thumb_h);
     try {
-      engine::RectangleOptions track;
-      track.color = TRACK_COLOR;
-      track.center = engine::Vec3{g.track_x, ty + track_h / 2, 0};
-      track.lengths = engine::RectLengths{10, track_h};
-      track.corner_radius = 2;
-      renderer.draw_rectangle(track);
-      engine::RectangleOptions thumb;
-      thumb.color = THUMB_COLOR;
-      thumb.center = engine::Vec3{g.track_x, g.thumb_cy, 0};
-      thumb.lengths = engine::RectLengths{8, g.thumb_h};
-      thumb.corner_radius = 2;
-      renderer.draw_rectangle(thumb);
+      // Kept from frame to frame like the line options; only their place and length change.
+      chat_bar_track_.color = TRACK_COLOR;
+      chat_bar_track_.center = engine::Vec3{g.track_x, ty + track_h / 2, 0};
+      chat_bar_track_.lengths = engine::RectLengths{10, track_h};
+      chat_bar_track_.corner_radius = 2;
+      renderer.draw_rectangle(chat_bar_track_);
+      chat_bar_thumb_.color = THUMB_COLOR;
+      chat_bar_thumb_.center = engine::Vec3{g.track_x, g.thumb_cy, 0};
+      chat_bar_thumb_.lengths = engine::RectLengths{8, g.thumb_h};
+      chat_bar_thumb_.corner_radius = 2;
+      renderer.draw_rectangle(chat_bar_thumb_);
     } catch (const std::exception&) {
     }
   }

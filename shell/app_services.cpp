@@ -5,13 +5,14 @@
 
 namespace morlo::shell {
 
-AppServices::AppServices(services::Paths paths)
+AppServices::AppServices(services::Paths paths, services::FeatureFlagOptions flag_options)
     : context(services::system_context(std::move(paths))),
       store(context),
       api(context, store),
       referrals(context, store),
       accounts(context, store, api, referrals),
-      flags(context, api),
+      profile(context, store, api, referrals, accounts),
+      flags(context, api, std::move(flag_options)),
       catalog(context, store, api, referrals, flags),
       packages(context, api),
       identity(context, store, api),

@@ -14,6 +14,7 @@
 #include "shell/services/launcher.h"
 #include "shell/services/local_state.h"
 #include "shell/services/packages.h"
+#include "shell/services/profile.h"
 #include "shell/services/referrals.h"
 #include "shell/services/tournaments.h"
 #include "shell/services/update_check.h"
@@ -21,7 +22,7 @@
 namespace morlo::shell {
 
 struct AppServices {
-  explicit AppServices(services::Paths paths);
+  explicit AppServices(services::Paths paths, services::FeatureFlagOptions flag_options = {});
   ~AppServices();
 
   services::Context context;
@@ -29,6 +30,7 @@ struct AppServices {
   services::ApiClient api;
   services::Referrals referrals;
   services::Accounts accounts;
+  services::ProfileEdits profile;
   services::FeatureFlags flags;
   services::Catalog catalog;
   services::Packages packages;

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <ctime>
 
+#include "designer/model/list_presets.h"
+#include "designer/scene/list_widget.h"
+#include "designer/scene/picking.h"
 #include "shell/runtime/classify.h"
 #include "shell/runtime/dropdowns.h"
 #include "shell/runtime/hit_test.h"
@@ -416,8 +419,7 @@ void ClientLoop::press(double sx, double sy, double screen_x, double screen_y, c
       handled = true;
       stop_window_drag();
     }
-    // Without the pick of the objects under the point the hitbox counts as on top (its fallback).
-    const bool on_top = hit != nullptr;
+    const bool on_top = !handled && hitbox_on_top(hit, sx, sy);
     if (!handled && !on_top && !modal_front && slots.friends && slots.friends->handle_click(pr, sx, sy)) {
       handled = true;
       hit = nullptr;
@@ -435,6 +437,23 @@ void ClientLoop::press(double sx, double sy, double screen_x, double screen_y, c
     return;
   }
   if (!dispatch(hit, name, sx, sy, whit, screen_x, screen_y)) return;
+}
+
+// A hitbox drawn under a list lets the list take the press; one above it (or with no list there)
+// keeps it. A hitbox the pick does not see, or a failing pick, counts as on top.
+bool ClientLoop::hitbox_on_top(EditorObject* hit, double sx, double sy) {
+  if (!hit) return false;
+  try {
+    scene::objects_at_point(*project_->model, sx, sy, scene::PickGates::Ignore, under_point_);
+    const auto at = std::find(under_point_.begin(), under_point_.end(), hit);
+    if (at == under_point_.end()) return true;
+    std::ptrdiff_t last_list = -1;
+    for (std::size_t i = 0; i < under_point_.size(); ++i)
+      if (under_point_[i] && under_point_[i]->kind == model::KIND_LIST) last_list = static_cast<std::ptrdiff_t>(i);
+    return (at - under_point_.begin()) >= last_list;
+  } catch (...) {
+    return true;
+  }
 }
 
 bool ClientLoop::dispatch(EditorObject* hit, const std::string& name, double sx, double sy, const WindowHit& whit,
@@ -785,6 +804,22 @@ void ClientLoop::per_frame_services(double sx, double sy) {
   }
   try {
     runtime::apply_update_banner(*project_, context_, std::make_pair(sx, sy));
+  } catch (...) {
+  }
+  try {
+    // The turn's cached visible list, so that an idle turn allocates nothing here.
+    bool query_focused = false;
+    for (const EditorObject* o : runtime::visible(*project_))
+      query_focused = query_focused || (o->kind == model::KIND_LIST && model::is_friends_search_list(*o) &&
+                                        o->list_friends_query_focus);
+    bool caret_on = true;
+    if (query_focused) {
+      const double wall = services_.wall_clock
+                              ? services_.wall_clock()
+                              : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+      caret_on = static_cast<long long>(wall * 2) % 2 == 0;
+    }
+    scene::set_friends_search_caret_on(caret_on);
   } catch (...) {
   }
   try {

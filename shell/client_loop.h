@@ -14,6 +14,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "shell/runtime/page_styles.h"
 #include "shell/runtime/play_project.h"
@@ -66,6 +67,8 @@ struct LoopServices {
   std::function<std::optional<int>()> exit_requested = {};
   // F5: locates, refreshes and loads the played project; raises on a failure.
   std::function<std::unique_ptr<runtime::PlayProject>()> reload = {};
+  // Wall-clock seconds for the friends-search caret's blink; empty: the system clock.
+  std::function<double()> wall_clock = {};
   // Chrome metrics of the system (resize band, caption height).
   int border = 8;
   int caption = 32;
@@ -132,6 +135,7 @@ class ClientLoop {
   void set_page(std::string_view page);
   void print(const std::string& line);
   void stop_window_drag();
+  bool hitbox_on_top(runtime::EditorObject* hit, double sx, double sy);
   double aspect() const;
 
   LoopWindow& window_;
@@ -142,6 +146,7 @@ class ClientLoop {
   LoopState state_;
   std::uint64_t generation_ = 1;
   runtime::ScreenSlots empty_slots_;
+  std::vector<runtime::EditorObject*> under_point_;
   std::exception_ptr callback_failure_;
   std::future<void> heartbeat_job_;
   std::future<void> update_job_;

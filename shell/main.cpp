@@ -1,6 +1,6 @@
 // shell/main.cpp — the client program: crash hooks, start-up (profile, tournament reset, the played
 // project, the borderless rounded window), the main loop, and the shutdown steps. The screens are
-// wired into the loop's slots here as they land.
+// made and wired into the loop's slots by ClientScreens.
 #include <GLFW/glfw3.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "shared_engine/renderer.h"
 #include "shell/app_services.h"
+#include "shell/client_screens.h"
 #include "shell/client_loop.h"
 #include "shell/crash_report.h"
 #include "shell/glfw_window.h"
@@ -41,7 +42,10 @@ int app_main(int argc, char** argv) {
 
   scene::install_scene_hooks();
   const fs::path exe_dir = platform::executable_path().parent_path();
-  shell::AppServices svc(services::detect_paths(platform::executable_path(), {}));
+  services::FeatureFlagOptions flag_options;
+  flag_options.preset = shell::dev_flag_preset(*parsed.line);
+  if (flag_options.preset) say("[client] development flags until the server answers: " + flag_options.preset->dump());
+  shell::AppServices svc(services::detect_paths(platform::executable_path(), {}), std::move(flag_options));
 
   try {
     const fs::path state = svc.store.set_profile(typed_profile);
@@ -58,7 +62,9 @@ int app_main(int argc, char** argv) {
   runtime::ClientContext context;
   context.console = [](std::string_view line) { say(std::string(line)); };
   context.shell_dir = svc.context.paths.shell_dir.empty() ? exe_dir : svc.context.paths.shell_dir;
+  shell::ClientScreens screens({.accounts = &svc.accounts, .profile = &svc.profile, .console = context.console});
   runtime::ScreenSlots slots;
+  screens.fill(slots);
   context.slots = &slots;
   context.services = runtime::bind_client_services({.accounts = &svc.accounts,
                                                     .checkout = &svc.checkout,
@@ -67,7 +73,10 @@ int app_main(int argc, char** argv) {
                                                     .launcher = &svc.launcher,
                                                     .store = &svc.store});
 
-  const runtime::ProjectPaths project_paths = runtime::project_paths(context.shell_dir, {}, true);
+  // A run with the designer's folder plays its live save, copied over the local project first.
+  const std::string& designer_dir = parsed.line->designer_dir;
+  const runtime::ProjectPaths project_paths =
+      runtime::project_paths(context.shell_dir, designer_dir, /*installed=*/designer_dir.empty());
   fs::path path;
   try {
     path = runtime::resolve_project_path(project_paths);
@@ -183,6 +192,7 @@ int app_main(int argc, char** argv) {
   if (const std::optional<int> code = loop.run()) {
     // The update worker has started the new program: no shutdown step, only the pending writes.
     context.wait_background();
+    screens.wait_background();
     return *code;
   }
 
@@ -191,6 +201,7 @@ int app_main(int argc, char** argv) {
                        .close_renderer =
                            [&] {
                              context.wait_background();
+                             screens.wait_background();
                              glfwSetWindowUserPointer(win, nullptr);
                              renderer.close();
                            }},

@@ -15,6 +15,10 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
   app.allow_extras();
   std::string profile;
   app.add_option("--profile", profile, "Separate local state file (local_state_<name>.json) for multi-window tests");
+  bool dev_paid_games = false;
+  app.add_flag("--dev-paid-games", dev_paid_games, "Games are not free until the platform server answers")->group("");
+  std::string designer_dir;
+  app.add_option("--designer-dir", designer_dir, "Play the designer's live save from this folder")->group("");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -22,7 +26,12 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
     const int code = app.exit(e);
     return {std::nullopt, code == 0 ? 0 : 2};
   }
-  return {CommandLine{profile}, 0};
+  return {CommandLine{profile, dev_paid_games, designer_dir}, 0};
+}
+
+std::optional<Json> dev_flag_preset(const CommandLine& line) {
+  if (!line.dev_paid_games) return std::nullopt;
+  return Json{{"games_free", false}};
 }
 
 WindowLimits window_limits(double view_w, double view_h) {

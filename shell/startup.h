@@ -7,11 +7,22 @@
 #include <string>
 #include <utility>
 
+#include "common/json.h"
+
 namespace morlo::shell {
 
 struct CommandLine {
   std::string profile;
+  // Development: the games are sold rather than free until the platform server says otherwise, so
+  // the purchase screens can be used without one ("--dev-paid-games", left out of the help).
+  bool dev_paid_games = false;
+  // Development: the designer's folder, whose live save ("games/new_game/project.json") then
+  // refreshes the played project at start and on F5 ("--designer-dir", left out of the help).
+  std::string designer_dir = {};
 };
+
+// The feature flags in force before the server's arrive: none, or the development preset.
+std::optional<Json> dev_flag_preset(const CommandLine& line);
 
 // The parsed line, or the exit code when the parser has already answered (help: 0, a usage
 // error: 2; its text is printed).

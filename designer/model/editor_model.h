@@ -255,6 +255,8 @@ const void* identity_of(const std::unique_ptr<T>& item) {
 
 // Reorders the shown rows `visible` (items of `full`, by identity) inside `full`: the positions of
 // `full` that hold shown items receive them in their new order; every other item keeps its place.
+// The shown identities are looked up in a sorted copy, so a long list with many shown rows costs
+// n log n, not n times the number shown.
 template <class T>
 bool reorder_named_subset(std::vector<T>& full, std::span<const void* const> visible, int from_i, int to_i) {
   const int n = static_cast<int>(visible.size());
@@ -262,22 +264,29 @@ bool reorder_named_subset(std::vector<T>& full, std::span<const void* const> vis
   if (to_i == from_i || to_i == from_i + 1) return false;
   std::vector<const void*> order(visible.begin(), visible.end());
   if (!reorder_list(order, from_i, to_i)) return false;
+  // Each shown identity with the slot of `full` that holds it (none yet), sorted by identity.
+  constexpr size_t NO_SLOT = static_cast<size_t>(-1);
+  std::vector<std::pair<const void*, size_t>> shown;
+  shown.reserve(visible.size());
+  for (const void* id : visible) shown.emplace_back(id, NO_SLOT);
+  std::sort(shown.begin(), shown.end());
+  const auto find_shown = [&](const void* id) {
+    const auto it = std::lower_bound(shown.begin(), shown.end(), id,
+                                     [](const auto& entry, const void* key) { return entry.first < key; });
+    return it != shown.end() && it->first == id ? it : shown.end();
+  };
   std::vector<size_t> slots;
+  slots.reserve(visible.size());
   for (size_t i = 0; i < full.size(); ++i) {
-    const void* id = detail::identity_of(full[i]);
-    if (std::find(visible.begin(), visible.end(), id) != visible.end()) slots.push_back(i);
+    const auto it = find_shown(detail::identity_of(full[i]));
+    if (it == shown.end() || it->second != NO_SLOT) continue;  // not shown, or a repeat of a shown identity
+    it->second = i;
+    slots.push_back(i);
   }
   if (slots.size() != visible.size()) return false;  // a shown row is not in the list
   std::vector<T> moved;
   moved.reserve(order.size());
-  for (const void* id : order) {
-    for (size_t slot : slots) {
-      if (detail::identity_of(full[slot]) == id) {
-        moved.push_back(std::move(full[slot]));
-        break;
-      }
-    }
-  }
+  for (const void* id : order) moved.push_back(std::move(full[find_shown(id)->second]));
   for (size_t k = 0; k < slots.size(); ++k) full[slots[k]] = std::move(moved[k]);
   return true;
 }

@@ -14,9 +14,9 @@ namespace morlo::sprites {
 
 struct HitBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // design coordinates; the right and bottom edges excluded
-  std::string kind;
-  std::string id;
-  std::string data;  // the steppers' "+" or "-"
+  std::string kind{};
+  std::string id{};
+  std::string data{};  // the steppers' "+" or "-"
 
   bool contains(double x, double y) const { return x0 <= x && x < x1 && y0 <= y && y < y1; }
 };

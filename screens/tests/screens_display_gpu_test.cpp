@@ -2,25 +2,10 @@
 // the client's frame on the real renderer and read back from the X server.
 #include <gtest/gtest.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
-
-extern "C" {
-Window glfwGetX11Window(GLFWwindow* window);
-}
-
-#include <chrono>
 #include <cmath>
-#include <thread>
 
-#include "designer/scene/scene_hooks.h"
-#include "shared_engine/font_registry.h"
-#include "shared_engine/renderer.h"
+#include "screens/tests/display_capture.h"
 #include "screens/tests/screens_fixture.h"
-#include "shell/runtime/scene_draw.h"
-#include "tests/support/png_writer.h"
-#include "tests/support/x11_capture.h"
 
 namespace morlo::screens {
 namespace {
@@ -33,10 +18,7 @@ constexpr int H = 1000;
 class ScreensDisplayGpuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    engine::reset_font_folders();
-    scene::install_scene_hooks();
-    renderer_ = std::make_unique<engine::VulkanRenderer>(
-        W, H, "Morlo text fields", engine::RendererOptions{.pixel_camera = true, .lock_aspect = false});
+    renderer_ = testing::open_display_renderer(W, H, "Morlo text fields");
   }
   static void TearDownTestSuite() {
     if (renderer_) renderer_->close();
@@ -54,21 +36,8 @@ class ScreensDisplayGpuTest : public ::testing::Test {
   // Draws frames until the capture is whole, writes it and hands it back.
   morlo::testing::CapturedImage frame(const std::string& name) {
     auto& p = *w.project;
-    renderer_->engine().clear_rgb = p.client_bg;
-    renderer_->set_pixel_camera({.width = p.view.w, .height = p.view.h, .origin_x = p.view.x0, .origin_y = p.view.y0});
-    EXPECT_TRUE(morlo::testing::wait_until_mapped(glfwGetX11Window(renderer_->window)));
-    morlo::testing::CapturedImage shot;
-    for (int i = 0; i < 6; ++i) {
-      runtime::draw_client_frame(*renderer_, p, w.ctx.context);
-      renderer_->render_frame({.poll = false});
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      auto captured = morlo::testing::capture_x11_window(glfwGetX11Window(renderer_->window));
-      if (captured.ok && captured.image.width >= W && captured.image.height >= H) shot = std::move(captured.image);
-    }
-    EXPECT_GE(shot.width, W);
-    EXPECT_TRUE(morlo::testing::write_png(morlo::testing::test_output_dir() / "screens" / "text_entry" / (name + ".png"),
-                                          shot.width, shot.height, shot.rgba));
-    return shot;
+    return testing::capture_client_frame(*renderer_, p, w.ctx.context, W, H,
+                                         morlo::testing::test_output_dir() / "screens" / "text_entry" / (name + ".png"));
   }
   // Pixel of a design point.
   std::array<std::uint8_t, 4> at(const morlo::testing::CapturedImage& img, double x, double y) {

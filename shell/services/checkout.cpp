@@ -13,6 +13,9 @@ namespace morlo::services {
 
 namespace {
 
+// The checkout's own requests answer within this; a slower server counts as a failure.
+constexpr double CHECKOUT_REQUEST_TIMEOUT = 10;
+
 std::string text_of(const Json& object, const char* key) {
   if (!object.is_object()) return {};
   auto found = object.find(key);
@@ -154,7 +157,8 @@ OpResult Checkout::grant(const std::string& product_id, std::uint64_t generation
 
   std::string url;
   std::string sha;
-  ApiResult address = api_.request("GET", "/v1/packages/" + encode_path_segment(product_id) + "/url", {.auth = true});
+  ApiResult address = api_.request("GET", "/v1/packages/" + encode_path_segment(product_id) + "/url",
+                                   {.auth = true, .timeout_seconds = CHECKOUT_REQUEST_TIMEOUT});
   if (address.status == 200) {
     url = text_of(address.body, "url");
     sha = text_of(address.body, "sha256");
@@ -167,7 +171,7 @@ OpResult Checkout::grant(const std::string& product_id, std::uint64_t generation
   }
 
   try {
-    ApiResult me = api_.request("GET", "/v1/me", {.auth = true});
+    ApiResult me = api_.request("GET", "/v1/me", {.auth = true, .timeout_seconds = CHECKOUT_REQUEST_TIMEOUT});
     if (me.status == 200 && me.body.is_object()) {
       store_.update([&](Json& state) {
         Json& session = state["session"];
@@ -216,7 +220,8 @@ OpResult Checkout::start_checkout(std::string_view requested) {
       path += "&email=" + encode_query_value(email);
       body["email"] = email;
     }
-    ApiResult answer = api_.request("POST", path, {.body = body, .auth = true});
+    ApiResult answer =
+        api_.request("POST", path, {.body = body, .auth = true, .timeout_seconds = CHECKOUT_REQUEST_TIMEOUT});
     const bool accepted = answer.status == 200 || answer.status == 201;
 
     if (accepted && (flag_of(answer.body, "free") || flag_of(answer.body, "owned") || free)) {

@@ -41,6 +41,13 @@ std::string random_uuid_hex(RandomSource& random) {
   return out;
 }
 
+// The package address answers within this; a slower server counts as offline.
+constexpr double PACKAGE_ADDRESS_TIMEOUT = 10;
+
+std::string not_on_this_pc(const std::string& title) {
+  return title + " is not on this PC yet. Log in with the account that bought it, then try Play Game again.";
+}
+
 std::string megabytes(long long bytes) {
   // One decimal, never the locale's decimal mark.
   char text[32];
@@ -414,37 +421,15 @@ OpResult Launcher::launch_by_id(std::string_view requested) {
     }
   }
 
-  std::string url;
-  std::string sha;
+  bool online = false;
   try {
-    if (api_.configured()) {
-      ApiResult answer = api_.request("GET", "/v1/packages/" + encode_path_segment(canonical) + "/url", {.auth = true});
-      switch (answer.status) {
-        case 200:
-          url = text_of(answer.body, "url");
-          sha = text_of(answer.body, "sha256");
-          break;
-        case 403:
-          return {false, flags_.games_free() ? "Sign in to download this game." : "Sign in and purchase this game first."};
-        case 401:
-          return {false, "Log in to download this game."};
-        case 404:
-          return {false, title + " is not on the server yet."};
-        case 0:
-          break;
-        default: {
-          std::string error = text_of(answer.body, "error");
-          return {false, "Could not start download: " + (error.empty() ? "HTTP " + std::to_string(answer.status) : error)};
-        }
-      }
-    }
+    online = api_.configured();
   } catch (const std::exception& error) {
     return {false, std::string("Could not start download: ") + error.what()};
   }
-  if (url.empty()) {
-    return {false, title + " is not on this PC yet. Log in with the account that bought it, then try Play Game again."};
-  }
+  if (!online) return {false, not_on_this_pc(title)};
 
+  // The package address is asked for by the download job, so the press never waits on the network.
   std::lock_guard guard(mutex_);
   // A finished job of this product that the tick has not collected yet gives way to the new one.
   jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const auto& entry) { return entry.first == canonical; }),
@@ -453,16 +438,46 @@ OpResult Launcher::launch_by_id(std::string_view requested) {
     if (old->second.joinable()) old->second.join();
     threads_.erase(old);
   }
-  jobs_.emplace_back(canonical, Job{.status = "running", .message = downloading, .url = url, .sha = sha, .auto_launch = true});
+  jobs_.emplace_back(canonical, Job{.status = "running", .message = downloading, .auto_launch = true});
   notice_ = downloading;
-  threads_[canonical] = std::thread([this, canonical, title, url, sha] {
+  threads_[canonical] = std::thread([this, canonical, title] {
     name_this_thread("morlo-dl-" + canonical);
-    run_download(canonical, title, url, sha);
+    run_download(canonical, title);
   });
   return {true, downloading};
 }
 
-void Launcher::run_download(std::string product_id, std::string title, std::string url, std::string sha) {
+OpResult Launcher::package_address(const std::string& product_id, const std::string& title, std::string& url,
+                                   std::string& sha) {
+  try {
+    ApiResult answer = api_.request("GET", "/v1/packages/" + encode_path_segment(product_id) + "/url",
+                                    {.auth = true, .timeout_seconds = PACKAGE_ADDRESS_TIMEOUT});
+    switch (answer.status) {
+      case 200:
+        url = text_of(answer.body, "url");
+        sha = text_of(answer.body, "sha256");
+        break;
+      case 403:
+        return {false, flags_.games_free() ? "Sign in to download this game." : "Sign in and purchase this game first."};
+      case 401:
+        return {false, "Log in to download this game."};
+      case 404:
+        return {false, title + " is not on the server yet."};
+      case 0:
+        break;
+      default: {
+        std::string error = text_of(answer.body, "error");
+        return {false, "Could not start download: " + (error.empty() ? "HTTP " + std::to_string(answer.status) : error)};
+      }
+    }
+  } catch (const std::exception& error) {
+    return {false, std::string("Could not start download: ") + error.what()};
+  }
+  if (url.empty()) return {false, not_on_this_pc(title)};
+  return {true, {}};
+}
+
+void Launcher::run_download(std::string product_id, std::string title) {
   auto progress = [this, product_id, title](long long received, long long total) {
     std::string text = "Downloading " + title + "…";
     if (total > 0) text += " " + megabytes(received) + " / " + megabytes(total) + " MB";
@@ -470,10 +485,18 @@ void Launcher::run_download(std::string product_id, std::string title, std::stri
     if (Job* job = find_job(product_id)) job->message = text;
     notice_ = text;
   };
-  OpResult result;
+  std::string url;
+  std::string sha;
+  OpResult result = package_address(product_id, title, url, sha);
   bool unexpected = false;
   try {
-    result = packages_.ensure_installed(product_id, url, sha, progress);
+    if (result.ok) {
+      {
+        std::lock_guard guard(mutex_);
+        if (Job* job = find_job(product_id)) job->url = url, job->sha = sha;
+      }
+      result = packages_.ensure_installed(product_id, url, sha, progress);
+    }
   } catch (const std::exception& error) {
     result = {false, error.what()};
     unexpected = true;

@@ -142,7 +142,9 @@ class Launcher {
   void drop_ended();
   std::optional<Product> resolve(const std::string& product_id);
   OpResult start(const Product& product);
-  void run_download(std::string product_id, std::string title, std::string url, std::string sha);
+  // Runs on the job's thread: asks for the package address, then downloads and installs.
+  void run_download(std::string product_id, std::string title);
+  OpResult package_address(const std::string& product_id, const std::string& title, std::string& url, std::string& sha);
   void set_notice(std::string text);
   Job* find_job(const std::string& product_id);
 

@@ -3,18 +3,10 @@
 // its top band is dragged, and ends with code 0 through its close button.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "shell/tests/client_process_gpu_support.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -25,71 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using morlo::testing::CaptureSource;
-
-// The started client; killed (only it) if the test leaves early.
-struct Child {
-  pid_t pid = -1;
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  // The exit code, or -1 when it did not end in time.
-  int wait_exit(std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-};
-
-Window find_by_title(Display* d, Window w, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    const bool match = title == name;
-    XFree(name);
-    if (match) return w;
-  }
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i) found = find_by_title(d, kids[i], title);
-  if (kids) XFree(kids);
-  return found;
-}
-
-std::pair<int, int> window_origin(Display* d, Window w) {
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  return {x, y};
-}
-
-void pointer(Display* d, int x, int y) {
-  XTestFakeMotionEvent(d, -1, x, y, 0);
-  XFlush(d);
-  std::this_thread::sleep_for(120ms);
-}
-void button(Display* d, bool down) {
-  XTestFakeButtonEvent(d, 1, down ? True : False, 0);
-  XFlush(d);
-  std::this_thread::sleep_for(200ms);
-}
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using namespace test;
 
 TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
   const fs::path program = fs::path(MORLO_BINARY_DIR) / "shell" / "morlo";
@@ -99,29 +27,14 @@ TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
   const fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell";
   fs::create_directories(shots);
 
-  Child child;
-  child.pid = fork();
-  ASSERT_GE(child.pid, 0);
-  if (child.pid == 0) {
-    setenv("LOCALAPPDATA", home.path().c_str(), 1);
-    // Nothing answers there: the client never reaches a real server.
-    setenv("MORLO_API_URL", "http://127.0.0.1:9", 1);
-    FILE* log = std::fopen(out_log.c_str(), "w");
-    if (log) {
-      dup2(fileno(log), 1);
-      dup2(fileno(log), 2);
-    }
-    execl(program.c_str(), program.c_str(), "--profile", "", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  // Nothing answers at the server address: the client never reaches a real server.
+  ClientProcess child(program, {"--profile", ""},
+                      {{"LOCALAPPDATA", home.path().string()}, {"MORLO_API_URL", "http://127.0.0.1:9"}}, out_log);
+  ASSERT_TRUE(child.started());
 
   Display* d = morlo::testing::open_x_display();
   ASSERT_NE(d, nullptr);
-  Window win = 0;
-  for (auto until = std::chrono::steady_clock::now() + 30s; !win && std::chrono::steady_clock::now() < until;) {
-    win = find_by_title(d, DefaultRootWindow(d), "Vantor (Client)");
-    if (!win) std::this_thread::sleep_for(100ms);
-  }
+  const Window win = wait_for_window(d, "Vantor (Client)", 30s);
   ASSERT_NE(win, 0u) << read_text(out_log);
   ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
   std::this_thread::sleep_for(2500ms);  // a few frames

@@ -32,6 +32,17 @@ TEST(CommandLine, ProfileHelpErrorsAndExtras) {
   EXPECT_EQ(help.exit_code, 0);
 }
 
+TEST(CommandLine, DevelopmentPresetTurnsOnlyFreeGamesOff) {
+  EXPECT_FALSE(dev_flag_preset(*parse({"--profile", "e2e"}).line));
+  const ParseOutcome dev = parse({"--dev-paid-games", "--profile", "e2e"});
+  ASSERT_TRUE(dev.line);
+  EXPECT_EQ(dev.line->profile, "e2e");
+  EXPECT_EQ(dev_flag_preset(*dev.line), (Json{{"games_free", false}}));
+  EXPECT_EQ(dev.line->designer_dir, "");
+  EXPECT_EQ(parse({"--designer-dir", "/src/designer"}).line->designer_dir, "/src/designer");
+  EXPECT_EQ(parse({"--designer-dir"}).exit_code, 2);
+}
+
 // Small helper so the table reads as (view) -> (init, min, aspect).
 struct SizeCase {
   double view_w, view_h;

@@ -39,5 +39,57 @@ TEST(ShapeRadius, FollowsTheViewScale) {
   EXPECT_EQ(client_shape_radius({.radius = 500}, 40, 40, 40, 40), 19);  // never past half the side
 }
 
+TEST(ResizeEdges, BandsOfTheGivenWidth) {
+  EXPECT_EQ(resize_edges(4, 4, 1400, 1000, 8), RESIZE_L | RESIZE_T);
+  EXPECT_EQ(resize_edges(700, 4, 1400, 1000, 8), RESIZE_T);  // unlike the hit test, the top middle resizes
+  EXPECT_EQ(resize_edges(700, 500, 1400, 1000, 8), 0);
+  EXPECT_EQ(resize_edges(1392, 992, 1400, 1000, 8), RESIZE_R | RESIZE_B);
+  EXPECT_EQ(resize_edges(1391, 991, 1400, 1000, 8), 0);
+  EXPECT_EQ(resize_edges(0, 0, 0, 1000, 8), 0);
+}
+
+struct AspectCase {
+  double width, height, aw, ah;
+  int min_w, min_h;
+  std::pair<int, int> want;
+};
+class AspectSize : public ::testing::TestWithParam<AspectCase> {};
+TEST_P(AspectSize, WidthLeads) {
+  const AspectCase c = GetParam();
+  EXPECT_EQ(apply_aspect_size(c.width, c.height, c.aw, c.ah, c.min_w, c.min_h), c.want);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AspectSize,
+    ::testing::Values(AspectCase{1920.9, 5, 7, 5, 400, 300, {1920, 1371}},  // width truncated, height ignored
+                      AspectCase{1000, 9999, 16, 9, 400, 300, {1000, 562}},  // 562.5 rounds to even
+                      AspectCase{100, 100, 7, 5, 400, 300, {400, 300}},     // both floors
+                      AspectCase{500, 200, 4, 1, 400, 300, {500, 300}},      // the height floor alone
+                      AspectCase{800, 600, 7, 0, 400, 300, {800, 600}},      // no ratio: the height stays
+                      AspectCase{800, 600, 0, 5, 400, 300, {800, 600}}));
+
+struct PixelFrameCase {
+  ClientFrame frame;
+  int win_w, win_h;
+  double scene_w, scene_h;
+  PixelFrame want;
+};
+class FrameToPixels : public ::testing::TestWithParam<PixelFrameCase> {};
+TEST_P(FrameToPixels, ScaledCornersAndClampedRadius) {
+  const PixelFrameCase c = GetParam();
+  EXPECT_EQ(scene_frame_to_window_pixels(c.frame, c.win_w, c.win_h, c.scene_w, c.scene_h), c.want);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameToPixels,
+    ::testing::Values(
+        PixelFrameCase{{0, 0, 1400, 1000, 24}, 1400, 1000, 1400, 1000, {0, 0, 1400, 1000, 24}},
+        PixelFrameCase{{0, 0, 1400, 1000, 24}, 700, 500, 1400, 1000, {0, 0, 700, 500, 12}},
+        PixelFrameCase{{0, 0, 1400, 1000, 4}, 700, 500, 1400, 1000, {0, 0, 700, 500, 8}},       // the 8 floor
+        PixelFrameCase{{0, 0, 1400, 1000, 0}, 1400, 1000, 1400, 1000, {0, 0, 1400, 1000, 12}},  // 10, raised to 1.2%
+        PixelFrameCase{{0, 0, 1400, 1000, 4}, 2800, 2000, 1400, 1000, {0, 0, 2800, 2000, 24}},  // 1.2% of 2000
+        PixelFrameCase{{0, 0, 500, 500, 0}, 1000, 1000, 500, 500, {0, 0, 1000, 1000, 20}},     // 0 reads as 10
+        PixelFrameCase{{10, 10, 20, 20, 50}, 100, 100, 100, 100, {10, 10, 20, 20, 4}},          // half the side
+        PixelFrameCase{{10, 10, 13, 13, 50}, 100, 100, 0, 0, {1000, 1000, 1300, 1300, 149}},    // scene 0 reads as 1
+        PixelFrameCase{{0, 0, 2, 2, 50}, 2, 2, 2, 2, {0, 0, 2, 2, 2}}));                        // never under 2
+
 }  // namespace
 }  // namespace morlo::shell

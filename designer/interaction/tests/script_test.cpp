@@ -11,6 +11,7 @@
 
 #include "common/json.h"
 #include "designer/actions/tests/fixture.h"
+#include "designer/interaction/tests/script_runner.h"
 #include "designer/model/project_document.h"
 
 namespace morlo::interaction {
@@ -42,24 +43,14 @@ void write_sample_project(const fs::path& path) {
   std::ofstream(path) << dump_json(model::project_to_dict(p.model, p.settings)) << "\n";
 }
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_all;
 
 TEST(DesignerScript, GesturesOnTheSampleProject) {
-  const fs::path dir = fs::path(MORLO_TEST_OUTPUT_DIR) / "scripts";
-  fs::create_directories(dir);
-  const fs::path project = dir / "gestures_project.json";
-  write_sample_project(project);
-  const fs::path script = fs::path(MORLO_SOURCE_DIR) / "designer/interaction/tests/scripts/gestures.txt";
-  const fs::path out = dir / "gestures_out.json", transcript = dir / "gestures_transcript.txt";
-  const std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --project \"" + project.string() +
-                          "\" --script \"" + script.string() + "\" --out \"" + out.string() + "\" --transcript \"" +
-                          transcript.string() + "\" > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_all(transcript);
+  testing::ScriptRun run = testing::script_paths("gestures");
+  write_sample_project(run.project);
+  testing::play_script(run, "designer/interaction/tests/scripts/gestures.txt");
+  ASSERT_TRUE(run.ok) << read_all(run.transcript);
+  const fs::path out = run.out, transcript = run.transcript;
   const std::string t = read_all(transcript);
   for (std::string_view line : {
            "[marquee] box=(200,200)-(600,400) hits=3",

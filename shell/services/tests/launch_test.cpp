@@ -268,17 +268,28 @@ TEST_F(OnlineLaunchTest, DownloadWithAWrongDigestLeavesTheNotice) {
   EXPECT_FALSE(services->packages.is_installed(TAVLO_ID));
 }
 
+// The press answers at once; the address request runs in the download job and a refusal ends the
+// job with its text as the notice.
+std::string refusal_after_download_job(StoreServices& services, const char* id) {
+  const OpResult answer = services.launcher.launch_by_id(id);
+  EXPECT_TRUE(answer.ok) << answer.message;
+  EXPECT_EQ(answer.message, "Downloading " + launch_title(id) + "\xE2\x80\xA6");
+  services.launcher.wait_downloads();
+  services.launcher.tick_launches();
+  EXPECT_EQ(services.launcher.running_count(), 0);
+  return services.launcher.current_notice();
+}
+
 TEST_F(OnlineLaunchTest, PackageAddressRefusalsAreWorded) {
   // Signed out: the server answers 401.
   online.store.add_package(TAVLO_ID, "x", sha256_hex("x"));
-  EXPECT_EQ(services->launcher.launch_by_id(TAVLO_ID).message, "Log in to download this game.");
+  EXPECT_EQ(refusal_after_download_job(*services, TAVLO_ID), "Log in to download this game.");
   online.sign_in(*services);
   online.store.set_owned_only(true);
-  EXPECT_EQ(services->launcher.launch_by_id(TAVLO_ID).message, "Sign in to download this game.");
-  EXPECT_EQ(services->launcher.launch_by_id(STAKKOR_ID).message, "3D Stakkor is not on the server yet.");
+  EXPECT_EQ(refusal_after_download_job(*services, TAVLO_ID), "Sign in to download this game.");
+  EXPECT_EQ(refusal_after_download_job(*services, STAKKOR_ID), "3D Stakkor is not on the server yet.");
   online.server.fail_with_status(500, R"({"error": "boom"})", "/v1/packages/.*");
-  EXPECT_EQ(services->launcher.launch_by_id(TAVLO_ID).message, "Could not start download: boom");
-  EXPECT_EQ(services->launcher.current_notice(), "");
+  EXPECT_EQ(refusal_after_download_job(*services, TAVLO_ID), "Could not start download: boom");
 }
 
 TEST_F(OnlineLaunchTest, WithTheFreeFlagOffAForbiddenPackageAsksForThePurchase) {
@@ -288,7 +299,23 @@ TEST_F(OnlineLaunchTest, WithTheFreeFlagOffAForbiddenPackageAsksForThePurchase) 
   online.sign_in(*services);
   online.store.add_package(TAVLO_ID, "x", sha256_hex("x"));
   online.store.set_owned_only(true);
-  EXPECT_EQ(services->launcher.launch_by_id(TAVLO_ID).message, "Sign in and purchase this game first.");
+  EXPECT_EQ(refusal_after_download_job(*services, TAVLO_ID), "Sign in and purchase this game first.");
+}
+
+TEST_F(OnlineLaunchTest, ASlowPackageAddressNeverHoldsThePress) {
+  online.sign_in(*services);
+  publish_fake_game();
+  online.server.delay(std::chrono::milliseconds(3000), "/v1/packages/.*");
+  const auto before = std::chrono::steady_clock::now();
+  const OpResult answer = services->launcher.launch_by_id(TAVLO_ID);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.message, "Downloading 3D Tavlo\xE2\x80\xA6");
+  EXPECT_EQ(services->launcher.current_notice(), "Downloading 3D Tavlo\xE2\x80\xA6");
+  services->launcher.wait_downloads();
+  services->launcher.tick_launches();
+  EXPECT_TRUE(services->packages.is_installed(TAVLO_ID));
+  EXPECT_TRUE(eventually([&] { return services->launcher.running_count() <= 1; }));
 }
 
 // ---- Identity rules -----------------------------------------------------------------------------

@@ -106,9 +106,11 @@ int main(int argc, char** argv) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
       std::string block = "> " + line + "\n";
-      block += captured([&] { ok = host.run(morlo::designer_script::split_words(line)) && ok; });
+      block += captured([&] {
+        ok = host.run(morlo::designer_script::split_words(line)) && ok;
+        host.host_turn();
+      });
       const auto dirty = morlo::sprites::expand(host.session.dirty);
-      host.host_turn();
       std::vector<std::string> flags(dirty.begin(), dirty.end());
       if (!flags.empty()) block += "  dirty " + morlo::actions::format_list(flags) + "\n";
       morlo::sprites::clear_dirty(host.session);

@@ -24,8 +24,6 @@
 
 namespace morlo::designer_script {
 
-namespace {
-
 double num(const std::vector<std::string>& w, size_t i) {
   if (i >= w.size()) throw std::invalid_argument("missing number");
   size_t used = 0;
@@ -33,6 +31,9 @@ double num(const std::vector<std::string>& w, size_t i) {
   if (used != w[i].size()) throw std::invalid_argument("not a number: " + w[i]);
   return v;
 }
+
+namespace {
+
 int mods_at(const std::vector<std::string>& w, size_t i) { return i < w.size() ? static_cast<int>(num(w, i)) : 0; }
 
 void say(const std::string& text) {
@@ -181,12 +182,9 @@ void Host::host_turn() {
   for (const sprites::HitBox& b : script_boxes)
     if (host_kind(b.kind)) hits.boxes.push_back(b);
   if (!draw_panels) return;
-  const bool first = !glyphs;
-  if (first) glyphs = std::make_unique<sprites::GlyphBank>(bank);
-  if (first || session.dirty.count(std::string(sprites::STATES)))
-    sprites::draw_bottom(sprite_lists, *glyphs, bank, model, settings, session, hits);
+  redraw_bottom_if_marked();
   if (session.dirty.count(std::string(sprites::MODAL)))
-    sprites::draw_modal(sprite_lists, *glyphs, bank, session, hits, model::window_w(), model::window_h());
+    sprites::draw_modal(sprites_out, glyphs, bank, session, hits, model::window_w(), model::window_h());
 }
 
 std::string Host::layout_text() const {
@@ -211,6 +209,7 @@ bool Host::run(const std::vector<std::string>& w) {
   if (w.empty()) return true;
   const std::string& step = w[0];
   try {
+    if (bool handled = false; run_list_step(w, handled) && handled) return true;
     if (step == "press" || step == "click") {
       // By coordinates, or at the centre of the topmost box of a kind, as a user would aim.
       double x = 0, y = 0;

@@ -10,8 +10,8 @@
 #include "designer/actions/conventions.h"
 #include "designer/model/editor_model.h"
 #include "designer/model/editor_settings.h"
-#include "designer/sprites/hitboxes.h"
 #include "designer/sprites/glyphs.h"
+#include "designer/sprites/hitboxes.h"
 #include "designer/sprites/session.h"
 #include "designer/sprites/sprites.h"
 
@@ -20,6 +20,8 @@ namespace morlo::designer_script {
 // Splits a step into words; a double-quoted word may hold blanks, \" and \x1f; an unquoted word
 // starting with # begins a comment that runs to the end of the line.
 std::vector<std::string> split_words(std::string_view line);
+// Word i as a number; raises std::invalid_argument when it is missing or no number.
+double num(const std::vector<std::string>& words, size_t i);
 
 struct Host {
   model::EditorModel model;
@@ -29,10 +31,11 @@ struct Host {
   actions::ManualClock clock;
   std::string out_path;  // where `save` writes the project
   bool saved = false;    // a `save` step ran, so the run's end leaves that file as it was
-
-  sprites::SpriteLists sprite_lists;
+  // The bottom strip as the host draws it, so presses find its rows.
   sprites::TextureBank bank;
-  std::unique_ptr<sprites::GlyphBank> glyphs;  // made when the strip is first drawn
+  sprites::GlyphBank glyphs{bank};
+  sprites::SpriteLists sprites_out;
+  bool bottom_drawn = false;
   bool draw_panels = true;                     // the strip and dialogs are drawn by their drawers
   std::vector<sprites::HitBox> script_boxes;   // boxes a `box` step added, kept over host turns
 
@@ -46,6 +49,10 @@ struct Host {
   void save(const std::string& path);
   // Runs one step; returns false (after printing why) for a step it does not know or cannot read.
   bool run(const std::vector<std::string>& words);
+  // The strip is redrawn after a step that marked it (and once at the start).
+  void redraw_bottom_if_marked();
+  // The bottom-strip steps; `handled` is false for a step that is not one of them.
+  bool run_list_step(const std::vector<std::string>& words, bool& handled);
 };
 
 }  // namespace morlo::designer_script

@@ -8,11 +8,16 @@
 // send-request CODE [NAME] | send-many PREFIX COUNT | accept CODE | decline CODE | remove CODE | friends | incoming |
 // outgoing | heartbeat | beat-many COUNT | offline | online CODE | chat-send CODE TEXT [COUNT] | messages CODE |
 // unread | clear-unread [CODE]. With COUNT, chat-send sends TEXT followed by " <n>" COUNT times.
+// Tournaments, as a player who owns both tournament games and never starts one:
+// tournament-create PRODUCT START_IN_SECONDS [CAP] | tournament-join ID | tournament-check-in ID |
+// tournament-start-now ID | tournament-report ID [WINNER] | tournaments.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +28,10 @@
 #include "shell/services/chat.h"
 #include "shell/services/context.h"
 #include "shell/services/friends.h"
+#include "shell/services/launcher.h"
 #include "shell/services/local_state.h"
 #include "shell/services/referrals.h"
+#include "shell/services/tournaments.h"
 
 namespace fs = std::filesystem;
 using morlo::Json;
@@ -92,6 +99,21 @@ int main(int argc, char** argv) {
   Friends friends(context, store, api);
   friends.install_account_hooks(accounts);
   Chat chat(context, store, friends);
+  Identity identity(context, store, api);
+  Tournaments tournaments(context, TournamentLinks{
+                                       .user_id = [&identity] { return identity.user_id(); },
+                                       .player_name = [&store] { return player_display_name(store.session()); },
+                                       .tournaments_enabled = [] { return true; },
+                                       .owned_ids =
+                                           [] {
+                                             std::set<std::string> ids;
+                                             for (const auto& game : TOURNAMENT_GAMES) ids.insert(game.id);
+                                             return ids;
+                                           },
+                                       .launch_by_id = [](const std::string&) {
+                                         return morlo::OpResult{false, "The driver opens no games."};
+                                       },
+                                   });
 
   Json result;
   try {
@@ -172,6 +194,24 @@ int main(int argc, char** argv) {
     } else if (op == "clear-unread") {
       chat.clear_unread(arg_at(0));
       result = Json{{"ok", true}};
+    } else if (op == "tournament-create") {
+      NewTournament form{.product_id = arg_at(0), .start_at = context.clock->now() + std::stod(arg_at(1))};
+      if (!arg_at(2).empty()) form.cap = std::stoll(arg_at(2));
+      const CreateResult created = tournaments.create_tournament(form);
+      result = Json{{"ok", created.ok}, {"message", created.message}, {"id", created.record ? created.record->id : ""}};
+    } else if (op == "tournament-join") {
+      result = op_result(tournaments.join(arg_at(0)));
+    } else if (op == "tournament-check-in") {
+      result = op_result(tournaments.check_in(arg_at(0)));
+    } else if (op == "tournament-start-now") {
+      result = op_result(tournaments.start_now(arg_at(0)));
+    } else if (op == "tournament-report") {
+      std::optional<std::string> winner;
+      if (!arg_at(1).empty()) winner = arg_at(1);
+      result = op_result(tournaments.report_result(arg_at(0), winner));
+    } else if (op == "tournaments") {
+      result = Json::array();
+      for (const TournamentRecord& record : tournaments.list_tournaments()) result.push_back(record.to_json());
     } else {
       return usage("unknown operation " + op);
     }

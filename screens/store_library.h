@@ -1,0 +1,56 @@
+// screens/store_library.h — the store pages and the Library follow the user's purchases: the per-turn
+// checkout follow-up, the price labels ("Free" or the catalog price), the two purchase buttons'
+// owned and not-owned looks, the Library's two-column grid of owned games in purchase order with
+// their Elo ratings, and the Play Game hit test. They write fields of named objects; none draws.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screens/purchase_modal.h"
+
+namespace morlo::screens {
+
+class PurchaseConfirm;
+
+// Whether an object is a store price label, and which product it prices (empty for none).
+bool is_price_label(const EditorObject& o);
+std::string_view price_label_product(const EditorObject& o);
+
+struct LibraryCard {
+  std::string_view product_id;
+  std::string_view container, title, play, elo;
+  double container_x, container_y, title_y, play_y, elo_y;
+};
+inline constexpr std::array<LibraryCard, 2> LIBRARY_GROUPS = {{
+    {"com.local.3d-tavlo", "Game: 3D Tavlo [Cont]", "3D Tavlo 3", "Play Game", "3D Tavlo Elo", 217, 393, 331, 393, 437},
+    {"com.local.3d-stakkor", "Game: Stakkor [Cont]", "3D Stakkor 3", "Play Game 2", "3D Stakkor Elo", 529, 393, 331,
+     393, 437},
+}};
+// The centre of Library slot k.
+std::pair<double, double> library_slot_xy(int k);
+
+class StoreLibrary {
+ public:
+  StoreLibrary(const PurchaseServices& services, PurchaseModal& modal) : services_(services), modal_(modal) {}
+
+  static bool is_purchase_button(std::string_view name) { return purchase_button(name) != nullptr; }
+  bool open_from_button(std::string_view name) { return modal_.open(name); }
+  void tick_checkout(PlayProject& project);
+  void apply_store_prices(PlayProject& project);
+  void apply_owned_purchase_buttons(PlayProject& project);
+  void apply_library_owned(PlayProject& project);
+  std::string play_game_at_point(PlayProject& project, double sx, double sy) const;
+
+  const std::string& checkout_seen() const { return checkout_seen_; }
+
+ private:
+  const PurchaseServices& services_;
+  PurchaseModal& modal_;
+  std::string checkout_seen_;
+  std::vector<std::string> lib_applied_key_;
+};
+
+}  // namespace morlo::screens

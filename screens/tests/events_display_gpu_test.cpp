@@ -1,0 +1,228 @@
+// screens/tests/events_display_gpu_test.cpp — the Events screens drawn through the client's frame
+// on the real renderer against the tournament service, one picture per state, checked by sampled
+// pixels: the cards, the list and its wheel, the form and its messages, the confirmation, the detail
+// screen with and without the game, the match screen, the automatic start, and both brackets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "screens/tests/display_capture.h"
+#include "screens/tests/events_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace morlo::screens {
+namespace {
+
+using testing::EventsWorld;
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr int W = 1400;
+constexpr int H = 1000;
+
+class EventsDisplayGpuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    renderer_ = testing::open_display_renderer(W, H, "Morlo events");
+  }
+  static void TearDownTestSuite() {
+    if (renderer_) renderer_->close();
+    renderer_.reset();
+  }
+
+  void SetUp() override {
+    slots.events = &w.ui;
+    w.ctx.context.slots = &slots;
+    w.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
+  }
+
+  // Prepares and draws frames until the capture is whole, writes it and hands it back.
+  morlo::testing::CapturedImage frame(const std::string& name) {
+    auto& p = *w.project;
+    return testing::capture_client_frame(*renderer_, p, w.ctx.context, W, H,
+                                         morlo::testing::test_output_dir() / "screens" / "events" / (name + ".png"),
+                                         [this, &p] { w.ui.prepare(p); });
+  }
+
+  // How many pixels of a design box answer the test.
+  int count(const morlo::testing::CapturedImage& img, Box b, const std::function<bool(const Pixel&)>& test) {
+    int n = 0;
+    for (int y = static_cast<int>(b.y0); y <= static_cast<int>(b.y1); ++y)
+      for (int x = static_cast<int>(b.x0); x <= static_cast<int>(b.x1); ++x) {
+        const int px = static_cast<int>(std::lround(x - w.project->view.x0));
+        const int py = static_cast<int>(std::lround(y - w.project->view.y0));
+        if (px < 0 || py < 0 || px >= img.width || py >= img.height) continue;
+        n += test(img.pixel(px, py));
+      }
+    return n;
+  }
+  Box around(double x, double y, double hw, double hh) { return {x - hw, y - hh, x + hw, y + hh}; }
+  Box box_of(std::string_view name) {
+    const auto b = object_box(w.project->find(name));
+    EXPECT_TRUE(b) << name;
+    return b.value_or(Box{});
+  }
+  std::function<bool(const Pixel&)> not_bg() {
+    const Rgb bg = w.project->client_bg;
+    return [bg](const Pixel& p) {
+      return std::abs(p[0] - bg[0] * 255) + std::abs(p[1] - bg[1] * 255) + std::abs(p[2] - bg[2] * 255) > 30;
+    };
+  }
+  static bool red(const Pixel& p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; }
+  static bool grey(const Pixel& p) { return p[0] > 150 && p[0] < 215 && std::abs(p[0] - p[2]) < 30 && p[1] > 150; }
+  static bool white(const Pixel& p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }
+  static int differing(const morlo::testing::CapturedImage& a, const morlo::testing::CapturedImage& b) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.rgba.size(), b.rgba.size()); i += 4)
+      n += std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) > 40;
+    return n;
+  }
+
+  EventsWorld w;
+  runtime::ScreenSlots slots;
+  static std::unique_ptr<engine::VulkanRenderer> renderer_;
+};
+
+std::unique_ptr<engine::VulkanRenderer> EventsDisplayGpuTest::renderer_;
+
+TEST_F(EventsDisplayGpuTest, HomeCardsTheListAndItsWheel) {
+  for (int i = 0; i < 20; ++i) w.bob_creates(3600 + 600 * i, 16, i % 2 ? services::test::STAKKOR : services::test::TAVLO);
+  w.show({"Home"});
+  const auto home = frame("01_home_cards");
+  ASSERT_FALSE(w.ui.home_list().hits().empty());
+  const Box card = w.ui.home_list().hits().front().box;
+  EXPECT_GT(count(home, card, not_bg()), 200) << "no Home card drawn";
+
+  w.show({COND_EVENTS});
+  w.ui.on_events_nav(*w.project);
+  const auto list = frame("02_events_list");
+  ASSERT_GE(w.ui.events_list().hits().size(), 4u);
+  EXPECT_GT(count(list, w.ui.events_list().hits()[1].box, not_bg()), 200) << "no card in the second column";
+
+  const auto clip = *w.ui.events_list().clip_box(*w.project);
+  w.ui.handle_wheel(*w.project, (clip.x0 + clip.x1) / 2, (clip.y0 + clip.y1) / 2, -3);
+  EXPECT_DOUBLE_EQ(w.ui.events_list().scroll, 144);
+  const auto scrolled = frame("03_events_list_wheel");
+  EXPECT_GT(differing(list, scrolled), 1000) << "the wheel moved nothing on screen";
+  // Nothing of the cards shows below the window.
+  const auto below = count(scrolled, {clip.x0 + 20, clip.y1 + 6, clip.x1 - 20, clip.y1 + 14}, not_bg());
+  EXPECT_LT(below, 40);
+}
+
+TEST_F(EventsDisplayGpuTest, CreateFormItsRedMessageAndTheConfirmation) {
+  w.show({COND_EVENTS});
+  ASSERT_TRUE(w.press("Create New Tournament"));
+  const auto form = frame("04_create_defaults");
+  EXPECT_GT(count(form, box_of("8"), not_bg()), 20) << "no month field";
+  EXPECT_EQ(w.obj("100").text, "Free");
+
+  w.ui.form()["month"] = "";
+  w.press("Create Tournament");
+  ASSERT_EQ(w.ui.status(), "Invalid Month");
+  const auto invalid = frame("05_invalid_month");
+  const auto& submit = w.obj("Create Tournament");
+  const double line = submit.y + (submit.box_height > 0 ? submit.box_height : submit.rect_h) / 2 + 18;
+  EXPECT_GT(count(invalid, around(submit.x, line, 90, 12), red), 15) << "no red message under the button";
+
+  w.ui.go_to(Screen::Create);
+  w.world.clock->advance(-7200);
+  w.press("Create Tournament");
+  ASSERT_TRUE(w.ui.confirm()) << w.ui.status();
+  const auto sure = frame("06_create_are_you_sure");
+  EXPECT_GT(differing(form, sure), 2000) << "the confirmation did not show over the form";
+  EXPECT_TRUE(w.on(COND_SURE));
+}
+
+TEST_F(EventsDisplayGpuTest, DetailSignUpAndTheDownloadPrompt) {
+  const std::string id = w.bob_creates();
+  w.show({COND_EVENTS});
+  w.ui.go_to(Screen::Detail, id);
+  w.ui.apply_conditions(*w.project);
+  const auto detail = frame("07_detail_sign_up");
+  EXPECT_EQ(w.obj("Sign Up").text, "Sign Up");
+  EXPECT_GT(count(detail, box_of("Sign Up"), not_bg()), 300);
+
+  w.me.owned = {};
+  const auto prompt = frame("08_must_download_game");
+  const auto& b = w.obj("Sign Up");
+  const double line = b.y + (b.box_height > 0 ? b.box_height : b.rect_h) / 2 + 18;
+  EXPECT_GT(count(prompt, around(b.x, line, 90, 10), white), 20) << "no \"Must Download Game.\"";
+  EXPECT_GT(differing(detail, prompt), 500) << "no Download Game button";
+}
+
+TEST_F(EventsDisplayGpuTest, MatchCheckInItsRefusalTheAutomaticStartAndTheCountdown) {
+  const std::string id = w.bob_creates(3600, 4);
+  ASSERT_TRUE(w.me.events.join(id).ok);
+  ASSERT_TRUE(w.bob.events.join(id).ok);
+  w.show({COND_EVENTS});
+  w.ui.go_to(Screen::Match, id);
+  w.ui.apply_conditions(*w.project);
+  frame("09_match_check_in");
+  EXPECT_EQ(w.obj("Check In 2").text, "Check In");
+
+  // The service takes every check-in the button asks for (a roster member of an upcoming or live
+  // tournament), so the refusal on the button's line is the game's: it has not started yet.
+  EXPECT_TRUE(w.ui.handle_scene_button(*w.project, "Open Game", 0, 0));
+  ASSERT_EQ(w.ui.status(), NOT_STARTED);
+  const auto refused = frame("10_refusal_under_the_buttons");
+  EXPECT_GT(count(refused, around(362, 686, 200, 10), grey), 15) << "no refusal under the button";
+
+  w.show({"Store"});
+  w.ui.on_leave(*w.project);
+  w.ui.prepare(*w.project);
+  ASSERT_TRUE(w.bob.events.start_now(id).ok);
+  w.world.clock->advance(1);
+  frame("11_game_opened_once");
+  EXPECT_EQ(w.me.launched, std::vector<std::string>{services::test::TAVLO});
+
+  w.show({COND_EVENTS});
+  w.ui.go_to(Screen::Match, id);
+  w.ui.apply_conditions(*w.project);
+  const auto ready = frame("12_match_ready_countdown");
+  EXPECT_EQ(w.obj("Match Status").text, "Your match is ready. Open the game before the timer hits 0.");
+  EXPECT_EQ(w.obj("Match Countdown Label").text, "Connect in:");
+  EXPECT_GT(count(ready, box_of("Match Countdown"), not_bg()), 20);
+  EXPECT_EQ(w.me.launched.size(), 1u);
+}
+
+TEST_F(EventsDisplayGpuTest, BracketsSmallAndSixteen) {
+  const std::string small = w.bob_creates(3600, 4);
+  for (const char* user : {"user:alice", "user:carl", "user:dora"}) {
+    w.me.as(user, user + 5);
+    ASSERT_TRUE(w.me.events.join(small).ok);
+  }
+  ASSERT_TRUE(w.bob.events.join(small).ok);
+  ASSERT_TRUE(w.bob.events.start_now(small).ok);
+  w.show({COND_EVENTS});
+  w.ui.go_to(Screen::Results, small);
+  w.ui.apply_conditions(*w.project);
+  // Bob and Carl win their semifinals: the final stands in pair 7, under "Final".
+  ASSERT_TRUE(w.bob.events.report_result(small).ok);
+  w.me.as("user:carl", "carl");
+  ASSERT_TRUE(w.me.events.report_result(small).ok);
+  const auto results = frame("13_results_final_in_pair_7");
+  EXPECT_TRUE(w.on(COND_RESULTS));
+  EXPECT_TRUE(w.obj("Bracket M5 A").text.ends_with("  (won)") || w.obj("Bracket M5 B").text.ends_with("  (won)"));
+  const std::string final_a = w.obj("Bracket M7 A").text, final_b = w.obj("Bracket M7 B").text;
+  EXPECT_TRUE((final_a == "Bob" && final_b == "carl") || (final_a == "carl" && final_b == "Bob"))
+      << final_a << " / " << final_b;
+  EXPECT_GT(count(results, box_of("Bracket M7 A"), not_bg()), 20);
+  EXPECT_EQ(w.obj("Bracket M1 A").text, "-") << "a four-player bracket leaves the quarterfinals empty";
+
+  const std::string twelve = w.bob_creates(3600, 12);
+  for (int i = 0; i < 11; ++i) {
+    w.me.as("user:p" + std::to_string(i), "P" + std::to_string(i));
+    ASSERT_TRUE(w.me.events.join(twelve).ok);
+  }
+  ASSERT_TRUE(w.bob.events.join(twelve).ok);
+  ASSERT_TRUE(w.bob.events.start_now(twelve).ok);
+  w.ui.go_to(Screen::Results, twelve);
+  w.ui.apply_conditions(*w.project);
+  const auto b16 = frame("14_bracket_16_cap_12");
+  EXPECT_TRUE(w.on(COND_B16));
+  EXPECT_EQ(w.obj("B16 Title").text, "Bracket: 16");
+  EXPECT_GT(count(b16, box_of("B16 Title"), not_bg()), 20);
+}
+
+}  // namespace
+}  // namespace morlo::screens

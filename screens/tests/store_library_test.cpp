@@ -1,0 +1,211 @@
+// screens/tests/store_library_test.cpp — the store's price labels and purchase buttons, the Library
+// grid, the Play Game hit test and the per-turn checkout follow-up.
+#include <gtest/gtest.h>
+
+#include "screens/tests/purchase_fixture.h"
+#include "shell/services/catalog.h"
+
+namespace morlo::screens {
+namespace {
+
+using testing::PurchaseWorld;
+using services::STAKKOR_ID;
+using services::TAVLO_ID;
+
+struct LabelCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> tags;
+  bool label;
+  const char* product;
+};
+
+class PriceLabelTest : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(PriceLabelTest, NamesTextsAndTagsDecide) {
+  EditorObject o{.name = GetParam().name, .condition_tags = GetParam().tags};
+  o.text = GetParam().text;
+  EXPECT_EQ(is_price_label(o), GetParam().label);
+  EXPECT_EQ(price_label_product(o), GetParam().product);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, PriceLabelTest,
+    ::testing::Values(LabelCase{"$5 Tavlo", "$9", {}, true, TAVLO_ID},
+                      LabelCase{"$ 5 2", "x", {"Game: 3D Stakkor"}, true, STAKKOR_ID},
+                      LabelCase{"Price", " $ 5.00 ", {}, true, ""}, LabelCase{"Price", "Free", {"STAKKOR"}, true, STAKKOR_ID},
+                      LabelCase{"Entry Fee: $5", "$5", {"Game: 3D Tavlo"}, false, TAVLO_ID},
+                      LabelCase{"entry fee 2", "Free", {}, false, ""}, LabelCase{"Title", "$4.99", {}, false, ""}));
+
+TEST(StorePrices, TheCatalogPriceOrFreeEveryFrame) {
+  PurchaseWorld w;
+  w.show({"Game: 3D Tavlo"});
+  auto& named = w.obj("$5 Tavlo");
+  auto& by_text = w.obj("$ 5");
+  w.flow->apply_store_prices(w.pr());
+  EXPECT_EQ(named.text, "$4.99");
+  EXPECT_EQ(by_text.text, "$4.99");
+  named.text = "$5";
+  w.flow->apply_store_prices(w.pr());
+  EXPECT_EQ(named.text, "$4.99") << "a label named for its price is found on every frame";
+  EditorObject& stray = *w.pr().model->states.front()->objects.front();
+  stray.name = "Badge";
+  stray.text = "$5";
+  w.flow->apply_store_prices(w.pr());
+  EXPECT_EQ(stray.text, "$5") << "a price label that names no game keeps its text";
+}
+
+TEST(StorePrices, TheFreeFlagMakesEveryLabelFreeAndEveryGameOwned) {
+  PurchaseWorld w({.priced = false});
+  w.show({"Store"});
+  EditorObject& stray = *w.pr().model->states.front()->objects.front();
+  stray.name = "Badge";
+  stray.text = "$5";
+  w.flow->apply_store_prices(w.pr());
+  EXPECT_EQ(w.obj("$5 Stakkor").text, "Free");
+  EXPECT_EQ(stray.text, "Free");
+  w.flow->apply_owned_purchase_buttons(w.pr());
+  for (const char* b : {"Purchase", "Purchase 2"}) {
+    EXPECT_EQ(w.obj(b).text, "In Library");
+    EXPECT_FALSE(w.obj(b).has_hitbox);
+  }
+}
+
+TEST(StoreButtons, OwnedAndNotOwnedLooks) {
+  PurchaseWorld w;
+  w.sign_in();
+  ASSERT_TRUE(w.svc->catalog.mock_purchase(STAKKOR_ID).ok);
+  w.flow->apply_owned_purchase_buttons(w.pr());
+  const auto& tavlo = w.obj("Purchase");
+  const auto& stakkor = w.obj("Purchase 2");
+  EXPECT_EQ(tavlo.text, "Download");
+  EXPECT_TRUE(tavlo.has_hitbox);
+  EXPECT_FALSE(tavlo.rect_fill);
+  EXPECT_EQ(tavlo.rect_layers, 1);
+  EXPECT_TRUE(tavlo.rect_layer_gaps.empty());
+  EXPECT_EQ(stakkor.text, "In Library");
+  EXPECT_FALSE(stakkor.has_hitbox);
+  EXPECT_TRUE(stakkor.rect_fill);
+  EXPECT_EQ(stakkor.rect_layers, 2);
+  EXPECT_EQ(stakkor.rect_layer_gaps, (model::RealList{4}));
+  EXPECT_TRUE(stakkor.border);
+  EXPECT_TRUE(stakkor.hitbox_defaults_seeded);
+}
+
+TEST(Library, CardsFollowThePurchaseOrder) {
+  PurchaseWorld w;
+  w.sign_in();
+  w.show({"Library"});
+  w.flow->apply_library_owned(w.pr());
+  for (const char* n : {"Game: 3D Tavlo [Cont]", "Play Game", "Game: Stakkor [Cont]", "3D Stakkor Elo"})
+    EXPECT_EQ(w.obj(n).transparency, 0) << "no game owned, no card: " << n;
+  ASSERT_TRUE(w.svc->catalog.mock_purchase(STAKKOR_ID).ok);
+  w.svc->profile.store.update([](Json& s) { s["_elo_ratings"] = Json{{STAKKOR_ID, 1234}}; });
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(w.obj("Game: Stakkor [Cont]").x, 217);
+  EXPECT_EQ(w.obj("Game: Stakkor [Cont]").y, 393);
+  EXPECT_EQ(w.obj("3D Stakkor 3").y, 331);
+  EXPECT_EQ(w.obj("3D Stakkor Elo").text, "Elo: 1234");
+  EXPECT_TRUE(w.obj("Play Game 2").has_hitbox);
+  EXPECT_FALSE(w.obj("Game: Stakkor [Cont]").has_hitbox);
+  EXPECT_EQ(w.obj("Play Game").transparency, 0);
+  ASSERT_TRUE(w.svc->catalog.mock_purchase(TAVLO_ID).ok);
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(w.obj("Game: 3D Tavlo [Cont]").x, 529);
+  EXPECT_EQ(w.obj("Play Game").x, 529);
+  EXPECT_EQ(w.obj("3D Tavlo Elo").text, "Elo: 1000");
+  // Laid out once per owned order: a moved card stays until the order changes.
+  w.obj("Play Game").x = 1;
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(w.obj("Play Game").x, 1);
+}
+
+TEST(Library, AThirdOwnedProductIsNotShown) {
+  PurchaseWorld w;
+  w.sign_in();
+  w.show({"Library"});
+  w.svc->profile.store.update([](Json& s) { s["owned_product_ids"] = Json::array({"com.other.game", STAKKOR_ID}); });
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(w.obj("Game: Stakkor [Cont]").x, 217);
+  EXPECT_EQ(w.obj("Game: 3D Tavlo [Cont]").transparency, 0);
+}
+
+struct HitCase {
+  double box_width;
+  double box_height;
+  double dx, dy;  // from the button's centre
+  bool library;
+  bool hit;
+};
+
+class PlayHitTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(PlayHitTest, TheButtonsBoxWithItsFallbacksAndMargin) {
+  PurchaseWorld w;
+  w.show(GetParam().library ? std::vector<std::string>{"Library"} : std::vector<std::string>{"Store"});
+  for (const char* n : {"Play Game", "Play Game 2"}) w.obj(n).transparency = 0;
+  EditorObject& play = w.obj("Play Game");
+  play.transparency = 1;
+  play.box_width = GetParam().box_width;
+  play.box_height = GetParam().box_height;
+  const auto hit = w.flow->play_game_at_point(w.pr(), play.x + GetParam().dx, play.y + GetParam().dy);
+  EXPECT_EQ(hit.has_value(), GetParam().hit);
+  if (hit) {
+    EXPECT_EQ(*hit, TAVLO_ID);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, PlayHitTest,
+                         ::testing::Values(HitCase{4, 40, 78.5, 0, true, true}, HitCase{4, 40, 79.5, 0, true, false},
+                                           HitCase{100, 40, 55.5, 0, true, true}, HitCase{100, 40, 56.5, 0, true, false},
+                                           HitCase{100, 4, 0, 25.5, true, true}, HitCase{100, 4, 0, 26.5, true, false},
+                                           HitCase{100, 40, 0, 0, false, false}));
+
+TEST(CheckoutFollowUp, EachOutcomeIsActedOnOnceAndWaitingIsNeverRemembered) {
+  PurchaseWorld w({.online = true});
+  w.sign_in();
+  w.show({"Game: 3D Tavlo"});
+  PurchaseModal& m = w.flow->modal();
+  ASSERT_TRUE(m.open("Purchase"));
+  ASSERT_TRUE(w.svc->checkout.start_checkout(TAVLO_ID).ok);
+  m.mode = "waiting";
+  w.flow->tick_checkout(w.pr());
+  EXPECT_EQ(w.flow->store().checkout_seen(), "");
+  EXPECT_EQ(m.mode, "waiting");
+  const auto sessions = w.online->store.sessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  w.online->store.pay(sessions[0].id);
+  ASSERT_TRUE(w.wait_checkout_status("paid"));
+  w.flow->tick_checkout(w.pr());
+  EXPECT_EQ(m.mode, "success");
+  EXPECT_EQ(w.obj("Purchase complete").text, "Download complete");
+  EXPECT_EQ(w.obj("Purchase").text, "In Library");
+  m.mode = "waiting";
+  w.flow->tick_checkout(w.pr());
+  EXPECT_EQ(m.mode, "waiting") << "the same record is not acted on twice";
+}
+
+TEST(CheckoutFollowUp, AnErrorShowsOnlyWhileAPaymentIsAwaited) {
+  PurchaseWorld w({.online = true});
+  w.sign_in();
+  ASSERT_TRUE(w.svc->checkout.start_checkout(TAVLO_ID).ok);
+  w.online->store.end_session(w.online->store.sessions().at(0).id, "expired");
+  ASSERT_TRUE(w.wait_checkout_status("error"));
+  w.flow->tick_checkout(w.pr());
+  EXPECT_EQ(w.error(), "") << "the modal is closed";
+  EXPECT_FALSE(w.flow->store().checkout_seen().empty());
+  // A second checkout's error while its panel waits goes to the banner.
+  PurchaseModal& m = w.flow->modal();
+  ASSERT_TRUE(m.open("Purchase 2"));
+  m.mode = "waiting";
+  ASSERT_TRUE(w.svc->checkout.start_checkout(STAKKOR_ID).ok);
+  w.online->store.end_session(w.online->store.sessions().at(1).id, "CANCELED");
+  ASSERT_TRUE(w.wait_checkout_status("error"));
+  w.flow->tick_checkout(w.pr());
+  EXPECT_EQ(w.error(), w.svc->checkout.checkout_status().message);
+  EXPECT_FALSE(w.error().empty());
+  EXPECT_EQ(m.mode, "waiting");
+}
+
+}  // namespace
+}  // namespace morlo::screens

@@ -10,6 +10,8 @@
 #include "common/log.h"
 #include "designer/actions/conventions.h"
 #include "designer/actions/edit_commit.h"
+#include "designer/actions/hitbox_assign.h"
+#include "designer/actions/list_drag.h"
 #include "designer/actions/palette_sources.h"
 #include "designer/interaction/drags.h"
 #include "designer/interaction/mode.h"
@@ -52,15 +54,6 @@ std::optional<int> id_index_below(std::string_view id, size_t size) {
   const auto i = id_index(id);
   if (!i || *i < 0 || static_cast<size_t>(*i) >= size) return std::nullopt;
   return i;
-}
-
-long long approx_caret_at(std::string_view text, double origin_x, double click_x) {
-  long long length = 0;
-  for (const char c : text) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  if (length == 0) return 0;
-  const double at = std::nearbyint((click_x - origin_x) / 7.5);
-  if (!(at > 0)) return 0;
-  return at >= static_cast<double>(length) ? length : static_cast<long long>(at);
 }
 
 std::string rgb_text(const scene::Rgb255& rgb) {
@@ -169,6 +162,7 @@ bool handle_click(actions::EditorModel& model, model::EditorSettings& settings, 
 
     if (h != nullptr && (h->kind == hk::TOGGLE_EDIT_MODE || h->kind == hk::SET_MODE)) {
       detail::commit_open_edit(p);
+      if (session.hitbox_action_mode) actions::end_hitbox_action_mode(session, true);
       if (h->kind == hk::SET_MODE) {
         set_edit_mode(model, session, edit_mode_id(h->id));
       } else {
@@ -190,7 +184,12 @@ bool handle_click(actions::EditorModel& model, model::EditorSettings& settings, 
     }
 
     const bool reorder_box = h != nullptr && (h->kind == hk::LIST_ROW || h->kind == hk::RGB_SWATCH);
-    if (!(reorder_box && !session.modal && !session.hitbox_action_mode)) sprites::clear_list_drag(session);
+    if (reorder_box && !session.modal && !session.hitbox_action_mode) {
+      // The same press goes on to select the row.
+      actions::arm_list_drag_from_hit(model, settings, session, *h, mx, my);
+    } else {
+      sprites::clear_list_drag(session);
+    }
 
     if (session.modal) {
       if (h == nullptr) return false;

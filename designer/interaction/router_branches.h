@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "designer/actions/list_clicks.h"
 #include "designer/actions/selection.h"
 #include "designer/model/editor_settings.h"
 #include "designer/sprites/hitboxes.h"
 
 namespace morlo::interaction::detail {
+
+using actions::approx_caret_at;
 
 using actions::EditorModel;
 using actions::EditorObject;
@@ -39,10 +42,6 @@ void commit_open_edit(Press& p);
 std::optional<int> id_index(std::string_view id);
 // The same, also held to [0, size).
 std::optional<int> id_index_below(std::string_view id, size_t size);
-
-// The caret under a press on a text that starts at origin_x, at 7.5 px per character, halves to even,
-// held to the text's length in code points.
-long long approx_caret_at(std::string_view text, double origin_x, double click_x);
 
 // "(r, g, b)", as console lines show a 0..255 colour.
 std::string rgb_text(const scene::Rgb255& rgb);

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "designer/actions/conventions.h"
 #include "designer/actions/edit_commit.h"
+#include "designer/actions/hitbox_assign.h"
 #include "designer/actions/layers_edits.h"
 #include "designer/actions/palette_sources.h"
 #include "designer/actions/points_edits.h"
@@ -54,6 +55,8 @@ Outcome hitbox_actions(Press& p) {
     s.hitbox_actions_draft.clear();
     s.hitbox_actions_scroll = 0;
     sprites::close_modal(s);
+  } else if (k == hk::HA_DEL) {
+    actions::delete_hitbox_action_at(p.model, s, id_index(p.hit.id).value_or(-1));
   } else if (k == hk::HA_SCROLL_UP) {
     s.hitbox_actions_scroll = std::max(0, s.hitbox_actions_scroll - 1);
     mark(s, sprites::MODAL);

@@ -5,7 +5,10 @@
 
 #include "common/log.h"
 #include "designer/actions/conventions.h"
+#include "designer/actions/column_edit.h"
 #include "designer/actions/edit_commit.h"
+#include "designer/actions/hitbox_assign.h"
+#include "designer/actions/list_clicks.h"
 #include "designer/actions/palette_sources.h"
 #include "designer/actions/rgb_edits.h"
 #include "designer/interaction/router_branches.h"
@@ -74,8 +77,21 @@ Outcome section_back(Press& p) {
   if (!m.go_back() && !m.state_path.empty()) m.state_path.pop_back();
   s.multi_states.clear();
   s.selected_state = -1;
-  // Assignment mode keeps its own selection; its back step waits for the assignment operations.
-  if (!s.hitbox_action_mode) actions::clear_object_selection(m, s);
+  if (s.hitbox_action_mode) {
+    s.hitbox_state_picking = true;
+    actions::restore_hitbox_action_selection(m, s);
+    const std::vector<std::string> names = m.branch_names();
+    if (m.at_forest_root() || names.empty()) {
+      s.link_state_name.clear();
+      log_line("hitbox", "back → forest root — single-click a top-level State, then Set Action");
+    } else {
+      s.link_state_name = names.back();
+      log_line("hitbox", "back → '" + s.link_state_name +
+                             "' selected as destination (or pick another row, then Set Action)");
+    }
+  } else {
+    actions::clear_object_selection(m, s);
+  }
   mark(s, sprites::STATES, sprites::SCENE, sprites::SELECTED);
   return taken();
 }
@@ -92,7 +108,19 @@ void state_path_press(Press& p) {
       const std::vector<int> path(m.state_path.begin(), m.state_path.begin() + static_cast<long>(cut));
       m.select_state_path(path);
     }
-    if (!s.hitbox_action_mode) actions::clear_object_selection(m, s);
+    if (s.hitbox_action_mode) {
+      s.hitbox_state_picking = true;
+      actions::restore_hitbox_action_selection(m, s);
+      s.selected_state = -1;
+      s.multi_states.clear();
+      std::string path;
+      for (const int i : m.state_path) path += (path.empty() ? "" : ", ") + std::to_string(i);
+      const bool named = depth && *depth >= 0 && static_cast<size_t>(*depth) < names.size();
+      log_line("hitbox", "breadcrumb → '" + (named ? names[static_cast<size_t>(*depth)] : std::string("?")) +
+                             "' (path=[" + path + "]) — Set Action to bind");
+    } else {
+      actions::clear_object_selection(m, s);
+    }
     mark(s, sprites::STATES, sprites::SCENE, sprites::SELECTED);
     return 0;
   });
@@ -101,10 +129,30 @@ void state_path_press(Press& p) {
 void hitbox_footer_close(Press& p) {
   Session& s = p.session;
   s.hitbox_footer_open = false;
-  if (!s.hitbox_action_mode) {
+  if (s.hitbox_action_mode) {
+    actions::end_hitbox_action_mode(s, true);
+  } else {
     mark(s, sprites::STATES);
     log_line("hitbox", "Action closed");
   }
+}
+
+void hitbox_action(Press& p) {
+  Session& s = p.session;
+  commit_open_edit(p);
+  const std::string wanted = actions::norm_action_event(p.hit.id);
+  if (s.hitbox_action_mode) {
+    if (s.hitbox_action_event == wanted) return;
+    actions::end_hitbox_action_mode(s, true);
+    s.hitbox_footer_open = true;
+  }
+  actions::begin_hitbox_action_mode(p.model, s, wanted);
+}
+
+std::optional<int> column_id(const Press& p) {
+  const auto col = id_index(p.hit.id);
+  if (!col || *col < 0 || *col >= scene::SESSION_SECTION_COUNT) return std::nullopt;
+  return col;
 }
 
 void cond_mode(Press& p) {
@@ -287,8 +335,20 @@ void number_slot(Press& p) {
 
 Outcome route_strip(Press& p) {
   Session& s = p.session;
+  EditorModel& m = p.model;
   const std::string_view k = p.hit.kind;
   if (k == hk::HIDE_ASSIGN) return actions::toggle_hide_assign_mode(s), taken();
+  if (k == hk::SECTION_ADD || k == hk::SECTION_DEL) {
+    commit_open_edit(p);
+    if (const auto col = column_id(p)) {
+      if (k == hk::SECTION_ADD) {
+        actions::bottom_add(m, p.settings, s, *col);
+      } else {
+        actions::bottom_del(m, p.settings, s, *col);
+      }
+    }
+    return taken();
+  }
   if (k == hk::SECTION_EDIT) return section_edit(p), taken();
   if (k == hk::SECTION_BACK) return section_back(p);
   if (k == hk::SECTION_SCROLL_UP || k == hk::SECTION_SCROLL_DOWN)
@@ -301,16 +361,51 @@ Outcome route_strip(Press& p) {
     log_line("hitbox", "Action — choose Click or Hover (Cancel to close)");
     return taken();
   }
-  if ((k == hk::HITBOX_ACTION_DONE || k == hk::HITBOX_ACTION_CANCEL) && !s.hitbox_action_mode)
-    return hitbox_footer_close(p), taken();
+  if (k == hk::HITBOX_ACTION) return hitbox_action(p), taken();
+  if (k == hk::HITBOX_ACTIONS_LIST) {
+    commit_open_edit(p);
+    if (s.hitbox_action_mode) actions::end_hitbox_action_mode(s, true);
+    actions::open_hitbox_actions_modal(m, s);
+    return taken();
+  }
+  if (k == hk::HITBOX_ACTION_DONE || k == hk::HITBOX_ACTION_CANCEL) return hitbox_footer_close(p), taken();
+  if (k == hk::STATE_CHANGE) {
+    commit_open_edit(p);
+    actions::begin_hitbox_state_picking(s);
+    return taken();
+  }
+  if (k == hk::STATE_SET || k == hk::COND_SET || k == hk::VAR_SET) {
+    commit_open_edit(p);
+    if (k == hk::STATE_SET) {
+      actions::apply_hitbox_action_set_state(m, s);
+    } else if (k == hk::COND_SET) {
+      actions::apply_hitbox_action_set_condition(m, s);
+    } else {
+      actions::apply_hitbox_action_set_variable(m, s);
+    }
+    return taken();
+  }
   if (k == hk::COND_MODE) return cond_mode(p), taken();
-  if (k == hk::CONDITION_CHECK && !s.hitbox_action_mode) return condition_check(p), taken();
+  if (k == hk::CONDITION_CHECK) {
+    if (!s.hitbox_action_mode) return condition_check(p), taken();
+    commit_open_edit(p);
+    return taken(actions::handle_list_row(m, p.settings, s, "cond:" + p.hit.id, p.mods));
+  }
   if (k == hk::VAR_VALUE) return var_value(p), taken();
   if (k == hk::VAR_VALUE_ADD) return var_value_add(p), taken();
   if (k == hk::VAR_VALUE_DEL) return var_value_del(p), taken();
   if (k == hk::CHECK_HITBOX) return check_hitbox(p), taken();
   if (k == hk::RGB_SWATCH) return palette_swatch(p), taken();
   if (k == hk::NUM_BANK) return number_slot(p), taken();
+  if (k == hk::LIST_RENAME) {
+    const std::string id = p.hit.id;
+    return taken(actions::handle_list_rename(m, p.settings, s, id, p.mx, p.hit.x0, p.mods));
+  }
+  if (k == hk::LIST_ROW) {
+    const std::string id = p.hit.id;
+    commit_open_edit(p);
+    return taken(actions::handle_list_row(m, p.settings, s, id, p.mods));
+  }
   return not_mine();
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "designer/actions/conventions.h"
+#include "designer/actions/clipboard.h"
 #include "designer/actions/create_params.h"
 #include "designer/actions/edit_commit.h"
 #include "designer/actions/layers_edits.h"
@@ -250,6 +251,11 @@ void create_param(Press& p) {
 Outcome route_top(Press& p) {
   Session& s = p.session;
   const std::string_view k = p.hit.kind;
+  if (k == hk::PASTE_AT_CURSOR) {
+    commit_open_edit(p);
+    actions::toggle_paste_at_cursor(s);
+    return taken();
+  }
   if (k == hk::OPEN_SETTINGS) {
     log_line("settings", "disabled — use Create Object Background / Line Select");
     return taken();

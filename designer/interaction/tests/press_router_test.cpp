@@ -353,6 +353,60 @@ TEST(StripKinds, PressInTheSlotBeingTypedMovesTheCaretOnly) {
   EXPECT_EQ(r.session.edit_caret, 2);
 }
 
+// A rectangle with a hitbox, selected, so assignment can start on it.
+EditorObject& hitbox_rect(Router& r) {
+  EditorObject& o = r.rect("Btn", 300, 300);
+  o.has_hitbox = true;
+  actions::select_objects(r.model, r.session, std::vector{Project::key(o)});
+  r.model.selected_hitbox = Project::key(o);
+  return o;
+}
+
+TEST(StripKinds, HoverPressSwitchesAssignmentAndTheSameEventChangesNothing) {
+  Router r;
+  hitbox_rect(r);
+  r.press("hitbox_action", "click");
+  ASSERT_TRUE(r.session.hitbox_action_mode);
+  r.press("hitbox_action", "hover");
+  EXPECT_TRUE(r.session.hitbox_action_mode);
+  EXPECT_EQ(r.session.hitbox_action_event, "hover");
+  EXPECT_TRUE(r.session.hitbox_footer_open);
+  EXPECT_EQ(out_of([&] { r.press("hitbox_action", "hover"); }), "");
+}
+
+TEST(StripKinds, DoneEndsAssignmentWithItsOwnLineElseClosesTheFooter) {
+  Router r;
+  hitbox_rect(r);
+  r.press("hitbox_action", "click");
+  const std::string ended = out_of([&] { r.press("hitbox_action_done"); });
+  EXPECT_FALSE(r.session.hitbox_action_mode);
+  EXPECT_EQ(ended.find("Action closed"), std::string::npos) << ended;
+  r.session.hitbox_footer_open = true;
+  EXPECT_EQ(out_of([&] { r.press("hitbox_action_cancel"); }), "[hitbox] Action closed\n");
+  EXPECT_FALSE(r.session.hitbox_footer_open);
+}
+
+TEST(PressChain, ModeButtonEndsAssignmentAndSwitches) {
+  Router r;
+  hitbox_rect(r);
+  r.press("hitbox_action", "click");
+  ASSERT_TRUE(r.session.hitbox_action_mode);
+  EXPECT_TRUE(r.press("toggle_edit_mode"));
+  EXPECT_FALSE(r.session.hitbox_action_mode);
+  EXPECT_FALSE(r.session.edit_mode);
+}
+
+TEST(PressChain, RowPressArmsAReorderAndSelectsTheRow) {
+  Router r;
+  r.leave_to_root();
+  r.model.add_state();
+  r.leave_to_root();
+  r.session.list_row_layout[1] = {{.index = 0, .y0 = 1600, .y1 = 1700, .x0 = std::nullopt, .x1 = std::nullopt}};
+  EXPECT_TRUE(r.press("list_row", "state:0"));
+  EXPECT_TRUE(r.session.list_drag_pending);
+  EXPECT_EQ(r.session.selected_state, 0);
+}
+
 // ---- scene ------------------------------------------------------------------------------------
 
 TEST(SceneKinds, PlainPressAddsTopAndDragsPastThreePixels) {

@@ -15,6 +15,7 @@
 #include "designer/interaction/router_branches.h"
 #include "designer/model/list_presets.h"
 #include "designer/scene/object_geometry.h"
+#include "designer/sprites/bottom_layout.h"
 #include "designer/sprites/dirty.h"
 #include "designer/sprites/edit_caret.h"
 #include "designer/sprites/session.h"
@@ -252,6 +253,59 @@ TEST(ModalKinds, PointsBackdropCancelPutsTheObjectBack) {
   EXPECT_EQ(t.pad_left, 4);
 }
 
+struct ModalTakeCase {
+  const char* name;
+  const char* modal;
+  const char* kind;
+  bool taken;
+};
+class ModalTakes : public ::testing::TestWithParam<ModalTakeCase> {};
+TEST_P(ModalTakes, EachDialogTakesOrRefuses) {
+  const ModalTakeCase c = GetParam();
+  Router r;
+  r.settings.rgb_palette = {{1, 0, 0}};
+  r.session.modal = c.modal;
+  EXPECT_EQ(r.press(c.kind, "0"), c.taken);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModalTakes,
+    ::testing::Values(ModalTakeCase{"browser_row", "texture_browser", "list_row", true},
+                      ModalTakeCase{"actions_swatch", "hitbox_actions", "rgb_swatch", true},
+                      ModalTakeCase{"settings_swatch", "settings", "rgb_swatch", true},
+                      ModalTakeCase{"settings_bg_swatch", "settings", "settings_bg_swatch", true},
+                      ModalTakeCase{"points_swatch", "points", "rgb_swatch", false},
+                      ModalTakeCase{"export_row", "export", "list_row", false},
+                      ModalTakeCase{"rgb_swatch", "rgb", "rgb_swatch", true},
+                      ModalTakeCase{"layers_swatch_palette", "layers", "rgb_swatch", true},
+                      ModalTakeCase{"points_scene", "points", "scene_obj", false},
+                      ModalTakeCase{"points_backdrop", "points", "layers_backdrop", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModalKinds, SettingsBackgroundColourCancelReturnsToSettings) {
+  Router r;
+  r.session.modal = "settings";
+  r.session.settings_draft_scene_bg_255 = {255, 0, 0};
+  r.press("settings_bg_open_rgb");
+  EXPECT_EQ(r.session.modal, "rgb");
+  EXPECT_EQ(r.session.rgb_target, "scene_bg");
+  EXPECT_EQ(r.session.rgb_draft, (scene::Rgb255{255, 0, 0}));
+  r.press("rgb_picker_close");
+  EXPECT_EQ(r.session.modal, "settings");
+  r.press("settings_cancel");
+  EXPECT_FALSE(r.session.modal);
+  EXPECT_EQ(r.session.settings_field, -1);
+}
+
+TEST(ModalKinds, RgbsColumnScrollPassesThroughAndOthersAreRefused) {
+  Router r;
+  r.session.modal = "points";
+  r.settings.rgb_palette.assign(200, {0.5, 0.5, 0.5});
+  EXPECT_TRUE(r.press("section_scroll_down", std::to_string(sprites::COL_RGBS)));
+  EXPECT_EQ(r.session.section_scroll[sprites::COL_RGBS], 1);
+  EXPECT_FALSE(r.press("section_scroll_down", "1"));
+  EXPECT_FALSE(r.press("section_scroll_down", "rgbs"));
+}
+
 // ---- Create panel -----------------------------------------------------------------------------
 
 TEST(CreateKinds, ListStepsClampAndWrap) {
@@ -301,6 +355,27 @@ TEST(CreateKinds, NumberPasteKeepsTheSlotArmedAndItsEditOpen) {
   EXPECT_EQ(r.session.selected_num_index, 2);
   EXPECT_TRUE(r.session.editing_text);
   EXPECT_EQ(r.session.edit_target, "num_bank:2");
+}
+
+TEST(CreateKinds, ColourCellWaitsForTheNextSwatch) {
+  Router r;
+  r.settings.rgb_palette = {{0, 1, 0}};
+  r.press("create_param", "line_rgb");
+  EXPECT_EQ(r.session.color_focus, "tool:line");
+  r.press("rgb_swatch", "0");
+  EXPECT_EQ(r.settings.default_line_color, (Rgb{0, 1, 0}));
+  EXPECT_TRUE(r.session.color_focus.empty());
+}
+
+TEST(CreateKinds, TextCellWithASlotArmedDisarmsAndOpensForTyping) {
+  Router r;
+  r.session.selected_num_index = 2;
+  r.hits.add(2000, 1600, 2100, 1700, "create_param", "text_content");
+  r.press_at(2000 + 15, 1650);
+  EXPECT_EQ(r.session.selected_num_index, -1);
+  EXPECT_TRUE(r.session.editing_text);
+  EXPECT_EQ(r.session.edit_target, "param:text_content");
+  EXPECT_EQ(r.session.edit_caret, std::min<long long>(2, static_cast<long long>(r.session.edit_buffer.size())));
 }
 
 // ---- bottom strip -----------------------------------------------------------------------------
@@ -428,6 +503,39 @@ TEST(SceneKinds, PlainPressAddsTopAndDragsPastThreePixels) {
   EXPECT_TRUE(end_drag(r.session));
 }
 
+TEST(SceneKinds, EmptyPressThenReleaseClearsTheSelection) {
+  Router r;
+  EditorObject& a = r.rect("A", 300, 300);
+  actions::select_objects(r.model, r.session, std::vector{Project::key(a)});
+  r.hits.add(0, 0, 1500, 1500, "scene_empty");
+  EXPECT_TRUE(r.press_at(1000, 1000));
+  EXPECT_TRUE(r.session.marquee_active);
+  end_marquee(r.model, r.session, 1000, 1000);
+  EXPECT_TRUE(r.session.multi_objects.empty());
+  EXPECT_FALSE(r.model.selected_object);
+}
+
+TEST(SceneKinds, LowerSelectedObjectOfAStackBecomesTheDragPrimary) {
+  Router r;
+  EditorObject& low = r.rect("Low", 500, 500, 100, 100);
+  EditorObject& top = r.rect("Top", 500, 500, 60, 60);
+  actions::select_objects(r.model, r.session, std::vector{Project::key(low)});
+  r.hits.add(470, 470, 530, 530, "scene_obj", Project::key(top));
+  r.press_at(500, 500);
+  EXPECT_EQ(r.model.selected_object, Project::key(low));
+  EXPECT_FALSE(actions::is_obj_selected(r.model, r.session, top));
+  EXPECT_TRUE(r.session.drag_active);
+}
+
+TEST(SceneKinds, ArmedPlacingToolNeverTurnsAPressIntoASelection) {
+  Router r;
+  EditorObject& a = r.rect("A", 500, 500);
+  r.session.selected_tool = "rectangle";
+  r.hits.add(480, 490, 520, 510, "scene_obj", Project::key(a));
+  r.press_at(500, 500);
+  EXPECT_FALSE(actions::is_obj_selected(r.model, r.session, a));
+}
+
 TEST(SceneKinds, DragThatNeverMovedEndsQuietly) {
   Router r;
   EditorObject& a = r.rect("A", 300, 300);
@@ -493,6 +601,40 @@ INSTANTIATE_TEST_SUITE_P(Table, TypingSeed,
                                            SeedCase{"column_count", "list_cols", "2"},
                                            SeedCase{"not_a_list", "list_wrap", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SelectedKinds, RgbFieldDoublePressOpensSinglePressFocuses) {
+  Router r;
+  EditorObject& o = r.rect("A", 300, 300);
+  r.press("sel_field", "rgb:" + Project::key(o));
+  EXPECT_EQ(r.session.color_focus, "object:A");
+  EXPECT_FALSE(r.session.modal);
+  r.press("sel_field", "rgb:" + Project::key(o));
+  EXPECT_EQ(r.session.modal, "rgb");
+}
+
+TEST(SelectedKinds, ArmedSlotPastesIntoANumberFieldButNotIntoText) {
+  Router r;
+  EditorObject& o = r.rect("A", 300, 300);
+  EditorObject& t = r.textbox("T", 700, 700);
+  r.settings.number_bank[4] = 12;
+  r.session.selected_num_index = 4;
+  r.press("sel_field", "x:" + Project::key(o));
+  EXPECT_EQ(o.x, 12);
+  EXPECT_EQ(r.session.selected_num_index, 4);
+  EXPECT_EQ(r.session.edit_target, "num_bank:4");
+  r.press("sel_field", "text:" + Project::key(t));
+  EXPECT_TRUE(r.session.edit_target.starts_with("scene_text:")) << r.session.edit_target;
+  EXPECT_EQ(t.x, 700);
+}
+
+TEST(SelectedKinds, CommittingARenameFirstThenTheRenamedObjectIsOpened) {
+  Router r;
+  EditorObject& o = r.rect("Old", 300, 300);
+  sprites::begin_edit(r.session, "obj:" + Project::key(o), "New");
+  r.press("sel_field", "y:Old");
+  EXPECT_EQ(o.name, "New");
+  EXPECT_EQ(r.session.edit_target, "sel:y:" + Project::key(o));
+}
 
 TEST(SelectedKinds, UnderlineLayersCancelTurnsTheUnderlineBackOff) {
   Router r;

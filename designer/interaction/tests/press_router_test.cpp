@@ -636,26 +636,34 @@ TEST(SelectedKinds, CommittingARenameFirstThenTheRenamedObjectIsOpened) {
   EXPECT_EQ(r.session.edit_target, "sel:y:" + Project::key(o));
 }
 
-TEST(SelectedKinds, UnderlineLayersCancelTurnsTheUnderlineBackOff) {
+struct OpenerCase {
+  const char* name;
+  const char* kind;
+  const char* field;  // empty: the id is the object's key alone
+  const char* modal;
+  const char* cancel;
+  bool model::EditorObject::*flag;
+};
+class CancelAfterFlag : public ::testing::TestWithParam<OpenerCase> {};
+TEST_P(CancelAfterFlag, TheOpenersFlagGoesBackWithCancel) {
+  const OpenerCase c = GetParam();
   Router r;
   EditorObject& t = r.textbox("T", 700, 700);
-  ASSERT_FALSE(t.underlined);
-  r.press("sel_field", "ul_layers:" + Project::key(t));
-  EXPECT_TRUE(t.underlined);
-  EXPECT_EQ(r.session.modal, "layers");
-  r.press("layers_cancel");
-  EXPECT_FALSE(t.underlined);
+  ASSERT_FALSE(t.*c.flag);
+  const std::string key = Project::key(t);
+  r.press(c.kind, std::string(c.field).empty() ? key : std::string(c.field) + ":" + key);
+  EXPECT_TRUE(t.*c.flag);
+  EXPECT_EQ(r.session.modal, c.modal);
+  r.press(c.cancel);
+  EXPECT_FALSE(t.*c.flag);
 }
-
-TEST(SelectedKinds, BorderPointsCancelTurnsTheBorderBackOff) {
-  Router r;
-  EditorObject& t = r.textbox("T", 700, 700);
-  r.press("sel_border_points", Project::key(t));
-  EXPECT_TRUE(t.border);
-  EXPECT_EQ(r.session.modal, "points");
-  r.press("modal_cancel");
-  EXPECT_FALSE(t.border);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, CancelAfterFlag,
+    ::testing::Values(
+        OpenerCase{"underline_layers", "sel_field", "ul_layers", "layers", "layers_cancel", &EditorObject::underlined},
+        OpenerCase{"underline_points", "sel_field", "ul_points", "points", "modal_cancel", &EditorObject::underlined},
+        OpenerCase{"border_points", "sel_border_points", "", "points", "modal_cancel", &EditorObject::border}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelectedKinds, DeletingThePrimaryPromotesTheOther) {
   Router r;

@@ -11,51 +11,39 @@
 #include "common/json.h"
 #include "designer/actions/tests/fixture.h"
 #include "designer/model/editor_layout.h"
+#include "designer/interaction/tests/script_runner.h"
 #include "designer/model/project_document.h"
 
 namespace morlo::interaction {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_all;
 
 TEST(DesignerScript, RoutedPresses) {
-  const fs::path dir = fs::path(MORLO_TEST_OUTPUT_DIR) / "scripts";
-  fs::create_directories(dir);
-  const fs::path project = dir / "router_presses_project.json";
+  testing::ScriptRun run = testing::script_paths("router_presses");
   {
     actions::testing::Project p;
     p.rect("Panel", 200, 200, 80, 40);
-    std::ofstream(project) << dump_json(model::project_to_dict(p.model, p.settings)) << "\n";
+    std::ofstream(run.project) << dump_json(model::project_to_dict(p.model, p.settings)) << "\n";
   }
-  const fs::path script = fs::path(MORLO_SOURCE_DIR) / "designer/interaction/tests/scripts/router_presses.txt";
-  const fs::path out = dir / "router_presses_out.json", transcript = dir / "router_presses_transcript.txt";
-  fs::remove(out);
-  const std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --project \"" + project.string() +
-                          "\" --script \"" + script.string() + "\" --out \"" + out.string() + "\" --transcript \"" +
-                          transcript.string() + "\" > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_all(transcript);
-  const std::string t = read_all(transcript);
+  fs::remove(run.out);
+  testing::play_script(run, "designer/interaction/tests/scripts/router_presses.txt");
+  ASSERT_TRUE(run.ok) << read_all(run.transcript);
+  const std::string t = read_all(run.transcript);
   EXPECT_NE(t.find("[tool] rectangle"), std::string::npos) << t;
   EXPECT_NE(t.find("[tool] None"), std::string::npos) << t;
   EXPECT_NE(t.find("[marquee] begin"), std::string::npos) << t;
 
-  const Json doc = model::parse_project_text(read_all(out));
+  // Saved mid-script: the drag after the save is not in the file.
+  const Json doc = model::parse_project_text(read_all(run.out));
   const Json& panel = doc["model"]["states"][0]["objects"][0];
   EXPECT_EQ(panel["x"].get<double>(), 230);
   EXPECT_EQ(panel["y"].get<double>(), 210);
 }
 
 TEST(DesignerScript, LayoutListsTheHostsOwnBoxes) {
-  const fs::path dir = fs::path(MORLO_TEST_OUTPUT_DIR) / "scripts";
-  fs::create_directories(dir);
-  const fs::path listing = dir / "host_layout.txt";
+  const fs::path listing = testing::script_paths("host_layout").transcript;
   const std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --layout --empty > \"" +
                           listing.string() + "\"";
   ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"create_cell", "create_param", "line_thick",
                  "[hitbox] Set Action active — use Conditions/States/Variables or Cancel"},
         GateCase{"object_row", "list_row", "obj:A", "[hitbox] Set Action — pick a State, Condition, Variable, or Hitbox"},
-        GateCase{"object_rename", "list_rename", "obj:A", ""}),
+        GateCase{"object_rename", "list_rename", "obj:A", ""},
+        GateCase{"allowed_kind", "cond_mode", "off", "[hitbox] condition action = Disable"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PressChain, PlayModeAnswersOutsideTheSceneWithItsLine) {
@@ -139,6 +140,17 @@ TEST(PressChain, PlayModeAnswersOutsideTheSceneWithItsLine) {
   const std::string out = out_of([&] { result = r.press("list_row", "state:0"); });
   EXPECT_TRUE(result);
   EXPECT_EQ(out, "[mode] Play Mode — click the scene (or Edit Mode button / Esc)\n");
+}
+
+TEST(PressChain, PlayModeSceneBoxesAreAnsweredByThePlayClick) {
+  Router r;
+  EditorObject& a = r.rect("A", 500, 500);
+  r.session.edit_mode = false;
+  r.hits.add(400, 400, 600, 600, "sel_field", "fill:" + Project::key(a));
+  const std::string out = out_of([&] { r.press_at(1200, 1200); });
+  EXPECT_NE(out.find("[play]"), std::string::npos) << out;
+  r.press_at(500, 500);
+  EXPECT_TRUE(a.rect_fill);
 }
 
 TEST(PressChain, AnOpenDialogRefusesStripRowsAndUnknownKindsAreNotTaken) {

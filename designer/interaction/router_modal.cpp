@@ -30,6 +30,8 @@ bool is_one_of(std::string_view kind, std::initializer_list<std::string_view> ki
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
+constexpr size_t MAX_LAYERS = 12;
+
 bool rgb_modal(const Session& s) { return s.modal == "rgb" || s.modal == "rgb_values"; }
 
 Outcome texture_browser(Press& p) {
@@ -214,7 +216,8 @@ void modal_step(Press& p) {
 void layers_swatch(Press& p) {
   Session& s = p.session;
   commit_open_edit(p);
-  const int layer = id_index(p.hit.id).value_or(0);
+  // A layer outside the twelve a stack may hold reads as the non-numeric id does.
+  const int layer = id_index_below(p.hit.id, MAX_LAYERS).value_or(0);
   s.layers_focus = layer;
   const bool inside = layer >= 0 && layer < static_cast<int>(s.layers_colors_draft.size());
   const ColorSpec color = inside ? s.layers_colors_draft[static_cast<size_t>(layer)]
@@ -236,7 +239,7 @@ void layers_gap_field(Press& p) {
     mark(s, sprites::MODAL, sprites::STATES);
     return;
   }
-  const int i = all ? 0 : id_index(p.hit.id).value_or(0);
+  const int i = all ? 0 : id_index_below(p.hit.id, MAX_LAYERS - 1).value_or(0);
   const double gap = i >= 0 && i < static_cast<int>(s.layers_gaps_draft.size())
                          ? s.layers_gaps_draft[static_cast<size_t>(i)]
                          : 20.0;

@@ -254,6 +254,18 @@ TEST(ModalKinds, CancelOfALayerColourReturnsToLayers) {
   EXPECT_EQ(r.session.layers_colors_draft.size(), 2u);
 }
 
+TEST(ModalKinds, OutOfRangeLayerIdsReadAsLayerZero) {
+  for (const char* id : {"-1", "4294967297", "12"}) {
+    Router r;
+    r.session.modal = "layers";
+    r.press("layers_swatch", id);
+    EXPECT_EQ(r.session.rgb_target, "layers_layer:0") << id;
+    r.session.modal = "layers";
+    r.press("layers_gap_field", id);
+    EXPECT_EQ(r.session.edit_target, "modal:layers_gap_0") << id;
+  }
+}
+
 TEST(ModalKinds, PointsBackdropCancelPutsTheObjectBack) {
   Router r;
   EditorObject& t = r.textbox("T", 500, 500);

@@ -13,12 +13,15 @@
 #include "designer/actions/tests/fixture.h"
 #include "designer/interaction/drags.h"
 #include "designer/interaction/router_branches.h"
+#include "designer/model/designer_paths.h"
+#include "designer/model/games_library.h"
 #include "designer/model/list_presets.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/sprites/bottom_layout.h"
 #include "designer/sprites/dirty.h"
 #include "designer/sprites/edit_caret.h"
 #include "designer/sprites/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace morlo::interaction {
 namespace {
@@ -408,6 +411,22 @@ TEST(StripKinds, BackAtTheRootIsNotTaken) {
   Router r;
   r.leave_to_root();
   EXPECT_FALSE(r.press("section_back", "0"));
+}
+
+TEST(StripKinds, GamesEditWithoutARowRenamesTheActiveGame) {
+  morlo::testing::TempDir temp;
+  model::set_designer_dir(temp.path() / "designer");
+  Json catalog = model::default_catalog();
+  catalog["games"] = Json::array({Json{{"id", "alpha"}, {"name", "Alpha"}}, Json{{"id", "beta"}, {"name", "Beta"}}});
+  catalog["active"] = "beta";
+  ASSERT_TRUE(model::save_catalog(catalog));
+  Router r;
+  r.session.selected_game = -1;
+  EXPECT_EQ(out_of([&] { r.press("section_edit", std::to_string(sprites::COL_GAMES)); }), "[games] rename 'Beta'\n");
+  EXPECT_EQ(r.session.edit_target, "game:1");
+  EXPECT_EQ(r.session.edit_buffer, "Beta");
+  EXPECT_EQ(r.session.selected_game, 1);
+  model::set_designer_dir(temp.path() / "gone");
 }
 
 TEST(StripKinds, ValueChipSplitsAtTheLastColon) {

@@ -708,6 +708,20 @@ INSTANTIATE_TEST_SUITE_P(
         OpenerCase{"border_points", "sel_border_points", "", "points", "modal_cancel", &EditorObject::border}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SelectedKinds, BorderDoublePressOpensPaddingAndCancelLeavesTheBorderAsItWas) {
+  Router r;
+  EditorObject& t = r.textbox("T", 700, 700);
+  t.border = true;
+  const std::string id = "border:" + Project::key(t);
+  r.press("sel_field", id);  // the first press of the two flips the border off
+  ASSERT_FALSE(t.border);
+  r.press("sel_field", id);  // the second, within the window, turns it on and opens the padding
+  EXPECT_EQ(r.session.modal, "points");
+  EXPECT_TRUE(t.border);
+  r.press("modal_cancel");
+  EXPECT_FALSE(t.border);
+}
+
 TEST(SelectedKinds, DeletingThePrimaryPromotesTheOther) {
   Router r;
   EditorObject& a = r.rect("A", 300, 300);

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   std::string project, script, out, transcript, designer_dir;
   bool empty = false;
   auto* project_opt = app.add_option("--project", project, "project file to start from");
-  auto* empty_opt = app.add_flag("--empty", empty, "start from an empty project");
+  auto* empty_opt = app.add_flag("--empty", empty, "start from an empty project (no states)");
   project_opt->excludes(empty_opt);
   bool layout = false;
   app.add_flag("--layout", layout, "print the host's fixed layout of boxes and stop");
@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
       morlo::model::ProjectContent content = morlo::model::project_from_dict(morlo::model::parse_project_text(text.str()));
       host.model = std::move(content.model);
       host.settings = std::move(content.settings);
+    } else {
+      // An empty project has no states: the designer stands at the forest root.
+      host.model.states.clear();
+      host.model.state_path.clear();
+      host.model.current_state_index = -1;
     }
     morlo::actions::install_clock(&host.clock);
     if (layout) {

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/no_gpu_frame.h"
 
 #include "shared_engine/draw_queue.h"
 #include "shared_engine/frame.h"
@@ -19,22 +20,8 @@ namespace {
 
 using namespace morlo::engine;
 
-class PixelQueue : public DrawQueue {
- public:
-  bool pixel_camera_enabled() const override { return true; }
-  const DrawLists& lists() const { return lists_; }
-};
-
-// Textures without a device: one entry per atlas or key, made once.
-class NoGpuTextures : public TextureProvider {
- public:
-  const CachedTexture* font_texture(const AtlasKey& key, const FontAtlasData&) override { return &fonts_[key]; }
-  const CachedTexture* rgba_texture(std::string_view, int, int, const PixelBuffer&) override { return &image_; }
-
- private:
-  std::map<AtlasKey, CachedTexture> fonts_;
-  CachedTexture image_;
-};
+using morlo::bench::NoGpuTextures;
+using morlo::bench::PixelQueue;
 
 // Short texts stay inside the string's own storage, as most labels of the client do.
 const char* const LABELS[] = {"Store", "Library", "Friends", "Chat", "Events", "Profile", "Settings", "Play"};

@@ -2,7 +2,8 @@
 // 500-character draft, whose wrap is kept from frame to frame; and one frame (layout and draw) of a
 // clipped card list of 10 and of 1,000 items, which should cost about the same: only the cards in
 // the window are copied; and a whole Events frame (preparation and drawing) of the generated
-// project's list page and match page over twenty stored tournaments.
+// project's list page and match page over twenty stored tournaments; and one steady frame of the
+// chat's message view with a 10- and a 1,000-message thread, whose wrapped lines are kept per message.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "screens/events_ui.h"
 #include "shell/services/context.h"
 #include "shell/services/tournaments.h"
+#include "screens/chat_view.h"
 #include "screens/text_input.h"
 
 namespace {
@@ -258,5 +260,31 @@ void BM_PurchaseBindingsFrame(benchmark::State& state) {
       static_cast<double>(bench::allocation_count() - before) / static_cast<double>(std::max(1LL, frames));
 }
 BENCHMARK(BM_PurchaseBindingsFrame)->Arg(1)->Arg(4);
+// The steady frame of a thread: after the first frame nothing is measured again ("measures" stays 0).
+void chat_view_frame(benchmark::State& state, int n) {
+  std::vector<services::ChatMessage> messages;
+  for (int i = 0; i < n; ++i)
+    messages.push_back({.from = i % 3 ? "other" : "self",
+                        .text = "message " + std::to_string(i) + " with a few words to wrap across the bubble width"});
+  screens::MessageView view;
+  const screens::MsgArea area{.x0 = 1018, .y0 = 592, .w = 396, .h = 324};
+  bench::CountingDraw draw;
+  int scroll = 0;
+  // The chat hands the view a revision that stays while the thread does.
+  view.draw(draw, area, messages, scroll, 1);
+  const std::size_t measured = view.measures();
+  for (auto _ : state) {
+    view.draw(draw, area, messages, scroll, 1);
+    benchmark::DoNotOptimize(draw.calls);
+  }
+  state.counters["measures"] = static_cast<double>(view.measures() - measured);
+  state.counters["messages"] = n;
+}
+
+void BM_ChatView10Messages(benchmark::State& state) { chat_view_frame(state, 10); }
+BENCHMARK(BM_ChatView10Messages);
+
+void BM_ChatView1000Messages(benchmark::State& state) { chat_view_frame(state, 1000); }
+BENCHMARK(BM_ChatView1000Messages);
 
 }  // namespace

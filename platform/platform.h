@@ -144,6 +144,31 @@ void show_error_box(const std::string& title, const std::string& text);
 using ErrorBoxHandler = std::function<void(const std::string& title, const std::string& text)>;
 void set_error_box_handler(ErrorBoxHandler handler);
 
+// The system's open-file dialog: a title and the file-type choices, each a name and its patterns
+// ("*.png"); "*.*" stands for every file. It blocks the caller until it closes.
+struct FileTypeFilter {
+  std::string name{};
+  std::vector<std::string> patterns{};
+};
+struct OpenFileDialog {
+  std::string title{};
+  std::vector<FileTypeFilter> filters{};
+};
+enum class DialogOutcome { Chosen, Cancelled, Failed };
+struct OpenFileResult {
+  DialogOutcome outcome = DialogOutcome::Cancelled;
+  std::filesystem::path path{};  // when chosen
+  std::string error{};           // when failed
+};
+// GetOpenFileNameW on Windows; zenity on Linux (started with an argument list, never a shell),
+// a missing zenity being a failure.
+OpenFileResult open_file_dialog(const OpenFileDialog& dialog);
+
+// Replaces the system's dialog (tests install one that answers at once); an empty handler
+// restores it.
+using OpenFileHandler = std::function<OpenFileResult(const OpenFileDialog& dialog)>;
+void set_open_file_handler(OpenFileHandler handler);
+
 // The keyboard's auto-repeat: delay before the first repeat and the interval between repeats.
 struct KeyRepeat {
   int delay_ms = 500;

@@ -443,19 +443,20 @@ void EventsUi::create_commit(PlayProject& project) {
     if (v.empty()) return fallback;
     return as_int(v);
   };
-  std::optional<double> seed_dollars;
+  double seed_dollars = 0.0;
+  bool seed_ok = false;
   try {
     const std::string s = trim(form_["seed"]);
     std::size_t used = 0;
-    seed_dollars = s.empty() ? 0.0 : std::stod(s, &used);
-    if (!s.empty() && used != s.size()) seed_dollars.reset();
+    if (!s.empty()) seed_dollars = std::stod(s, &used);
+    seed_ok = (s.empty() || used == s.size()) && std::isfinite(seed_dollars) && std::abs(seed_dollars) < 1e12;
   } catch (const std::exception&) {
   }
   const auto s1 = num("split1", 60), s2 = num("split2", 30), s3 = num("split3", 10), cap = num("cap", 16),
              mn = num("min", 2), grace = num("grace", 180);
   const auto start = form_timestamp("start", "ampm");
   auto end = form_timestamp("end", "ampm2");
-  if (!seed_dollars || !s1 || !s2 || !s3 || !cap || !mn || !grace || !start || !end) {
+  if (!seed_ok || !s1 || !s2 || !s3 || !cap || !mn || !grace || !start || !end) {
     set_status("Invalid Time", true);
     return;
   }
@@ -465,7 +466,7 @@ void EventsUi::create_commit(PlayProject& project) {
   nt.start_at = *start;
   nt.end_at = *end;
   nt.entry_cents = 0;
-  nt.seed_cents = std::llround(*seed_dollars * 100);
+  nt.seed_cents = std::llround(seed_dollars * 100);
   nt.split_1 = *s1;
   nt.split_2 = *s2;
   nt.split_3 = *s3;

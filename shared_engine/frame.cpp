@@ -112,10 +112,12 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
   }
 }
 
-void FramePreparer::append_glyph_groups(std::vector<DrawGroup>& groups, RectangleBatch& rects,
-                                        std::vector<LineInstance>& lines, TextureProvider& textures) {
-  if (text_batch.boxes.empty()) return;
-  for (const auto& group : text_batch.group_by_atlas()) {
+void FramePreparer::append_glyph_groups(std::span<const TextboxInstance> queued,
+                                        std::span<const TextboxInstance> extra, std::vector<DrawGroup>& groups,
+                                        RectangleBatch& rects, std::vector<LineInstance>& lines,
+                                        TextureProvider& textures) {
+  if (queued.empty() && extra.empty()) return;
+  for (const auto& group : text_batch.group_by_atlas(queued, extra)) {
     const CachedTexture* texture = textures.font_texture(group.key, *group.atlas);
     const auto first = static_cast<std::uint32_t>(text_build_.vertices.size());
     text_build_.rectangles.clear();
@@ -156,9 +158,9 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   overlay_line_batch.clear();
   for (const auto& l : lists.overlay_line_draws) overlay_line_batch.add(l);
 
-  // Base text: the frame's textboxes, then a label for every light that shows its gizmo. The
-  // facade's list is copied over the batch's old records, so their storage is reused.
-  text_batch.boxes.assign(lists.textbox_draws.begin(), lists.textbox_draws.end());
+  // Base text: the frame's textboxes, read where they were queued, then a label for every light
+  // that shows its gizmo, kept by the batch.
+  text_batch.boxes.clear();
   text_batch.vertex_count = 0;
   for (const auto& light : lists.light_draws) {
     if (!light_shows_gizmo(light)) continue;
@@ -183,17 +185,10 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   overlay_text_lines_.clear();
   append_image_rects(lists.image_rect_draws, base_groups_, textures);
   append_image_rects(lists.background_image_rect_draws, background_groups_, textures);
-  append_glyph_groups(base_groups_, rectangle_batch, text_lines_, textures);
+  append_glyph_groups(lists.textbox_draws, text_batch.boxes, base_groups_, rectangle_batch, text_lines_, textures);
   if (!lists.overlay_textbox_draws.empty()) {
-    overlay_boxes_.assign(lists.overlay_textbox_draws.begin(), lists.overlay_textbox_draws.end());
-    std::swap(text_batch.boxes, overlay_boxes_);
-    try {
-      append_glyph_groups(overlay_groups_, overlay_rectangle_batch, overlay_text_lines_, textures);
-    } catch (...) {
-      std::swap(text_batch.boxes, overlay_boxes_);
-      throw;
-    }
-    std::swap(text_batch.boxes, overlay_boxes_);
+    append_glyph_groups(lists.overlay_textbox_draws, {}, overlay_groups_, overlay_rectangle_batch,
+                        overlay_text_lines_, textures);
     for (const auto& l : overlay_text_lines_) overlay_line_batch.add(l);
   }
   append_image_rects(lists.overlay_image_rect_draws, overlay_groups_, textures);

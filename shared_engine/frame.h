@@ -95,8 +95,10 @@ class FramePreparer {
  private:
   void prepare_mesh_instances(std::span<const LegacyMeshInstance> instances);
   void append_image_rects(std::span<const ImageRect> rects, std::vector<DrawGroup>& groups, TextureProvider& textures);
-  // Glyph groups of the records now in text_batch; their rectangles go to `rects`, lines to `lines`.
-  void append_glyph_groups(std::vector<DrawGroup>& groups, RectangleBatch& rects, std::vector<LineInstance>& lines,
+  // Glyph groups of the queued records, then of `extra`; their rectangles go to `rects`, lines to
+  // `lines`.
+  void append_glyph_groups(std::span<const TextboxInstance> queued, std::span<const TextboxInstance> extra,
+                           std::vector<DrawGroup>& groups, RectangleBatch& rects, std::vector<LineInstance>& lines,
                            TextureProvider& textures);
 
   PreparedFrame frame_;
@@ -106,7 +108,6 @@ class FramePreparer {
   std::vector<std::size_t> mesh_order_;
   std::vector<DrawGroup> background_groups_, base_groups_, overlay_groups_;
   TextBuild text_build_;  // its vertices are the frame's shared text buffer
-  std::vector<TextboxInstance> overlay_boxes_;
   std::vector<LineInstance> border_scratch_;
   std::vector<LineInstance> text_lines_, overlay_text_lines_;
   std::vector<GizmoSegment> gizmo_scratch_;

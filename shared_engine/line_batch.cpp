@@ -1,6 +1,7 @@
 // shared_engine/line_batch.cpp — segment ends and the LINE_LIST vertex array.
 #include "shared_engine/line_batch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,6 +45,28 @@ void LineBatch::add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& c
   }
   outline_vertices_.push_back(detail::solid_vertex(p0, color));
   outline_vertices_.push_back(detail::solid_vertex(p1, color));
+  outline_runs_.back().end = outline_vertices_.size();
+}
+
+void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& color) {
+  const size_t n = ring.size();
+  const size_t room = outline_count_ < MAX_OUTLINE_SEGMENTS ? MAX_OUTLINE_SEGMENTS - outline_count_ : 0;
+  const size_t kept = std::min(n, room);
+  outline_count_ += n;
+  if (kept == 0) return;
+  if (outline_runs_.empty() || outline_runs_.back().before != queue_.size()) {
+    outline_runs_.push_back({.before = queue_.size(), .end = outline_vertices_.size()});
+  }
+  // Each point becomes a vertex once and is copied into the two segments that share it.
+  outline_vertices_.reserve(outline_vertices_.size() + 2 * kept);
+  const SolidVertex first = detail::solid_vertex(ring[0], color);
+  SolidVertex previous = first;
+  for (size_t i = 1; i <= kept; ++i) {
+    const SolidVertex next = i < n ? detail::solid_vertex(ring[i], color) : first;
+    outline_vertices_.push_back(previous);
+    outline_vertices_.push_back(next);
+    previous = next;
+  }
   outline_runs_.back().end = outline_vertices_.size();
 }
 

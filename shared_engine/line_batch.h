@@ -57,6 +57,9 @@ class LineBatch {
   // of outlined shapes queues a hundred thousand of them. Throws BatchError for a record without ends.
   void add_outline(const LineInstance& line);
   void add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& color);
+  // The closed ring's segments (ring[i], ring[i + 1], the last back to the first), as that many
+  // add_outline calls would queue them.
+  void add_outline_ring(std::span<const Vec3> ring, const VertexColor& color);
 
   // Builds every queued segment (first end, then second end, the same colour); sets vertex_count.
   // The view stays valid until the next build. Throws BatchError, leaving vertex_count at 0: a

@@ -98,12 +98,6 @@ std::span<SolidVertex> first_slots(std::vector<SolidVertex>& storage, size_t n) 
   return {storage.data(), n};
 }
 
-Vec3 mean_of(std::span<const Vec3> points) {
-  Vec3 sum;
-  for (const Vec3& p : points) sum = sum + p;
-  return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
-}
-
 // Builds the shells of one frame. Ring points are turned into vertices once each and then copied
 // into the triangles that share them.
 class ShellBuilder {
@@ -124,11 +118,19 @@ class ShellBuilder {
         count(1);
         return;
       }
-      std::vector<Vec3>& ring = scratch_.ring;
-      shell_outline(frame, s, rect.corner_radius, 8, ring);
-      const std::span<SolidVertex> ring_vertices = first_slots(scratch_.ring_vertices, ring.size());
-      for (size_t i = 0; i < ring.size(); ++i) ring_vertices[i] = detail::solid_vertex(ring[i], c);
-      fan(detail::solid_vertex(mean_of(ring), c), ring_vertices);
+      // The outline goes straight into vertices; the fan's centre is the mean of its points, summed
+      // on the way in outline order.
+      constexpr int SEGMENTS = 8;
+      const std::span<SolidVertex> slots = first_slots(scratch_.ring_vertices, 4 * (SEGMENTS + 1));
+      size_t n = 0;
+      Vec3 sum;
+      const double radius = std::max(0.0, rect.corner_radius) * std::min(s.x, s.y);
+      for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, SEGMENTS, [&](double lx, double ly) {
+        const Vec3 p = frame.to_world(lx, ly);
+        sum = sum + p;
+        slots[n++] = detail::solid_vertex(p, c);
+      });
+      fan(detail::solid_vertex(sum * (1.0 / static_cast<double>(n)), c), slots.first(n));
       return;
     }
     if (!rounded) {
@@ -140,15 +142,20 @@ class ShellBuilder {
 
   void thick_stroke(const RectangleInstance& rect, const RectFrame& frame) {
     const double half = std::max(0.5, rect.width / 2.0);
-    std::vector<Vec3>& ring = scratch_.ring;
-    shell_outline(frame, ShellScale{}, rect.corner_radius, 3, ring);
+    // Three segments a corner: at most 16 outline points, kept on the stack.
+    constexpr int SEGMENTS = 3;
+    std::array<Vec3, 4 * (SEGMENTS + 1)> ring;
+    size_t n = 0;
+    for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
+                           [&](double lx, double ly) { ring[n++] = frame.to_world(lx, ly); });
     const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
-    const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
       const Vec3& p0 = ring[i];
-      const Vec3& p1 = ring[(i + 1) % n];
+      const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];
       const double dx = p1.x - p0.x, dy = p1.y - p0.y;
-      const double len = std::hypot(dx, dy);
+      // Outline edges are short and never near overflow, so the plain root does what hypot's
+      // careful scaling would, at a fraction of its cost.
+      const double len = std::sqrt(dx * dx + dy * dy);
       if (len < 1e-8) continue;
       const double ux = dx / len, uy = dy / len;
       const Vec3 nrm{-uy * half, ux * half, 0.0};
@@ -239,10 +246,16 @@ class ShellBuilder {
   detail::RectScratch& scratch_;
 };
 
+// Whether the rectangle's border goes to the line batch: thin, and asked for (an unfilled
+// rectangle is all border).
+bool wants_thin_border(const RectangleInstance& rect) {
+  return !rect.wants_thick_stroke() && (!rect.fill || rect.border_color);
+}
+
 // Each segment of the thin border of one rectangle, the closing one included: emit(p0, p1).
 template <class Emit>
 void for_each_border_segment(const RectangleInstance& rect, std::vector<Vec3>& ring, Emit&& emit) {
-  if (rect.wants_thick_stroke() || (rect.fill && !rect.border_color)) return;
+  if (!wants_thin_border(rect)) return;
   shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, ring);
   for (size_t i = 0; i < ring.size(); ++i) emit(ring[i], ring[i + 1 < ring.size() ? i + 1 : 0]);
 }
@@ -351,7 +364,9 @@ void RectangleBatch::collect_border_lines(std::vector<LineInstance>& out) {
 void RectangleBatch::collect_border_lines(LineBatch& out) {
   for (const RectangleInstance& rect : queue_.view()) {
     const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
-    for_each_border_segment(rect, scratch_.ring, [&](const Vec3& p0, const Vec3& p1) { out.add_outline(p0, p1, c); });
+    if (!wants_thin_border(rect)) continue;
+    shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, scratch_.ring);
+    out.add_outline_ring(scratch_.ring, c);
   }
 }
 

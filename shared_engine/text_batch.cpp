@@ -140,6 +140,9 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
 
   int line = 0;
   double pen = 0, widest = 0;
+  // The ink bounds grow glyph by glyph in the one pass that lays the glyphs out.
+  InkBounds b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   CodePoints cps(text);
   char32_t c = 0;
   while (cps.next(c)) {
@@ -168,6 +171,10 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
     }
     q.glyph = g;
     out.quads.push_back(q);
+    b.min_x = std::min({b.min_x, q.x0, q.x1});
+    b.max_x = std::max({b.max_x, q.x0, q.x1});
+    b.min_y = std::min({b.min_y, q.top, q.bottom});
+    b.max_y = std::max({b.max_y, q.top, q.bottom});
     pen += g->advance * scale;
   }
   widest = std::max(widest, pen);
@@ -175,14 +182,6 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
   if (out.quads.empty()) {
     out.bounds = {0, 0, widest, lh * (line + 1)};
     return;
-  }
-  InkBounds b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-  for (const GlyphQuad& q : out.quads) {
-    b.min_x = std::min({b.min_x, q.x0, q.x1});
-    b.max_x = std::max({b.max_x, q.x0, q.x1});
-    b.min_y = std::min({b.min_y, q.top, q.bottom});
-    b.max_y = std::max({b.max_y, q.top, q.bottom});
   }
   double ox, oy;
   if (is_top_left(anchor)) {
@@ -264,11 +263,22 @@ int TextBatch::atlas_inset_for(const TextboxInstance& box) {
   return static_cast<int>(std::max(0.0, round_half_even(px)));
 }
 
-const std::vector<TextGroup>& TextBatch::group_by_atlas() {
+const std::vector<TextGroup>& TextBatch::group_by_atlas(std::span<const TextboxInstance> queued,
+                                                        std::span<const TextboxInstance> extra) {
   for (TextGroup& g : groups_) g.boxes.clear();
   std::size_t used = 0;
-  for (const TextboxInstance& box : boxes) {
+  // Runs of records in one font are the rule; a record asking what the one before asked joins its
+  // group without another atlas lookup.
+  const TextboxInstance* last = nullptr;
+  int last_inset = 0;
+  TextGroup* last_group = nullptr;
+  const auto place = [&](const TextboxInstance& box) {
     const int inset = atlas_inset_for(box);
+    if (last && inset == last_inset && box.bold == last->bold && box.font_type == last->font_type) {
+      last_group->boxes.push_back(&box);
+      last = &box;
+      return;
+    }
     AtlasPtr atlas = ensure_atlas(box.font_type, box.bold, inset);
     TextGroup* group = nullptr;
     for (std::size_t i = 0; i < used; ++i) {
@@ -284,7 +294,12 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas() {
       group->atlas = atlas;
     }
     group->boxes.push_back(&box);
-  }
+    last = &box;
+    last_inset = inset;
+    last_group = group;
+  };
+  for (const TextboxInstance& box : queued) place(box);
+  for (const TextboxInstance& box : extra) place(box);
   groups_.resize(used);
   return groups_;
 }
@@ -330,7 +345,8 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
     glyphs += layout_.quads.size();
     if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
     const bool rotate = std::abs(box.rotation_z) >= 1e-12;
-    const double cs = std::cos(box.rotation_z), sn = std::sin(box.rotation_z);
+    // An unrotated box, the common one, needs no sine or cosine.
+    const double cs = rotate ? std::cos(box.rotation_z) : 1.0, sn = rotate ? std::sin(box.rotation_z) : 0.0;
     auto place = [&](double x, double y, float u, float v) {
       double wx = x, wy = y;
       if (rotate) {

@@ -155,8 +155,7 @@ class TextBatch {
   static constexpr std::size_t MAX_VERTICES = 6 * MAX_GLYPHS;
   static constexpr std::size_t CAPACITY_BYTES = MAX_VERTICES * FLOATS_PER_VERTEX * sizeof(float);
 
-  // The queued records in queue order; the frame code swaps this out to group its overlay
-  // records separately, then puts it back.
+  // Records the batch keeps itself (the frame code's light labels), grouped after the queued ones.
   std::vector<TextboxInstance> boxes;
   std::size_t vertex_count = 0;
 
@@ -168,8 +167,12 @@ class TextBatch {
   // The atlas inset, in atlas pixels, that a record's glyph inset asks for.
   int atlas_inset_for(const TextboxInstance& box);
 
-  // Groups in the order of their first record, records in queue order; atlases built here.
-  const std::vector<TextGroup>& group_by_atlas();
+  // Groups in the order of their first record, records in queue order (`queued` first, then
+  // `extra`); atlases built here. The groups point into the records, which the caller keeps.
+  const std::vector<TextGroup>& group_by_atlas(std::span<const TextboxInstance> queued,
+                                               std::span<const TextboxInstance> extra = {});
+  // The same over this batch's own records.
+  const std::vector<TextGroup>& group_by_atlas() { return group_by_atlas(boxes); }
   // Glyph vertices and rectangles of one group, appended to `out`; sets vertex_count to this
   // group's vertices. Throws "Too many glyphs in one frame" past MAX_GLYPHS quads.
   void build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out);

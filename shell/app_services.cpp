@@ -19,6 +19,7 @@ AppServices::AppServices(services::Paths paths, services::FeatureFlagOptions fla
       launcher(context, api, flags, packages, identity),
       checkout(context, store, api, catalog, flags, packages),
       friends(context, store, api),
+      chat(context, store, friends),
       updater(services::Updater::create(context, api)) {
   tournaments = std::make_unique<services::Tournaments>(
       context, services::client_tournament_links(identity, store, flags, catalog, launcher));

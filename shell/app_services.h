@@ -16,6 +16,7 @@
 #include "shell/services/packages.h"
 #include "shell/services/profile.h"
 #include "shell/services/referrals.h"
+#include "shell/services/chat.h"
 #include "shell/services/tournaments.h"
 #include "shell/services/update_check.h"
 
@@ -38,6 +39,7 @@ struct AppServices {
   services::Launcher launcher;
   services::Checkout checkout;
   services::Friends friends;
+  services::Chat chat;
   std::shared_ptr<services::Updater> updater;
   std::unique_ptr<services::Tournaments> tournaments;
 };

@@ -888,7 +888,9 @@ void ClientLoop::on_key(int key, int action, int mods) {
     if (slots.text_fields->take_profile_commit() && slots.form_error) slots.form_error->request_profile_commit(pr);
     return;
   }
-  if (p && p->modal_open() && name == "ESCAPE") {
+  // The Profile page's payment menu is part of that page and comes back with it on the next turn,
+  // so Escape does not stop there: it goes on and closes the window.
+  if (p && p->modal_open() && name == "ESCAPE" && p->modal_source() != "profile") {
     close_purchase_page();
     return;
   }

@@ -62,7 +62,8 @@ int app_main(int argc, char** argv) {
   runtime::ClientContext context;
   context.console = [](std::string_view line) { say(std::string(line)); };
   context.shell_dir = svc.context.paths.shell_dir.empty() ? exe_dir : svc.context.paths.shell_dir;
-  shell::ClientScreens screens({.accounts = &svc.accounts, .profile = &svc.profile, .console = context.console});
+  shell::ClientScreens screens(
+      {.accounts = &svc.accounts, .profile = &svc.profile, .console = context.console, .services = &svc});
   runtime::ScreenSlots slots;
   screens.fill(slots);
   context.slots = &slots;

@@ -19,6 +19,7 @@
 #endif
 
 #include "platform/error_box.h"
+#include "platform/linux/run_capture.h"
 #include "platform/platform.h"
 
 namespace morlo::platform {
@@ -49,12 +50,6 @@ std::optional<fs::path> find_on_path(const std::string& name) {
   return std::nullopt;
 }
 
-bool has_display() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 // xmessage parses its message words as toolkit options, so the text goes through a file instead.
 bool show_with_xmessage(const fs::path& program, const std::string& title, const std::string& text) {
   std::error_code ec;
@@ -73,7 +68,7 @@ bool show_with_xmessage(const fs::path& program, const std::string& title, const
 }
 
 void show_system_dialog(const std::string& title, const std::string& text) {
-  if (!has_display()) return;
+  if (!detail::has_display()) return;
   if (auto zenity = find_on_path("zenity")) {
     if (detail::run_and_wait(zenity->string(), {"--error", "--no-markup", "--title=" + title, "--text=" + text})) return;
   }
@@ -109,6 +104,12 @@ KeyRepeat read_keyboard_repeat() {
 }  // namespace
 
 namespace detail {
+
+bool has_display() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
 
 void show_system_error_dialog(const std::string& title, const std::string& text) { show_system_dialog(title, text); }
 

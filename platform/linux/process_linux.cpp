@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "common/log.h"
+#include "platform/linux/run_capture.h"
 #include "platform/platform.h"
 #include "platform/url_opening.h"
 
@@ -112,13 +113,17 @@ struct Launch {
   bool new_session = true;
   bool search_path = false;
   ChildOutput output = ChildOutput::Inherit;
+  int stdout_fd = -1;  // when set, the child's standard output goes here and its errors are discarded
 };
 
 // Starts the child; its pid, or the errno of the failure.
 std::pair<pid_t, int> launch(const Launch& what) {
   FileActions actions;
   posix_spawn_file_actions_addopen(&actions.value, 0, "/dev/null", O_RDONLY, 0);
-  if (what.output == ChildOutput::Discard) {
+  if (what.stdout_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions.value, what.stdout_fd, 1);
+    posix_spawn_file_actions_addopen(&actions.value, 2, "/dev/null", O_WRONLY, 0);
+  } else if (what.output == ChildOutput::Discard) {
     posix_spawn_file_actions_addopen(&actions.value, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions.value, 1, 2);
   }
@@ -265,6 +270,41 @@ bool run_and_wait(const std::string& program, const std::vector<std::string>& ar
   collect_in_background(pid);
   wait_for_exit(pid, std::chrono::hours(24 * 365));
   return true;
+}
+
+CapturedRun run_and_capture(const std::string& program, const std::vector<std::string>& args) {
+  CapturedRun run;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    run.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return run;
+  }
+  Launch what{.program = program, .new_session = false, .search_path = true, .stdout_fd = fds[1]};
+  what.argv.push_back(program);
+  what.argv.insert(what.argv.end(), args.begin(), args.end());
+  auto [pid, error] = launch(what);
+  ::close(fds[1]);
+  if (pid == 0) {
+    ::close(fds[0]);
+    run.error = "cannot start " + program + ": " + std::strerror(error);
+    return run;
+  }
+  collect_in_background(pid);
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      run.output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  ::close(fds[0]);
+  run.started = true;
+  run.exit_code = wait_for_exit(pid, std::chrono::hours(24 * 365));
+  return run;
 }
 }  // namespace detail
 

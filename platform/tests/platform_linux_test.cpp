@@ -466,6 +466,88 @@ TEST_F(ErrorDialogTest, XmessageReadsTheMessageFromAFileWhenThereIsNoZenity) {
   EXPECT_EQ(read_text(record()), "Morlo failed to start\n\n-geometry 1x1 -bg red\n");
 }
 
+// A stand-in zenity that records its arguments and answers as the script says.
+class OpenFileDialogTest : public ::testing::Test {
+ protected:
+  fs::path record() const { return dir_ / "args.txt"; }
+  void zenity(const std::string& answer) {
+    make_executable(dir_ / "bin" / "zenity",
+                    "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$MORLO_DIALOG_RECORD\"\n"
+                    "echo 'noise on the error stream' >&2\n" + answer);
+  }
+  static OpenFileDialog images() {
+    return {.title = "Pick $(id) \"x\"",
+            .filters = {{"Images", {"*.png", "*.jpg"}}, {"All files", {"*.*"}}}};
+  }
+
+  TempDir dir_;
+  ScopedEnv display_{"DISPLAY", ":77"};
+  ScopedEnv path_{"PATH", (dir_ / "bin").string()};
+  ScopedEnv record_{"MORLO_DIALOG_RECORD", (dir_ / "args.txt").string()};
+};
+
+TEST_F(OpenFileDialogTest, ChosenFileComesBackAndArgumentsAreLiteral) {
+  zenity("printf '/tmp/a b/$(x).png\\n'\nexit 0\n");
+  OpenFileResult result = open_file_dialog(images());
+  EXPECT_EQ(result.outcome, DialogOutcome::Chosen);
+  EXPECT_EQ(result.path, fs::path("/tmp/a b/$(x).png"));
+  EXPECT_EQ(read_text(record()),
+            "[--file-selection]\n[--title=Pick $(id) \"x\"]\n[--file-filter=Images | *.png *.jpg]\n"
+            "[--file-filter=All files | *]\n");
+}
+
+struct DialogEndCase {
+  const char* name;
+  std::string answer;
+  DialogOutcome outcome;
+  std::string error;
+};
+class OpenFileDialogEnds : public OpenFileDialogTest, public ::testing::WithParamInterface<DialogEndCase> {};
+
+TEST_P(OpenFileDialogEnds, ExitCodeDecides) {
+  zenity(GetParam().answer);
+  OpenFileResult result = open_file_dialog(images());
+  EXPECT_EQ(result.outcome, GetParam().outcome);
+  EXPECT_EQ(result.error, GetParam().error);
+  EXPECT_TRUE(result.path.empty());
+}
+INSTANTIATE_TEST_SUITE_P(Ends, OpenFileDialogEnds,
+                         ::testing::Values(DialogEndCase{"cancelled", "exit 1\n", DialogOutcome::Cancelled, ""},
+                                           DialogEndCase{"nothing_chosen", "exit 0\n", DialogOutcome::Cancelled, ""},
+                                           DialogEndCase{"broken", "echo /x.png\nexit 5\n", DialogOutcome::Failed,
+                                                         "zenity ended with code 5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenFileDialogTest, MissingZenityIsAFailure) {
+  OpenFileResult result = open_file_dialog(images());
+  EXPECT_EQ(result.outcome, DialogOutcome::Failed);
+  EXPECT_EQ(result.error, "cannot start zenity: No such file or directory");
+}
+
+TEST_F(OpenFileDialogTest, WithoutADisplayItFailsRatherThanLookCancelled) {
+  zenity("exit 1\n");
+  ScopedEnv display("DISPLAY", std::nullopt);
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  OpenFileResult result = open_file_dialog(images());
+  EXPECT_EQ(result.outcome, DialogOutcome::Failed);
+  EXPECT_EQ(result.error, "no display for the file dialog");
+  EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST_F(OpenFileDialogTest, InstalledHandlerAnswersInsteadOfZenity) {
+  zenity("echo /never.png\n");
+  std::string seen;
+  set_open_file_handler([&](const OpenFileDialog& dialog) {
+    seen = dialog.title;
+    return OpenFileResult{.outcome = DialogOutcome::Chosen, .path = "/picked.png"};
+  });
+  OpenFileResult result = open_file_dialog(images());
+  set_open_file_handler({});
+  EXPECT_EQ(seen, "Pick $(id) \"x\"");
+  EXPECT_EQ(result.path, fs::path("/picked.png"));
+  EXPECT_FALSE(fs::exists(record()));
+}
+
 TEST(KeyboardRepeatTest, DefaultsWithoutADisplay) {
   // In a fresh process, as the answer is kept for the life of the process.
   int fds[2];

@@ -57,7 +57,9 @@ TEST(EventsScreens, EveryScreenShowsItsConditionAndTurnsTheShellPagesOff) {
     EXPECT_FALSE(w.on("Store"));
     EXPECT_EQ(w.on(COND_EVENTS), c.screen == Screen::List) << c.condition;
     for (std::string_view s : EVENT_SUBCONDS)
-      if (s != c.condition) EXPECT_FALSE(w.on(s)) << s << " under " << c.condition;
+      if (s != c.condition) {
+        EXPECT_FALSE(w.on(s)) << s << " under " << c.condition;
+      }
   }
 }
 
@@ -238,7 +240,9 @@ TEST(EventsScreens, GamePurchaseFromThePrompt) {
   EXPECT_TRUE(has(t, "Must Download Game."));
   EXPECT_TRUE(has(t, "Download Game"));
   // The borrowed button is put back.
-  if (auto* p = w.project->find("Purchase")) EXPECT_NE(p->text, "Download Game");
+  if (auto* p = w.project->find("Purchase")) {
+    EXPECT_NE(p->text, "Download Game");
+  }
   // The press on the drawn button opens the modal for the game, back to the detail screen.
   const auto& b = w.obj("Sign Up");
   const double line = b.y + (b.box_height > 0 ? b.box_height : b.rect_h > 0 ? b.rect_h : 40) / 2 + 18;
@@ -631,7 +635,9 @@ TEST(EventsScreens, MatchScreenTexts) {
       EXPECT_EQ(w.obj("Match Opponent").text, "Bob");
       EXPECT_TRUE(w.obj("Open Game").has_hitbox);
     }
-    if (std::string(c.what) == "done") EXPECT_EQ(w.obj("Match Countdown").text, "ended");
+    if (std::string(c.what) == "done") {
+      EXPECT_EQ(w.obj("Match Countdown").text, "ended");
+    }
     // The status box ends 30 left of the art, at least 80 wide.
     const auto& s = w.obj("Match Status");
     const auto& art = w.obj("Rect 187");

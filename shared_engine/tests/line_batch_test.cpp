@@ -194,6 +194,37 @@ INSTANTIATE_TEST_SUITE_P(
                               "Too many outline segments (262145); max is 262144"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A ring queued at once is the same vertices, order and count as its segments queued one by one,
+// between the same lines and at the outline bound too.
+TEST(LineBatchTest, OutlineRingQueuesWhatItsSegmentsWould) {
+  const std::vector<Vec3> ring = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  const VertexColor c{0.2F, 0.4F, 0.6F, 0.5F};
+  for (const size_t before : {size_t{0}, LineBatch::MAX_OUTLINE_SEGMENTS - 2}) {
+    LineBatch one_by_one, at_once;
+    for (LineBatch* b : {&one_by_one, &at_once}) {
+      for (size_t i = 0; i < before; ++i) b->add_outline(Vec3{}, Vec3{1, 0}, c);
+      b->add_segment({0, 9}, {9, 9}, {1, 1, 1});
+    }
+    for (size_t i = 0; i < ring.size(); ++i) one_by_one.add_outline(ring[i], ring[(i + 1) % ring.size()], c);
+    at_once.add_outline_ring(ring, c);
+    for (LineBatch* b : {&one_by_one, &at_once}) b->add_segment({0, 7}, {9, 7}, {1, 1, 1});
+    EXPECT_EQ(at_once.outline_count(), one_by_one.outline_count());
+    if (before > 0) {
+      EXPECT_THROW(at_once.build_vertex_array(), BatchError) << "past the bound the frame is refused";
+      continue;
+    }
+    const auto want = one_by_one.build_vertex_array();
+    const auto got = at_once.build_vertex_array();
+    ASSERT_EQ(got.size(), 2 + 2 * ring.size() + 2);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].x, want[i].x) << i;
+      EXPECT_EQ(got[i].y, want[i].y) << i;
+      EXPECT_EQ(got[i].a, want[i].a) << i;
+    }
+  }
+}
+
 TEST(LineBatchTest, ClearForgetsTheOutlineSegments) {
   LineBatch batch;
   for (size_t i = 0; i < LineBatch::MAX_OUTLINE_SEGMENTS + 1; ++i) batch.add_outline({.p0 = Vec3{}, .p1 = Vec3{1, 0}});

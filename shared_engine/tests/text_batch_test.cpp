@@ -375,6 +375,24 @@ TEST_F(TextBatchTest, GroupsFollowFirstRecordsAndInsetsGetTheirOwnAtlas) {
   EXPECT_EQ(batch.ensure_atlas("ARIAL", false, 2.9), groups[3].atlas);
 }
 
+TEST_F(TextBatchTest, QueuedRecordsGroupBeforeTheBatchsOwnAndRunsKeepTheirFont) {
+  const std::vector<TextboxInstance> queued = {{.text = "a"}, {.text = "b"}, {.text = "c", .bold = true},
+                                               {.text = "d", .bold = true}, {.text = "e"}};
+  TextBatch batch;
+  batch.add({.text = "label", .bold = true});
+  const auto& groups = batch.group_by_atlas(queued, batch.boxes);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].key, (AtlasKey{"arial", false, 0}));
+  ASSERT_EQ(groups[0].boxes.size(), 3u);
+  EXPECT_EQ(groups[0].boxes[0], &queued[0]);
+  EXPECT_EQ(groups[0].boxes[1], &queued[1]);
+  EXPECT_EQ(groups[0].boxes[2], &queued[4]) << "a run that comes back joins its first group";
+  EXPECT_EQ(groups[1].key, (AtlasKey{"arial", true, 0}));
+  ASSERT_EQ(groups[1].boxes.size(), 3u);
+  EXPECT_EQ(groups[1].boxes[1], &queued[3]);
+  EXPECT_EQ(groups[1].boxes[2], &batch.boxes[0]) << "the batch's own records come last";
+}
+
 TEST_F(TextBatchTest, GlyphLimitAllowsExactlyMaxGlyphsPerBuild) {
   TextBatch batch;
   TextboxInstance full{.text = std::string(TextBatch::MAX_GLYPHS / 2, 'x'), .font_size = 10};

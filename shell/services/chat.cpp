@@ -209,6 +209,25 @@ std::vector<ChatMessage> Chat::get_messages(std::string_view raw_code) {
   return messages;
 }
 
+ThreadKey Chat::thread_key(std::string_view raw_code) {
+  std::string code = normalise_friend_code(raw_code);
+  ThreadKey key;
+  store_.read([&](const Json& state) {
+    auto threads = state.find("chat_threads");
+    if (threads == state.end() || !threads->is_object()) return;
+    auto thread = threads->find(code);
+    if (thread == threads->end() || !thread->is_object()) return;
+    auto messages = thread->find("messages");
+    if (messages == thread->end() || !messages->is_array() || messages->empty()) return;
+    key.count = messages->size();
+    key.first_ts = chat_message_from(messages->front()).ts;
+    const ChatMessage last = chat_message_from(messages->back());
+    key.last_ts = last.ts;
+    key.last_text = last.text;
+  });
+  return key;
+}
+
 OpResult Chat::send_message(std::string_view raw_code, std::string_view raw_text) {
   std::string text = trim(raw_text);
   if (text.empty()) return {.ok = false, .message = "Type a message first"};

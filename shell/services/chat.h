@@ -31,6 +31,16 @@ struct ChatThread {
   long long unread = 0;
 };
 
+// What tells one state of a thread's history from another without reading it whole: a history only
+// grows at its end (and may lose its oldest messages), so a new message changes the count or an end.
+struct ThreadKey {
+  std::size_t count = 0;
+  double first_ts = 0;
+  double last_ts = 0;
+  std::string last_text = {};
+  bool operator==(const ThreadKey&) const = default;
+};
+
 struct ThreadSummary {
   std::string friend_code = {};
   std::string username = {};
@@ -62,6 +72,8 @@ class Chat {
   // The threads of current friends, newest last message first.
   std::vector<ThreadSummary> list_threads();
   std::vector<ChatMessage> get_messages(std::string_view friend_code);
+  // Cheap enough for every frame: the screens read the messages again only when it changes.
+  ThreadKey thread_key(std::string_view friend_code);
   OpResult send_message(std::string_view friend_code, std::string_view text);
   long long unread_total();
   // One thread read, or all of them for an empty code.

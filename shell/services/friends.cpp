@@ -15,6 +15,7 @@
 #include "common/log.h"
 #include "common/loose.h"
 #include "common/utf8.h"
+#include "shell/services/catalog.h"
 #include "shell/services/text_rules.h"
 
 namespace morlo::services {
@@ -228,6 +229,20 @@ const std::vector<DirectoryUser>& sample_directory() {
 Friends::Friends(Context& context, LocalStateStore& store, ApiClient& api)
     : context_(context), store_(store), api_(api) {}
 
+Friends::~Friends() {
+  std::thread worker;
+  {
+    std::lock_guard guard(server_mutex_);
+    worker = std::move(server_worker_);
+  }
+  if (worker.joinable()) worker.join();
+}
+
+void Friends::wait_idle() {
+  std::unique_lock lock(server_mutex_);
+  server_idle_.wait(lock, [this] { return !server_fetching_; });
+}
+
 fs::path Friends::requests_path() const { return context_.paths.shell_dir / FRIEND_REQUESTS_FILE; }
 fs::path Friends::presence_path() const { return context_.paths.shell_dir / PRESENCE_FILE; }
 
@@ -336,17 +351,18 @@ void Friends::write_requests(const Json& rows) {
 // ---- Friends and directory -----------------------------------------------------------------------
 
 std::vector<FriendRecord> Friends::list_friends() {
-  std::vector<FriendRecord> records;
   if (api_.configured()) {
-    ApiResult result = api_.request("GET", "/v1/friends", {.auth = true, .timeout_seconds = 4});
-    auto list = result.body.find("friends");
-    if (result.status == 200 && list != result.body.end() && list->is_array()) {
-      for (const Json& entry : *list) {
-        if (entry.is_object()) records.push_back(friend_record_from(entry));
-      }
-      return records;
-    }
+    // The list belongs to the session it was fetched for: another sign-in never sees it.
+    const std::string token = api_.token();
+    refresh_server_list(token);
+    std::lock_guard guard(server_mutex_);
+    if (server_friends_ && server_token_ == token) return *server_friends_;
   }
+  return local_friends();
+}
+
+std::vector<FriendRecord> Friends::local_friends() {
+  std::vector<FriendRecord> records;
   store_.read([&](const Json& state) {
     auto list = state.find("friends_list");
     if (list == state.end() || !list->is_array()) return;
@@ -355,6 +371,47 @@ std::vector<FriendRecord> Friends::list_friends() {
     }
   });
   return records;
+}
+
+void Friends::refresh_server_list(const std::string& token) {
+  std::thread finished;
+  {
+    std::lock_guard guard(server_mutex_);
+    if (server_fetching_) return;
+    const double now = context_.clock->now();
+    const bool same_session = server_fetch_token_ == token;
+    if (same_session && server_fetch_done_ && now - *server_fetch_done_ < SERVER_FRIENDS_REFRESH) return;
+    server_fetching_ = true;
+    server_fetch_token_ = token;
+    finished = std::move(server_worker_);
+    server_worker_ = std::thread([this, token] {
+      name_this_thread("morlo-friends");
+      std::optional<std::vector<FriendRecord>> fetched;
+      try {
+        ApiResult result =
+            api_.request("GET", "/v1/friends", {.auth = true, .timeout_seconds = SERVER_FRIENDS_TIMEOUT});
+        auto list = result.body.find("friends");
+        if (result.status == 200 && list != result.body.end() && list->is_array()) {
+          fetched.emplace();
+          for (const Json& entry : *list) {
+            if (entry.is_object()) fetched->push_back(friend_record_from(entry));
+          }
+        }
+      } catch (...) {
+        // A failed fetch keeps the last list.
+      }
+      std::lock_guard done(server_mutex_);
+      if (fetched) {
+        server_friends_ = std::move(fetched);
+        server_token_ = token;
+      }
+      server_fetch_done_ = context_.clock->now();
+      server_fetching_ = false;
+      server_idle_.notify_all();
+    });
+  }
+  // The previous fetch has cleared its running mark, so it has ended or is about to.
+  if (finished.joinable()) finished.join();
 }
 
 std::vector<FriendRecord> Friends::search_friends(std::string_view query) {

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +35,10 @@ inline constexpr double PRESENCE_DROP = 4 * PRESENCE_TTL;
 // from a bad writer or a clock set back: it reads offline and any writer drops it, or it would
 // show its user online for as long as it is ahead.
 inline constexpr double PRESENCE_FUTURE_TOLERANCE = 5;
+// With a platform server the friends list is fetched in the background when the last one is older
+// than this; every read answers the last list at once.
+inline constexpr double SERVER_FRIENDS_REFRESH = 2;
+inline constexpr double SERVER_FRIENDS_TIMEOUT = 4;
 inline constexpr std::size_t FRIEND_USERNAME_MAX = 20;
 inline constexpr std::size_t FRIEND_DISPLAY_MAX = 24;
 
@@ -101,10 +108,16 @@ const std::vector<DirectoryUser>& sample_directory();
 class Friends {
  public:
   Friends(Context& context, LocalStateStore& store, ApiClient& api);
+  ~Friends();  // waits for a running list fetch (it ends within its time-out)
   Friends(const Friends&) = delete;
   Friends& operator=(const Friends&) = delete;
 
+  // With a platform server: the server's last list (the local list until the first one came), and
+  // a background fetch started when that list is older than SERVER_FRIENDS_REFRESH. Never waits on
+  // the network, so the screens may call it every frame.
   std::vector<FriendRecord> list_friends();
+  // Blocks until no list fetch is running (tests).
+  void wait_idle();
   std::vector<FriendRecord> search_friends(std::string_view query);
   std::vector<DirectoryUser> search_directory(std::string_view query);
   std::vector<DirectoryUser> directory_users();
@@ -172,10 +185,22 @@ class Friends {
   std::pair<std::string, std::string> recipient_names(const std::string& code, std::string_view username);
   bool presence_online(const Json& map, const std::string& code, double now) const;
 
+  std::vector<FriendRecord> local_friends();
+  void refresh_server_list(const std::string& token);
+
   Context& context_;
   LocalStateStore& store_;
   ApiClient& api_;
   std::optional<double> last_beat_attempt_;
+  // The server's friends list, handed over from the fetch thread.
+  std::mutex server_mutex_;
+  std::condition_variable server_idle_;
+  std::optional<std::vector<FriendRecord>> server_friends_;
+  std::string server_token_;        // the session the list was fetched for
+  std::string server_fetch_token_;  // the session of the last fetch started
+  std::optional<double> server_fetch_done_;  // when the last fetch ended, success or not
+  bool server_fetching_ = false;
+  std::thread server_worker_;
   SharedFile presence_cache_;
   SharedFile requests_cache_;
 };

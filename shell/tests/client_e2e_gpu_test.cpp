@@ -108,6 +108,12 @@ const std::vector<Tab> TABS = {{"Home", 244, 48},    {"Store", 348, 48},   {"Fre
 // A point inside the tab's box, clear of its label: its fill tells the active tab from the others.
 std::pair<int, int> tab_fill_point(const Tab& t) { return {t.design_x - t.half_w + 10 - VIEW_X0, 100 + 14 - VIEW_Y0}; }
 
+// Escape is first taken by whatever is open (a focused field, say);
+// it closes the window once nothing claims it.
+void quit_with_escape(Display* d, ClientProcess& client) {
+  for (int i = 0; i < 4 && !client.wait_for_line("[client] closed", 400ms); ++i) key(d, "Escape");
+}
+
 TEST(ClientEndToEnd, SignedInTabsMoveResizeReloadAndEscape) {
   E2eWorld w;
   ASSERT_NE(w.d, nullptr);
@@ -209,7 +215,7 @@ TEST(ClientEndToEnd, TypedSignInWithEnter) {
                        profile.pixel(tab_fill_point(settings).first, tab_fill_point(settings).second)),
             20)
       << "Profile is not the page";
-  key(w.d, "Escape");
+  quit_with_escape(w.d, client);
   EXPECT_EQ(client.wait_exit(15s), 0) << client.log();
 }
 
@@ -263,8 +269,7 @@ TEST(ClientEndToEnd, DelayedReferralSaveLeavesTheWindowTurning) {
     if (!saved) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(saved) << client.log();
-  key(w.d, "Escape");
-  key(w.d, "Escape");
+  quit_with_escape(w.d, client);
   EXPECT_EQ(client.wait_exit(15s), 0) << client.log();
 }
 

@@ -21,7 +21,7 @@ using test::FakeWindow;
 struct RecordingPurchase : runtime::PurchaseSlot {
   std::vector<std::string> log;
   bool form_open = false, confirm_up = false, modal = false;
-  std::string form_return;
+  std::string form_return, source;
   void apply_store_prices(PlayProject&) override {}
   void apply_owned_purchase_buttons(PlayProject&) override {}
   void apply_library_owned(PlayProject&) override {}
@@ -51,6 +51,7 @@ struct RecordingPurchase : runtime::PurchaseSlot {
   void payform_apply(PlayProject&, std::string_view base) override { log.push_back("form_apply:" + std::string(base)); }
   void confirm_choose_no(PlayProject&) override { log.push_back("choose_no"); }
   bool modal_open() override { return modal; }
+  std::string modal_source() override { return source; }
   void payform_close() override { form_open = false; }
 };
 
@@ -146,6 +147,17 @@ TEST_F(LoopFixture, KeysEscapeAndConfirmation) {
   window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
   loop->turn();
   EXPECT_TRUE(window.closing);
+}
+
+TEST_F(LoopFixture, EscapeOverTheProfilePaymentMenuClosesTheWindow) {
+  slots.purchase = &purchase;
+  start();
+  purchase.modal = true;
+  purchase.source = "profile";
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_TRUE(window.closing);
+  EXPECT_EQ(std::count(purchase.log.begin(), purchase.log.end(), "close_modal"), 0);
 }
 
 TEST_F(LoopFixture, F5ReloadsOrKeepsTheProject) {

@@ -30,11 +30,14 @@ inline ScriptRun script_paths(const std::string& name) {
 }
 
 // Plays the script (a path below the source tree) on run.project; ok when the host exited with 0.
-inline void play_script(ScriptRun& run, const std::string& script) {
+// A designer folder, when given, is the one the host reads its files from (else a fresh one).
+inline void play_script(ScriptRun& run, const std::string& script, const std::filesystem::path& designer_dir = {}) {
   const std::filesystem::path path = std::filesystem::path(MORLO_SOURCE_DIR) / script;
-  const std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --project \"" + run.project.string() +
-                          "\" --script \"" + path.string() + "\" --out \"" + run.out.string() + "\" --transcript \"" +
-                          run.transcript.string() + "\" > /dev/null";
+  std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --project \"" + run.project.string() +
+                    "\" --script \"" + path.string() + "\" --out \"" + run.out.string() + "\" --transcript \"" +
+                    run.transcript.string() + "\"";
+  if (!designer_dir.empty()) cmd += " --designer-dir \"" + designer_dir.string() + "\"";
+  cmd += " > /dev/null";
   run.ok = std::system(cmd.c_str()) == 0;
 }
 

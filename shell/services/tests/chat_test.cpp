@@ -282,5 +282,22 @@ TEST_F(ChatProcessTest, BothSidesWritingAtOnceLoseNothing) {
   }
 }
 
+TEST_F(ChatTest, TheThreadKeyChangesWithEveryDeliveredMessageOnly) {
+  EXPECT_EQ(ann.chat.thread_key(bob_code), ThreadKey{});
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hi").ok);
+  const ThreadKey one = ann.chat.thread_key(bob_code);
+  EXPECT_EQ(one.count, 1u);
+  EXPECT_EQ(one.last_text, "hi");
+  EXPECT_EQ(ann.chat.thread_key(bob_code), one);
+  ann.chat.clear_unread(bob_code);
+  EXPECT_EQ(ann.chat.thread_key(bob_code), one);
+  // A message from the other window changes it.
+  ASSERT_TRUE(bob.chat.send_message(ann_code, "gg").ok);
+  const ThreadKey two = ann.chat.thread_key(bob_code);
+  EXPECT_EQ(two.count, 2u);
+  EXPECT_EQ(two.last_text, "gg");
+  EXPECT_EQ(ann.chat.thread_key(" " + bob_code + " "), two);
+}
+
 }  // namespace
 }  // namespace morlo::services

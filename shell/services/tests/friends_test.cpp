@@ -3,6 +3,7 @@
 // directory and friends search, removal on both sides, and the server's friends list.
 #include "shell/services/friends.h"
 
+#include <chrono>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -394,7 +395,7 @@ TEST_F(FriendsTest, DirectoryHoldsTheTwelveSamplesFirst) {
 
 // ---- With a platform server ---------------------------------------------------------------------------
 
-TEST(FriendsServerTest, ServerListWinsAndFailuresFallBackToTheLocalList) {
+TEST(FriendsServerTest, ServerListWinsOnceFetchedAndAFailedFetchKeepsIt) {
   TestWorld world;
   FakeServer server;
   morlo::testing::install_social_routes(server);
@@ -408,13 +409,74 @@ TEST(FriendsServerTest, ServerListWinsAndFailuresFallBackToTheLocalList) {
     state["friends_list"] = Json::array({Json{{"username", "loc"}, {"friend_code", "LOC0-0002"}}});
   });
 
+  // The first read answers the local list and starts the fetch.
+  EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"LOC0-0002"});
+  sam.friends.wait_idle();
   EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"KIM0-0001"});
   EXPECT_EQ(server.requests_to("/v1/friends").back().bearer(), server.account("sam")->token);
+  const std::size_t fetched = server.requests_to("/v1/friends").size();
+
+  // A fresh list is not fetched again; an old one is, and a failing fetch keeps it.
+  sam.friends.list_friends();
+  sam.friends.wait_idle();
+  EXPECT_EQ(server.requests_to("/v1/friends").size(), fetched);
   server.fail_with_status(500, "", "/v1/friends");
-  EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"LOC0-0002"});
+  world.clock->advance(SERVER_FRIENDS_REFRESH + 0.1);
+  sam.friends.list_friends();
+  sam.friends.wait_idle();
+  EXPECT_EQ(server.requests_to("/v1/friends").size(), fetched + 1);
+  EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"KIM0-0001"});
   // Only a local friend can be removed.
   server.clear_faults();
   EXPECT_EQ(sam.friends.remove_friend("KIM0-0001").message, "Friend not found.");
+}
+
+TEST(FriendsServerTest, AnotherSignInNeverSeesTheLastSessionsList) {
+  TestWorld world;
+  FakeServer server;
+  morlo::testing::install_social_routes(server);
+  server.add_account(FakeAccount{.username = "sam", .email = "sam@example.com", .password = "pass1"});
+  server.add_account(FakeAccount{.username = "uma", .email = "uma@example.com", .password = "pass1"});
+  morlo::testing::set_server_friends(
+      server, "sam", Json::array({Json{{"username", "kim"}, {"friend_code", "KIM0-0001"}}}));
+  morlo::testing::set_server_friends(
+      server, "uma", Json::array({Json{{"username", "lea"}, {"friend_code", "LEA0-0003"}}}));
+  world.env->set("MORLO_API_URL", server.base_url());
+  SocialProfile sam(world, "sam");
+  ASSERT_TRUE(sam.services.accounts.login("sam", "pass1").ok);
+  sam.friends.list_friends();
+  sam.friends.wait_idle();
+  ASSERT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"KIM0-0001"});
+
+  sam.services.accounts.logout();
+  ASSERT_TRUE(sam.services.accounts.login("uma", "pass1").ok);
+  // At once, and without waiting for the list's age: not Sam's friends.
+  EXPECT_TRUE(sam.friends.list_friends().empty());
+  sam.friends.wait_idle();
+  EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"LEA0-0003"});
+}
+
+TEST(FriendsServerTest, ASlowServerNeverHoldsTheReader) {
+  TestWorld world;
+  FakeServer server;
+  morlo::testing::install_social_routes(server);
+  server.add_account(FakeAccount{.username = "sam", .email = "sam@example.com", .password = "pass1"});
+  morlo::testing::set_server_friends(
+      server, "sam", Json::array({Json{{"username", "kim"}, {"friend_code", "KIM0-0001"}}}));
+  world.env->set("MORLO_API_URL", server.base_url());
+  SocialProfile sam(world, "sam");
+  ASSERT_TRUE(sam.services.accounts.login("sam", "pass1").ok);
+  server.delay(std::chrono::milliseconds(1500), "/v1/friends");
+
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sam.friends.list_friends().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  }
+  sam.friends.wait_idle();
+  EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"KIM0-0001"});
+  // One fetch at a time.
+  EXPECT_EQ(server.requests_to("/v1/friends").size(), 1u);
 }
 
 TEST(FriendsServerTest, EachBeatIsReportedToTheServer) {

@@ -10,7 +10,9 @@
 
 #include "designer/actions/edit_commit.h"
 #include "designer/interaction/drags.h"
+#include "designer/actions/nudge.h"
 #include "designer/interaction/mode.h"
+#include "designer/interaction/placement.h"
 #include "designer/interaction/play_lists.h"
 #include "designer/interaction/play_preview.h"
 #include "designer/interaction/press_router.h"
@@ -332,6 +334,10 @@ bool Host::run(const std::vector<std::string>& w) {
     }
     if (step == "gesture") {
       const std::string kind = w.size() > 1 ? w[1] : "";
+      if (kind == "tool") {
+        if (w.size() < 3) throw std::invalid_argument("gesture tool NAME");
+        return actions::select_tool(model, session, w[2]), true;
+      }
       const double x = num(w, 2), y = num(w, 3);
       const int mods = mods_at(w, 4);
       session.cursor_x = x, session.cursor_y = y;
@@ -348,11 +354,15 @@ bool Host::run(const std::vector<std::string>& w) {
       if (kind == "drag") return begin_object_drag(model, session, x, y), true;
       if (kind == "marquee") return begin_marquee(session, x, y, actions::ctrl_mod(mods)), true;
       if (kind == "play") return play_mode_click(model, session, x, y), true;
+      if (kind == "place") {
+        say(std::string("place ") + (place_or_scene_click(model, settings, session, x, y) ? "taken" : "not taken"));
+        return true;
+      }
       if (kind == "scrollbar") {
         say(std::string("scrollbar ") + (play_mode_list_scrollbar_press(model, session, x, y) ? "taken" : "not taken"));
         return true;
       }
-      say("error: gesture rotate|resize|drag|marquee|play|scrollbar");
+      say("error: gesture rotate|resize|drag|marquee|play|scrollbar|place|tool");
       return false;
     }
   } catch (const std::exception& e) {

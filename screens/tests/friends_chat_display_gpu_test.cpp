@@ -1,0 +1,230 @@
+// screens/tests/friends_chat_display_gpu_test.cpp — the Friends List, its dialogs and the chat drawn
+// through the client's frame on the real renderer over two real profiles, read back from the X
+// server, one picture per state, each checked by sampled pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+
+#include "designer/scene/scene_hooks.h"
+#include "screens/tests/social_screens_fixture.h"
+#include "shared_engine/font_registry.h"
+#include "screens/tests/display_capture.h"
+#include "shared_engine/renderer.h"
+
+namespace morlo::screens {
+namespace {
+
+using testing::SocialScreens;
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr int W = 1400;
+constexpr int H = 1000;
+
+class FriendsChatDisplayGpuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    renderer_ = testing::open_display_renderer(W, H, "Morlo friends and chat");
+  }
+  static void TearDownTestSuite() {
+    if (renderer_) renderer_->close();
+    renderer_.reset();
+  }
+
+  void SetUp() override {
+    slots.text_fields = &s.fields;
+    slots.form_error = &s.fields;
+    slots.friends = &s.friends;
+    slots.chat = &s.chat;
+    s.ctx.context.slots = &slots;
+    s.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
+  }
+
+  morlo::testing::CapturedImage frame(const std::string& name) {
+    return testing::capture_client_frame(*renderer_, *s.project, s.ctx.context, W, H,
+                                         morlo::testing::test_output_dir() / "screens" / "friends_chat" / (name + ".png"));
+  }
+  Pixel at(const morlo::testing::CapturedImage& img, double x, double y) {
+    return img.pixel(static_cast<int>(std::lround(x - s.project->view.x0)),
+                     static_cast<int>(std::lround(y - s.project->view.y0)));
+  }
+  // Pixels of a design box that pass the test.
+  int count(const morlo::testing::CapturedImage& img, double x0, double y0, double x1, double y1,
+            const std::function<bool(const Pixel&)>& test) {
+    int n = 0;
+    for (double y = y0; y <= y1; y += 1)
+      for (double x = x0; x <= x1; x += 1) n += test(at(img, x, y));
+    return n;
+  }
+  static Rgb fill_of(const EditorObject& o) {
+    return o.rect_layer_colors.empty() || o.rect_layer_colors.back().stops.empty() ? DIALOG_FILL
+                                                                                   : o.rect_layer_colors.back().stops.front();
+  }
+  static bool green(const Pixel& p) { return p[1] > 140 && p[0] < 90 && p[2] < 130; }
+  static bool red(const Pixel& p) { return p[0] > 160 && p[1] < 110 && p[2] < 110; }
+  static bool light(const Pixel& p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; }
+
+  double list_top() {
+    EditorObject& list = s.list();
+    return list.y - scene::list_metrics(list).h / 2;
+  }
+
+  SocialScreens s;
+  runtime::ScreenSlots slots;
+  static std::unique_ptr<engine::VulkanRenderer> renderer_;
+};
+
+std::unique_ptr<engine::VulkanRenderer> FriendsChatDisplayGpuTest::renderer_;
+
+TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
+  s.bob.friends.heartbeat();
+  s.show({"Home", COND_FRIENDS_LIST});
+
+  // 1. The base list with its Status column: Bob's row shows.
+  auto shot = frame("01_base_list_status");
+  EditorObject& list = s.list();
+  ASSERT_EQ(list.list_items.size(), 1u);
+  EXPECT_EQ(list.list_items[0][2], "Online");
+  const scene::ListMetrics m = scene::list_metrics(list);
+  const double body = list_top() + m.bands_h();
+  EXPECT_GT(count(shot, list.x - m.w / 2 + 10, body + 4, list.x + m.w / 2 - 20, body + m.unit_h - 4, light), 20)
+      << "no row text";
+
+  // 2. Add mode with a pick.
+  scene::set_mode(list, MODE_ADD);
+  const services::DirectoryUser& sample = services::sample_directory().front();
+  for (char c : sample.username) ASSERT_TRUE(s.friends.handle_char(std::string(1, c), *s.project));
+  s.friends.apply(*s.project);
+  ASSERT_FALSE(list.list_items.empty());
+  const double row0 = body + m.unit_h / 2;
+  ASSERT_TRUE(s.friends.handle_click(*s.project, list.x, row0));
+  shot = frame("02_add_mode_pick");
+  EXPECT_EQ(list.extras.at(std::string(scene::FRIENDS_SELECTED_EXTRA)), Json::array({sample.friend_code}));
+
+  // 3. "Friend Request sent", on one line above the list.
+  ASSERT_TRUE(s.friends.handle_key("ENTER", *s.project));
+  shot = frame("03_request_sent");
+  EXPECT_EQ(s.friends.active_status(), "Friend Request sent");
+  const double status_y = list_top() - 18;
+  EXPECT_GT(count(shot, list.x - 120, status_y - 8, list.x + 120, status_y + 8, green), 30);
+  // Only one line: nothing green where the list's own line would be (16 above the top, 2 lower).
+  EXPECT_EQ(count(shot, list.x - 150, list_top() - 5, list.x + 150, list_top() - 3, green), 0);
+
+  // 11. The dimmed delete confirmation.
+  ASSERT_TRUE(s.friends.handle_key("ESCAPE", *s.project));
+  s.friends.apply(*s.project);
+  const Pixel before = at(frame("11_before_dim"), 300, 300);
+  // A row press in delete mode, after the list was drawn, names Bob as the service knows him.
+  scene::set_mode(list, MODE_DELETE);
+  s.friends.apply(*s.project);
+  frame("11_delete_mode");
+  ASSERT_TRUE(s.friends.handle_click(*s.project, list.x, row0));
+  ASSERT_EQ(s.friends.pending_removal_code(), s.bob_code);
+  shot = frame("11_delete_confirm");
+  const Pixel dimmed = at(shot, 300, 300);
+  EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], before[0] + before[1] + before[2]) << "not dimmed";
+  const EditorObject& panel = s.named(OBJ_DELETE_PANEL);
+  EXPECT_NEAR(at(shot, panel.x - 150, panel.y + 80)[0], 255 * fill_of(panel)[0], 12);
+  EXPECT_TRUE(s.printed("[client] delete confirm open 'Bob B' " + s.bob_code));
+}
+
+TEST_F(FriendsChatDisplayGpuTest, IncomingRequestPopupChipAcceptAndAFailedAccept) {
+  // Cat and Dan ask Ann; Dan's own record of the request is lost afterwards.
+  services::test::SocialProfile cat(s.world, "cat");
+  cat.sign_up("cat", "Cat C");
+  ASSERT_TRUE(cat.friends.send_friend_request(s.ann_code, "ann").ok);
+  cat.friends.heartbeat();
+  s.world.clock->advance(1);
+  services::test::SocialProfile dan(s.world, "dan");
+  dan.sign_up("dan", "Dan D");
+  ASSERT_TRUE(dan.friends.send_friend_request(s.ann_code, "ann").ok);
+  dan.services.store.update([](Json& state) { state["friend_requests_out"] = Json::array(); });
+  s.show({"Home", COND_FRIENDS_LIST});
+
+  // 4. The popup above the list.
+  auto shot = frame("04_incoming_popup");
+  ASSERT_TRUE(s.friends.incoming_request_open(*s.project));
+  const EditorObject& panel = s.named(OBJ_INCOMING_PANEL);
+  EXPECT_NEAR(at(shot, panel.x - panel.rect_w / 2 + 12, panel.y)[0], 255 * fill_of(panel)[0], 12);
+  EXPECT_GT(count(shot, panel.x - 150, panel.y - 55, panel.x + 150, panel.y - 35, light), 30) << "no title";
+
+  // 5. Its chip.
+  const auto [cx, cy] = s.friends.chip_center();
+  ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, cx, cy));
+  shot = frame("05_incoming_chip");
+  EXPECT_GT(count(shot, cx - 4, cy - 3, cx + 4, cy + 3, light), 5) << "no triangle in the chip";
+  EXPECT_FALSE(light(at(shot, panel.x - 60, panel.y + 40)));
+
+  // 6. Accepted: "You and Cat C are now friends", Cat online.
+  ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, cx, cy));
+  const EditorObject& accept = s.named(OBJ_INCOMING_ACCEPT);
+  ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, accept.x, accept.y));
+  shot = frame("06_now_friends");
+  EXPECT_EQ(s.friends.active_status(), "You and Cat C are now friends");
+  const EditorObject& list = s.list();
+  auto cat_row = std::find_if(list.list_items.begin(), list.list_items.end(),
+                              [&](const std::vector<std::string>& row) { return row[0] == "cat"; });
+  ASSERT_NE(cat_row, list.list_items.end()) << ::testing::PrintToString(list.list_items);
+  EXPECT_EQ((*cat_row)[2], "Online");
+  EXPECT_GT(count(shot, list.x - 120, list_top() - 26, list.x + 120, list_top() - 10, green), 30);
+
+  // 12. Dan's request cannot be verified: the refusal in red.
+  ASSERT_TRUE(s.friends.incoming_request_open(*s.project));
+  ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, accept.x, accept.y));
+  shot = frame("12_failed_accept");
+  EXPECT_EQ(s.friends.active_status(), "That friend request could not be verified.");
+  EXPECT_GT(count(shot, list.x - 150, list_top() - 26, list.x + 150, list_top() - 10, red), 30);
+}
+
+TEST_F(FriendsChatDisplayGpuTest, ChatBubblesHistoryBadgeAndARefusal) {
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(s.bob.chat.send_message(s.ann_code, "hello " + std::to_string(i)).ok);
+    ASSERT_TRUE(s.ann.chat.send_message(s.bob_code, "gg wp").ok);
+  }
+  // 9. The badge on "Chat 2" while the chat is closed.
+  ASSERT_TRUE(s.bob.chat.send_message(s.ann_code, "hi").ok);
+  s.show({"Home", "Friends, Chat closed"});
+  auto shot = frame("09_badge_on_chat_2");
+  const EditorObject& badge = s.named(BADGE_NAME);
+  EXPECT_EQ(badge.text, "9");
+  EXPECT_GT(count(shot, badge.x - 10, badge.y - 10, badge.x + 10, badge.y + 10, green), 60);
+
+  // 7. Bubbles from both sides.
+  s.show({"Home", COND_CHAT_OFF});
+  s.chat.apply(*s.project);
+  shot = frame("07_chat_bubbles");
+  ASSERT_EQ(s.chat.active_code(), s.bob_code);
+  const EditorObject& guide = s.named("Chat Space 2");
+  const MsgArea area{guide.x - guide.rect_w / 2, guide.y - guide.rect_h / 2, guide.rect_w, guide.rect_h};
+  const MsgWidths w = msg_widths(area);
+  auto bubble = [](const Pixel& p) { return p[0] > 165 && p[0] < 215 && std::abs(p[0] - p[2]) < 12; };
+  const double band_bottom = area.y0 + area.h - 14;
+  EXPECT_GT(count(shot, w.inner_right - 30, area.y0 + 20, w.inner_right - 5, band_bottom - 15, bubble), 100)
+      << "no own bubble at the right";
+  EXPECT_GT(count(shot, w.inner_left + 5, area.y0 + 20, w.inner_left + 30, band_bottom - 15, bubble), 100)
+      << "no partner bubble at the left";
+
+  // 8. A scrolled history: the thumb at the track's top.
+  ASSERT_TRUE(s.chat.msg_scroll_geom());
+  const MsgScrollGeom g = *s.chat.msg_scroll_geom();
+  ASSERT_GT(g.max_scroll, 0);
+  ASSERT_TRUE(s.chat.handle_click(*s.project, g.track_x, g.track_y0));
+  shot = frame("08_scrolled_history");
+  const MsgScrollGeom top = *s.chat.msg_scroll_geom();
+  auto thumb = [](const Pixel& p) { return p[0] < 30 && p[1] < 30 && p[2] < 40; };
+  EXPECT_GT(count(shot, top.track_x - 3, top.track_y0 + 4, top.track_x + 3, top.track_y0 + 30, thumb), 40);
+  EXPECT_LT(top.thumb_cy, g.thumb_cy);
+
+  // 10. A link is refused under the compose box.
+  s.fields.set(FIELD_DRAFT, "see www.example.com");
+  s.chat.send(*s.project);
+  shot = frame("10_link_refused");
+  EXPECT_EQ(s.chat.status(), "Links are not allowed in chat");
+  const EditorObject& input = s.named("Rect 113");
+  const double y = input.y + input.rect_h / 2 + 12;
+  EXPECT_GT(count(shot, input.x - 100, y - 7, input.x + 100, y + 7, red), 30);
+}
+
+}  // namespace
+}  // namespace morlo::screens

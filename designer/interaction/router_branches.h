@@ -55,6 +55,9 @@ struct Outcome {
 inline Outcome taken(bool result = true) { return {true, result}; }
 inline Outcome not_mine() { return {}; }
 
+// The "Store as Background" button, which the RGB Values dialog and the top bar share.
+void store_background_press(Press& p);
+
 Outcome route_modal(Press& p);
 Outcome route_top(Press& p);
 Outcome route_strip(Press& p);

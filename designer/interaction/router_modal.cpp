@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "designer/actions/conventions.h"
 #include "designer/actions/edit_commit.h"
+#include "designer/actions/export_settings.h"
 #include "designer/actions/hitbox_assign.h"
 #include "designer/actions/layers_edits.h"
 #include "designer/actions/palette_sources.h"
@@ -39,6 +40,13 @@ Outcome texture_browser(Press& p) {
   const std::string_view k = p.hit.kind;
   if (k == hk::TEX_CLOSE || k == hk::MODAL_CANCEL) {
     sprites::close_modal(s);
+  } else if (k == hk::TEX_NONE) {
+    actions::apply_texture_browser_pick(s, p.settings, "");
+  } else if (k == hk::TEX_PICK) {
+    if (const auto i = id_index_below(p.hit.id, s.texture_browser_paths.size())) {
+      const std::string path = s.texture_browser_paths[static_cast<size_t>(*i)];
+      actions::apply_texture_browser_pick(s, p.settings, path);
+    }
   } else if (k == hk::TEX_SCROLL_UP) {
     s.texture_browser_scroll = std::max(0, s.texture_browser_scroll - 1);
     mark(s, sprites::MODAL);
@@ -46,7 +54,6 @@ Outcome texture_browser(Press& p) {
     ++s.texture_browser_scroll;
     mark(s, sprites::MODAL);
   }
-  // The picks wait for the texture-browser edits; until then they are swallowed like the rest.
   return taken();
 }
 
@@ -100,8 +107,11 @@ void ok_modal(Press& p) {
     actions::apply_layers(s, p.settings, &p.model);
   } else if (rgb_modal(s)) {
     actions::apply_rgb(s, p.settings, &p.model);
+  } else if (s.modal == "settings") {
+    actions::apply_settings(s, p.settings);
+  } else if (s.modal == "export") {
+    actions::run_export_game(p.model, p.settings, s);
   }
-  // Settings and Export apply through their own edits, which this branch does not reach yet.
 }
 
 void open_rgb_from(Session& s, const ColorSpec& color) {
@@ -130,6 +140,9 @@ Outcome settings_modal(Press& p) {
     s.modal_title = "RGB - Scene background";
     open_rgb_from(s, color);
     mark(s, sprites::MODAL);
+  } else if (k == hk::SETTINGS_BG_TEXTURE_BROWSE) {
+    commit_open_edit(p);
+    actions::detail::browse_scene_bg_texture(s);
   } else if (k == hk::SETTINGS_BG_TEXTURE_CLEAR) {
     s.settings_draft_scene_bg_texture.clear();
     s.settings_draft_scene_bg_mode = "color";
@@ -146,7 +159,7 @@ Outcome settings_modal(Press& p) {
     sprites::begin_edit(s, "settings_field:" + std::to_string(ch), chrome::detail::settings_value_str(v));
     mark(s, sprites::MODAL);
   }
-  // The Browse button waits for the file-dialog edit; the swatch is taken and changes nothing.
+  // The background swatch is taken and changes nothing.
   return taken();
 }
 
@@ -413,6 +426,7 @@ Outcome route_modal(Press& p) {
   }
   if (k == hk::RGB_SWATCH) return palette_swatch(p);
   if (k == hk::NUM_BANK) return number_slot(p), taken();
+  if (k == hk::RGB_STORE_BACKGROUND) return store_background_press(p), taken();
   return not_mine();
 }
 

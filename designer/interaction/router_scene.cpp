@@ -9,6 +9,7 @@
 #include "designer/actions/edit_commit.h"
 #include "designer/actions/state_index.h"
 #include "designer/interaction/drags.h"
+#include "designer/interaction/placement.h"
 #include "designer/interaction/press_router.h"
 #include "designer/interaction/router_branches.h"
 #include "designer/model/bind_groups.h"
@@ -31,9 +32,11 @@ std::string selected_keys(const Session& s) { return actions::format_list_of(s.m
 
 std::string primary_text(const EditorModel& model) { return model.selected_object.value_or("None"); }
 
-// The press waits for the placement tools, which this router does not reach yet: it is not taken,
-// so an armed tool never turns into a selection.
 bool placement_pending(const Session& s) { return sprites::is_placing(s); }
+
+Outcome place(Press& p) {
+  return taken(place_or_scene_click(p.model, p.settings, p.session, p.mx, p.my));
+}
 
 void start_marquee(Press& p, bool additive, std::string_view line) {
   begin_marquee(p.session, p.mx, p.my, additive);
@@ -59,7 +62,7 @@ Outcome scene_obj(Press& p) {
   Session& s = p.session;
   EditorModel& m = p.model;
   commit_open_edit(p);
-  if (placement_pending(s)) return taken(false);
+  if (placement_pending(s)) return place(p);
   std::vector<EditorObject*> stack = stack_under(p);
   if (s.hide_assign_mode && !stack.empty()) {
     const std::string line = actions::apply_hide_when_toggle(m, stack.back());
@@ -195,7 +198,7 @@ Outcome scene_empty(Press& p) {
     return taken();
   }
   sprites::clear_drag(p.session);
-  if (placement_pending(p.session)) return taken(false);
+  if (placement_pending(p.session)) return place(p);
   start_marquee(p, actions::multi_mod(p.mods), "begin");
   return taken();
 }

@@ -9,6 +9,8 @@
 #include "designer/actions/clipboard.h"
 #include "designer/actions/create_params.h"
 #include "designer/actions/edit_commit.h"
+#include "designer/actions/export_settings.h"
+#include "designer/actions/stored_backgrounds.h"
 #include "designer/actions/layers_edits.h"
 #include "designer/actions/nudge.h"
 #include "designer/actions/palette_sources.h"
@@ -100,13 +102,16 @@ void create_action(Press& p) {
     actions::step_settings(st, std::string_view(id).substr(0, id.size() - 4), sign);
     mark(s, sprites::CREATE);
     log_line("step", id);
+  } else if (id == "bg_texture" || id == "bg_browse") {
+    actions::open_texture_browser(s, &st, "background");
+  } else if (id == "tex_pick" || id == "pick_texture" || id == "texture_pick") {
+    actions::open_texture_browser(s, &st, "create_texture");
   } else if (id == "bg_clear") {
     st.scene_background_texture.clear();
     st.scene_background_mode = "color";
     mark(s, sprites::CREATE, sprites::SCENE);
     log_line("bg", "clear texture → color mode");
   }
-  // The texture-browser buttons wait for the texture browser's opener.
 }
 
 void create_toggle(Press& p) {
@@ -248,6 +253,17 @@ void create_param(Press& p) {
 
 }  // namespace
 
+void store_background_press(Press& p) {
+  commit_open_edit(p);
+  try {
+    if (const auto path = actions::store_background_from_session(p.session, &p.settings))
+      log_line("bg", "Store as Background: " + path->string());
+    mark(p.session, sprites::MODAL, sprites::CREATE, sprites::SCENE);
+  } catch (const std::exception& e) {
+    log_line("bg", std::string("store failed: ") + e.what());
+  }
+}
+
 Outcome route_top(Press& p) {
   Session& s = p.session;
   const std::string_view k = p.hit.kind;
@@ -258,6 +274,12 @@ Outcome route_top(Press& p) {
   }
   if (k == hk::OPEN_SETTINGS) {
     log_line("settings", "disabled — use Create Object Background / Line Select");
+    return taken();
+  }
+  if (k == hk::RGB_STORE_BACKGROUND) return store_background_press(p), taken();
+  if (k == hk::EXPORT_GAME) {
+    commit_open_edit(p);
+    actions::open_export_confirm(s);
     return taken();
   }
   if (k == hk::CREATE_TOOL) return create_tool(p), taken();

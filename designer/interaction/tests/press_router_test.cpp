@@ -570,13 +570,14 @@ TEST(SceneKinds, LowerSelectedObjectOfAStackBecomesTheDragPrimary) {
   EXPECT_TRUE(r.session.drag_active);
 }
 
-TEST(SceneKinds, ArmedPlacingToolNeverTurnsAPressIntoASelection) {
+TEST(SceneKinds, ArmedRectangleToolPlacesInsteadOfSelecting) {
   Router r;
   EditorObject& a = r.rect("A", 500, 500);
   r.session.selected_tool = "rectangle";
   r.hits.add(480, 490, 520, 510, "scene_obj", Project::key(a));
-  r.press_at(500, 500);
+  EXPECT_TRUE(r.press_at(500, 500));
   EXPECT_FALSE(actions::is_obj_selected(r.model, r.session, a));
+  EXPECT_TRUE(r.session.rect_place_start);
 }
 
 TEST(SceneKinds, DragThatNeverMovedEndsQuietly) {

@@ -5,22 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "common/files.h"
 #include "designer/interaction/tests/script_runner.h"
-#include "designer/model/designer_paths.h"
-#include "designer/model/export.h"
 #include "designer/model/project_document.h"
-#include "platform/platform.h"
+#include "tests/support/exported_player.h"
 #include "tests/support/png_writer.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
 
 namespace morlo::interaction {
@@ -35,42 +28,10 @@ bool same(const Pixel& a, const Pixel& b) {
   return std::abs(a[0] - b[0]) <= 12 && std::abs(a[1] - b[1]) <= 12 && std::abs(a[2] - b[2]) <= 12;
 }
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-Json read_report(const fs::path& file) {
-  const JsonFileRead read = read_json_file(file);
-  return read.ok && read.value.is_object() ? read.value : Json::object();
-}
-
-class MenuPlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::getenv("DISPLAY")) << "the display test needs an X server (DISPLAY)";
-    model::set_designer_dir(temp_ / "designer");
-    model::set_export_runtime({.player_program = MORLO_PLAYER_PROGRAM,
-                               .shader_dir = MORLO_SHADER_DIR,
-                               .fonts_dir = fs::path(MORLO_ENGINE_DIR) / "assets" / "fonts"});
-  }
-  void TearDown() override {
-    if (pid_ && platform::process_alive(pid_)) {
-      write_file_atomic(control_, "quit\n");
-      platform::wait_for_exit(pid_, std::chrono::seconds(10));
-    }
-    model::set_export_runtime({});
-  }
-
-  morlo::testing::TempDir temp_;
-  fs::path control_ = temp_ / "control.txt";
-  fs::path report_ = temp_ / "report.json";
-  platform::ProcessId pid_ = 0;
-};
+using morlo::testing::read_report;
+using morlo::testing::send;
+using morlo::testing::wait_for;
+using MenuPlayerTest = morlo::testing::ExportedPlayerTest;
 
 TEST_F(MenuPlayerTest, BuiltByPressesThenExportedAndPlayed) {
   testing::ScriptRun run = testing::script_paths("menu_player");
@@ -121,12 +82,12 @@ TEST_F(MenuPlayerTest, BuiltByPressesThenExportedAndPlayed) {
   fs::create_directories(png.parent_path());
   morlo::testing::write_png(png, image.width, image.height, image.rgba);
 
-  write_file_atomic(control_, "press 300 264\n");
+  send(control_, "press 300 264\n");
   EXPECT_TRUE(wait_for([&] { return read_report(report_).value("state", std::string()) == "Game"; },
                        std::chrono::seconds(10)))
       << read_report(report_).dump();
 
-  write_file_atomic(control_, "quit\n");
+  send(control_, "quit\n");
   EXPECT_EQ(platform::wait_for_exit(pid_, std::chrono::seconds(20)), 0);
   pid_ = 0;
 }

@@ -2,7 +2,8 @@
 // the Play-mode hover pass with the cursor resting on a hover hitbox (beside a bare pick at the
 // same point, with allocations per frame) and with the hovered set changing every frame; rotate and
 // resize updates over drag sets of 1, 50 and 500 (per object); and the marquee release over every
-// object of 500 and 5,000 (per object).
+// object of 500 and 5,000 (per object); body-drag moves over the same drag sets; and a press that no
+// branch of the press router takes, beside a bare hit-list lookup of the same 500 boxes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "designer/interaction/drags.h"
 #include "designer/interaction/mode.h"
 #include "designer/interaction/play_preview.h"
+#include "designer/interaction/press_router.h"
 #include "designer/model/geometry.h"
 #include "designer/scene/picking.h"
 
@@ -154,5 +156,48 @@ void BM_EndMarqueeOverEverything(benchmark::State& st) {
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EndMarqueeOverEverything)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateDrag(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  Fixture f(std::max(n, 3));
+  f.select_first(n);
+  interaction::begin_object_drag(f.model, f.session, 700, 700);
+  int k = 0;
+  for (auto _ : st) {
+    // A thousand distinct offsets: every move recomputes each pose from its press snapshot.
+    const double d = 3 + (k++ % 1000) * 0.25;
+    benchmark::DoNotOptimize(interaction::update_drag(f.model, f.session, 700 + d, 700 + d));
+    f.session.dirty.clear();
+  }
+  st.counters["per_object"] = benchmark::Counter(static_cast<double>(st.iterations()) * n,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateDrag)->Arg(1)->Arg(50)->Arg(500);
+
+// One box of a kind no branch handles under 499 strip-like boxes, so the lookup walks all 500.
+sprites::HitList press_boxes() {
+  sprites::HitList hits;
+  hits.add(3000, 2000, 3100, 2100, "ornament");
+  for (int i = 0; i < 499; ++i) hits.add(1500 + (i % 50) * 40, 1500 + (i / 50) * 40, 1540 + (i % 50) * 40,
+                                         1540 + (i / 50) * 40, "list_row", "state:" + std::to_string(i));
+  return hits;
+}
+
+void BM_HandleClickNotTaken(benchmark::State& st) {
+  Fixture f(10);
+  const sprites::HitList hits = press_boxes();
+  interaction::handle_click(f.model, f.settings, f.session, hits, 3050, 2050);
+  const long long before = bench::allocation_count();
+  for (auto _ : st) benchmark::DoNotOptimize(interaction::handle_click(f.model, f.settings, f.session, hits, 3050, 2050));
+  st.counters["allocs_per_press"] =
+      benchmark::Counter(static_cast<double>(bench::allocation_count() - before) / static_cast<double>(st.iterations()));
+}
+BENCHMARK(BM_HandleClickNotTaken);
+
+void BM_BareHitOnTheSameList(benchmark::State& st) {
+  const sprites::HitList hits = press_boxes();
+  for (auto _ : st) benchmark::DoNotOptimize(hits.hit(3050, 2050));
+}
+BENCHMARK(BM_BareHitOnTheSameList);
 
 }  // namespace

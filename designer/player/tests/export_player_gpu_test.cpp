@@ -18,6 +18,7 @@
 #include "designer/model/export.h"
 #include "designer/model/records.h"
 #include "platform/platform.h"
+#include "tests/support/exported_player.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -69,45 +70,10 @@ bool near(const Pixel& p, int r, int g, int b) {
   return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
 }
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-Json read_report(const fs::path& file) {
-  const JsonFileRead read = read_json_file(file);
-  return read.ok && read.value.is_object() ? read.value : Json::object();
-}
-
-// Sends commands the way a script does: the whole file appears at once.
-void send(const fs::path& control, const std::string& text) { write_file_atomic(control, text); }
-
-class ExportedPlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(std::getenv("DISPLAY")) << "the display test needs an X server (DISPLAY)";
-    model::set_designer_dir(temp_ / "designer");
-    model::set_export_runtime({.player_program = MORLO_PLAYER_PROGRAM,
-                               .shader_dir = MORLO_SHADER_DIR,
-                               .fonts_dir = fs::path(MORLO_ENGINE_DIR) / "assets" / "fonts"});
-  }
-  void TearDown() override {
-    if (pid_ && platform::process_alive(pid_)) {
-      send(control_, "quit\n");
-      platform::wait_for_exit(pid_, std::chrono::seconds(10));
-    }
-    model::set_export_runtime({});
-  }
-
-  TempDir temp_;
-  fs::path control_ = temp_ / "control.txt";
-  fs::path report_ = temp_ / "report.json";
-  platform::ProcessId pid_ = 0;
-};
+using morlo::testing::ExportedPlayerTest;
+using morlo::testing::read_report;
+using morlo::testing::send;
+using morlo::testing::wait_for;
 
 TEST_F(ExportedPlayerTest, ExportedFolderPlaysOnItsOwnAndAPressRunsTheHitboxAction) {
   EditorModel model = fixture_model();

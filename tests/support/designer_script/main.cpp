@@ -58,14 +58,20 @@ int main(int argc, char** argv) {
   std::string project, script, out, transcript, designer_dir;
   bool empty = false;
   auto* project_opt = app.add_option("--project", project, "project file to start from");
-  auto* empty_opt = app.add_flag("--empty", empty, "start from an empty project");
+  auto* empty_opt = app.add_flag("--empty", empty, "start from an empty project (no states)");
   project_opt->excludes(empty_opt);
-  app.add_option("--script", script, "script file")->required();
-  app.add_option("--out", out, "where the changed project is written")->required();
+  bool layout = false;
+  app.add_flag("--layout", layout, "print the host's fixed layout of boxes and stop");
+  app.add_option("--script", script, "script file");
+  app.add_option("--out", out, "where the changed project is written");
   app.add_option("--transcript", transcript, "also write the transcript here");
   app.add_option("--designer-dir", designer_dir, "the designer folder (default: a fresh temporary one)");
   CLI11_PARSE(app, argc, argv);
-  if (project.empty() && !empty) {
+  if (!layout && (script.empty() || out.empty())) {
+    std::cerr << "--script and --out are needed\n";
+    return 2;
+  }
+  if (project.empty() && !empty && !layout) {
     std::cerr << "one of --project FILE or --empty is needed\n";
     return 2;
   }
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
   try {
     morlo::model::set_designer_dir(designer_dir.empty() ? fresh_temp_dir() : fs::path(designer_dir));
     morlo::designer_script::Host host;
+    host.out_path = out;
     if (!project.empty()) {
       std::ifstream in(project, std::ios::binary);
       if (!in) throw std::runtime_error("cannot read " + project);
@@ -81,22 +88,32 @@ int main(int argc, char** argv) {
       morlo::model::ProjectContent content = morlo::model::project_from_dict(morlo::model::parse_project_text(text.str()));
       host.model = std::move(content.model);
       host.settings = std::move(content.settings);
+    } else {
+      // An empty project has no states: the designer stands at the forest root.
+      host.model.states.clear();
+      host.model.state_path.clear();
+      host.model.current_state_index = -1;
     }
     morlo::actions::install_clock(&host.clock);
+    if (layout) {
+      host.draw_panels = false;
+      host.host_turn();
+      std::cout << host.layout_text();
+      return 0;
+    }
 
     std::ifstream steps(script);
     if (!steps) throw std::runtime_error("cannot read " + script);
     std::string all;
     bool ok = true;
     host.host_turn();
-    host.redraw_bottom_if_marked();
     for (std::string line; std::getline(steps, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
       std::string block = "> " + line + "\n";
       block += captured([&] {
         ok = host.run(morlo::designer_script::split_words(line)) && ok;
-        host.redraw_bottom_if_marked();
+        host.host_turn();
       });
       const auto dirty = morlo::sprites::expand(host.session.dirty);
       std::vector<std::string> flags(dirty.begin(), dirty.end());
@@ -107,9 +124,7 @@ int main(int argc, char** argv) {
     }
     morlo::actions::install_clock(nullptr);
 
-    const fs::path out_path(out);
-    if (out_path.has_parent_path()) fs::create_directories(out_path.parent_path());
-    std::ofstream(out_path) << morlo::dump_json(morlo::model::project_to_dict(host.model, host.settings)) << "\n";
+    if (!host.saved) host.save(out);
     if (!transcript.empty()) {
       const fs::path tp(transcript);
       if (tp.has_parent_path()) fs::create_directories(tp.parent_path());

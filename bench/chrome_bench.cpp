@@ -170,7 +170,8 @@ void fill_frame_project(FrameProject& p, int n_objects) {
 }
 
 // build_chrome into lists kept from frame to frame (cleared and refilled), with the width cache warm.
-// "allocs_per_frame" must not grow with the object count: compare /20 with /200.
+// "allocs_per_frame" must not grow with the object count: compare /20, /200 and /2000 (from 200 on the
+// lists overflow and the scroll arrow adds its one target).
 void BM_BuildChromeKeptLists(benchmark::State& state) {
   chrome::detail::reset_chrome_process_state();
   FrameProject p;
@@ -189,7 +190,7 @@ void BM_BuildChromeKeptLists(benchmark::State& state) {
       static_cast<double>(lists.rectangles.size() + lists.lines.size() + lists.texts.size() + lists.triangles.size());
   state.counters["hits"] = static_cast<double>(lists.hits.size());
 }
-BENCHMARK(BM_BuildChromeKeptLists)->Args({20, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildChromeKeptLists)->Args({20, 0})->Args({200, 0})->Args({2000, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
 
 // The returning form, which starts from empty lists every frame; the kept form's cost is the floor.
 void BM_BuildChromeFreshLists(benchmark::State& state) {

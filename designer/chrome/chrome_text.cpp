@@ -171,8 +171,9 @@ std::string fit_label(std::string_view text, double max_width, double font_size,
   // Every code point fitted with the dots, yet the whole text did not fit alone: only possible
   // through rounding; drop the last code point so the result is still a cut.
   if (keep >= text.size()) keep = last_start;
-  std::string out(text.substr(0, keep));
-  out += "...";
+  std::string out;
+  out.reserve(keep + 3);
+  out.append(text.substr(0, keep)).append("...");
   return out;
 }
 

@@ -47,25 +47,81 @@ KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& refer
   return out;
 }
 
+// Sorted keys without repeats, as a flat list: the snapshots a selection change compares.
+using KeyList = std::vector<std::string>;
+
+void sort_unique(KeyList& keys) {
+  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
 // Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first.
+// Widening works on positions in the state: each reference's object, then its group's members,
+// every object taken once under its key's owner (the object its key finds), so the result is the
+// keys a lookup of each widened key would give.
 KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
                      bool scene_only) {
   if (!expand) return filter_active(model, ix, seed, scene_only);
-  return filter_active(model, ix, expand_binds(model, seed), scene_only);
+  std::vector<uint8_t> taken(ix.size(), 0);
+  std::vector<uint8_t> widened(ix.size(), 0);  // by a group's first member
+  std::vector<uint32_t> owners;
+  owners.reserve(seed.size());
+  const auto take = [&](uint32_t position) {
+    const uint32_t owner = ix.key_owner(position);
+    if (!taken[owner]) {
+      taken[owner] = 1;
+      owners.push_back(owner);
+    }
+  };
+  for (const std::string& reference : seed) {
+    const uint32_t at = ix.position_of(reference);
+    if (at == StateIndex::NONE) continue;
+    take(at);
+    const std::span<const uint32_t> partners = ix.bind_partners(at);
+    if (partners.empty() || widened[partners.front()]) continue;
+    widened[partners.front()] = 1;
+    for (const uint32_t other : partners) take(other);
+  }
+  KeyList keys;
+  keys.reserve(owners.size());
+  for (const uint32_t owner : owners) {
+    EditorObject* o = ix.object_at(owner);
+    if (!scene::is_condition_active(model, o)) continue;
+    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
+    keys.push_back(obj_key(*o));
+  }
+  sort_unique(keys);
+  return KeySet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
 }
 
-KeySet snapshot_of(EditorModel& model, const Session& session, const StateIndex& ix) {
-  KeySet out;
+// The selection and primary as keys where they resolve, as they stand where not.
+KeyList snapshot_of(EditorModel& model, const Session& session, const StateIndex& ix) {
+  KeyList out;
+  out.reserve(session.multi_objects.size() + 1);
   auto add = [&](const std::string& ref) {
     if (ref.empty()) return;
-    if (EditorObject* o = ix.find(ref)) {
-      out.insert(out.end(), obj_key(*o));
+    // A reference in key form stands for itself whether or not it resolves: the object it finds
+    // has exactly that kind and name.
+    if (const size_t sep = ref.find(model::OBJECT_KEY_SEP); sep != std::string::npos && sep > 0) {
+      out.push_back(ref);
+    } else if (EditorObject* o = ix.find(ref)) {
+      out.push_back(obj_key(*o));
     } else {
-      out.insert(out.end(), ref);
+      out.push_back(ref);
     }
   };
   for (const std::string& m : session.multi_objects) add(m);
-  if (model.selected_object) add(*model.selected_object);
+  // Members are nearly always keys already, so the list comes out sorted; the primary is placed
+  // rather than sorted in.
+  sort_unique(out);
+  if (model.selected_object && !model.selected_object->empty()) {
+    const std::string& p = *model.selected_object;
+    const EditorObject* o = ix.find(p);
+    std::string key = o ? obj_key(*o) : p;
+    if (const auto at = std::lower_bound(out.begin(), out.end(), key); at == out.end() || *at != key) {
+      out.insert(at, std::move(key));
+    }
+  }
   return out;
 }
 
@@ -112,7 +168,8 @@ bool is_obj_selected(EditorModel& model, const Session& session, const EditorObj
 }
 
 KeySet selection_snapshot(EditorModel& model, const Session& session) {
-  return snapshot_of(model, session, StateIndex(model));
+  KeyList keys = snapshot_of(model, session, StateIndex(model));
+  return KeySet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
 }
 
 KeySet expand_binds(EditorModel& model, std::span<const std::string> references) {
@@ -152,16 +209,15 @@ std::optional<std::string> cycle_object_at_point(EditorModel& model, const Sessi
 void select_objects(EditorModel& model, Session& session, std::span<const std::string> references,
                     const SelectOptions& options) {
   const StateIndex ix(model);
-  const KeySet old_keys = snapshot_of(model, session, ix);
+  const KeyList old_keys = snapshot_of(model, session, ix);
   std::vector<std::string> seed(references.begin(), references.end());
   if (options.additive) {
     seed.insert(seed.end(), session.multi_objects.begin(), session.multi_objects.end());
     if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
   }
-  const KeySet chosen = filtered_seed(model, ix, seed, options.expand_binds, options.scene_only);
-
   const std::optional<std::string> previous = primary_key(model, ix);
-  session.multi_objects = chosen;
+  session.multi_objects = filtered_seed(model, ix, seed, options.expand_binds, options.scene_only);
+  const KeySet& chosen = session.multi_objects;
   session.last_list_focus = "obj";
 
   std::optional<std::string> primary;
@@ -176,17 +232,17 @@ void select_objects(EditorModel& model, Session& session, std::span<const std::s
   if (primary && ix.find(*primary)) session.multi_objects.insert(*primary);
 
   sync_hitboxes(model, session, ix);
-  const KeySet new_keys = snapshot_of(model, session, ix);
+  const KeyList new_keys = snapshot_of(model, session, ix);
   mark_selection(session, old_keys, new_keys);
   bake_leaving_selection(model, old_keys, new_keys);
   if (new_keys.size() > 1) {
-    log_line("select", "multi=" + format_list_of(new_keys) + " primary=" + primary.value_or(""));
+    log_line("select", "multi=" + format_list(new_keys) + " primary=" + primary.value_or(""));
   }
 }
 
 void deselect_objects(EditorModel& model, Session& session, std::span<const std::string> references, bool expand) {
   const StateIndex ix(model);
-  const KeySet old_keys = snapshot_of(model, session, ix);
+  const KeyList old_keys = snapshot_of(model, session, ix);
   std::vector<std::string> refs(references.begin(), references.end());
   if (expand) {
     // Unresolved references stay so they can still leave the set as plain strings.
@@ -220,7 +276,7 @@ void deselect_objects(EditorModel& model, Session& session, std::span<const std:
     }
   }
   sync_hitboxes(model, session, ix);
-  const KeySet new_keys = snapshot_of(model, session, ix);
+  const KeyList new_keys = snapshot_of(model, session, ix);
   mark_selection(session, old_keys, new_keys);
   bake_leaving_selection(model, old_keys, new_keys);
 }
@@ -248,7 +304,7 @@ void toggle_object_multi(EditorModel& model, Session& session, std::string_view 
 }
 
 void clear_object_selection(EditorModel& model, Session& session) {
-  const KeySet old_keys = selection_snapshot(model, session);
+  const KeyList old_keys = snapshot_of(model, session, StateIndex(model));
   model.selected_object.reset();
   session.multi_objects.clear();
   model.selected_hitbox.reset();
@@ -273,14 +329,15 @@ KeySet sync_selection_binds(EditorModel& model, Session& session) {
 
 bool prune_inactive_selection(EditorModel& model, Session& session) {
   const StateIndex ix(model);
-  const KeySet snap = snapshot_of(model, session, ix);
+  const KeyList snap = snapshot_of(model, session, ix);
   if (snap.empty()) return false;
-  const KeySet active = filter_active(model, ix, snap, false);
+  KeySet active = filter_active(model, ix, snap, false);
   if (active.size() == snap.size()) return false;
-  session.multi_objects = active;
+  session.multi_objects = std::move(active);
+  const KeySet& kept = session.multi_objects;
   const std::optional<std::string> p = primary_key(model, ix);
-  if (!p || !active.contains(*p)) {
-    set_primary(model, active.empty() ? std::nullopt : std::optional<std::string>(*active.begin()));
+  if (!p || !kept.contains(*p)) {
+    set_primary(model, kept.empty() ? std::nullopt : std::optional<std::string>(*kept.begin()));
   }
   sync_hitboxes(model, session, ix);
   mark_selection(session, snap, snapshot_of(model, session, ix));
@@ -311,17 +368,28 @@ void retarget_selection_after_rename(EditorModel& model, Session& session, const
   repoint(model.selected_hitbox);
 }
 
-void mark_selection(Session& session, const KeySet& old_keys, const KeySet& new_keys) {
-  // Both sets are sorted and their flags share one prefix, so each flag lands right after the one
-  // before it: the hint keeps a big selection change linear.
-  for (const KeySet* s : {&old_keys, &new_keys}) {
-    auto hint = session.dirty.begin();
-    for (const std::string& k : *s) hint = std::next(session.dirty.insert(hint, sprites::obj(k)));
+void mark_selection(Session& session, std::span<const std::string> old_keys, std::span<const std::string> new_keys) {
+  // Both lists are sorted and their flags share one prefix, so walking their union in order puts
+  // each flag right after the one before it: the hint keeps a big selection change linear.
+  auto hint = session.dirty.begin();
+  const auto flag = [&](const std::string& key) { hint = std::next(session.dirty.insert(hint, sprites::obj(key))); };
+  auto a = old_keys.begin();
+  auto b = new_keys.begin();
+  while (a != old_keys.end() || b != new_keys.end()) {
+    if (b == new_keys.end() || (a != old_keys.end() && *a < *b)) {
+      flag(*a++);
+    } else if (a == old_keys.end() || *b < *a) {
+      flag(*b++);
+    } else {
+      flag(*a++);
+      ++b;
+    }
   }
   sprites::mark(session, sprites::SCENE_SEL, sprites::SELECTED, sprites::STATES);
 }
 
-void bake_leaving_selection(EditorModel& model, const KeySet& old_keys, const KeySet& new_keys) {
+void bake_leaving_selection(EditorModel& model, std::span<const std::string> old_keys,
+                            std::span<const std::string> new_keys) {
   std::vector<std::string> leaving;
   std::set_difference(old_keys.begin(), old_keys.end(), new_keys.begin(), new_keys.end(), std::back_inserter(leaving));
   if (leaving.empty()) return;

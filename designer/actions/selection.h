@@ -52,8 +52,10 @@ bool prune_inactive_selection(EditorModel& model, Session& session);
 void sync_hitbox_selection_from_objects(EditorModel& model, Session& session);
 void retarget_selection_after_rename(EditorModel& model, Session& session, const EditorObject& object,
                                      std::string_view old_key, std::optional<std::string_view> old_name = std::nullopt);
-void mark_selection(Session& session, const KeySet& old_keys, const KeySet& new_keys);
-void bake_leaving_selection(EditorModel& model, const KeySet& old_keys, const KeySet& new_keys);
+// Both take sorted keys without repeats (the selection before and after a change).
+void mark_selection(Session& session, std::span<const std::string> old_keys, std::span<const std::string> new_keys);
+void bake_leaving_selection(EditorModel& model, std::span<const std::string> old_keys,
+                            std::span<const std::string> new_keys);
 std::string apply_hide_when_toggle(EditorModel& model, EditorObject* object);
 bool toggle_hide_assign_mode(Session& session);
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "designer/model/records.h"
+#include "designer/model/text_rules.h"
 
 namespace morlo::actions {
 
@@ -20,6 +21,7 @@ size_t combine(size_t kind_hash, size_t name_hash) {
 
 void StateIndex::rebuild(model::EditorModel& model) {
   entries_.clear();
+  groups_ready_ = false;
   if (model.at_forest_root()) {
     std::fill(by_name_.begin(), by_name_.end(), EMPTY);
     std::fill(by_kind_name_.begin(), by_kind_name_.end(), EMPTY);
@@ -52,32 +54,84 @@ void StateIndex::rebuild(model::EditorModel& model) {
       const uint32_t at = by_kind_name_[s];
       if (at == EMPTY) {
         by_kind_name_[s] = i;
+        entries_[i].key_owner = i;
         break;
       }
       const Entry& other = entries_[at];
-      if (other.kind_name_hash == e.kind_name_hash && other.kind == e.kind && other.name == e.name) break;
+      if (other.kind_name_hash == e.kind_name_hash && other.kind == e.kind && other.name == e.name) {
+        entries_[i].key_owner = at;
+        break;
+      }
     }
   }
 }
 
 model::EditorObject* StateIndex::find(std::string_view reference) const {
-  if (reference.empty() || entries_.empty()) return nullptr;
+  const uint32_t at = position_of(reference);
+  return at == NONE ? nullptr : entries_[at].object;
+}
+
+uint32_t StateIndex::position_of(std::string_view reference) const {
+  if (reference.empty() || entries_.empty()) return NONE;
   const model::ObjectKeyView parsed = model::parse_object_key_view(reference);
   const size_t nh = hash_of(parsed.name);
   if (parsed.kind) {
     const size_t h = combine(hash_of(*parsed.kind), nh);
     for (size_t s = h & mask_;; s = (s + 1) & mask_) {
       const uint32_t at = by_kind_name_[s];
-      if (at == EMPTY) return nullptr;
+      if (at == EMPTY) return NONE;
       const Entry& e = entries_[at];
-      if (e.kind_name_hash == h && e.kind == *parsed.kind && e.name == parsed.name) return e.object;
+      if (e.kind_name_hash == h && e.kind == *parsed.kind && e.name == parsed.name) return at;
     }
   }
   for (size_t s = nh & mask_;; s = (s + 1) & mask_) {
     const uint32_t at = by_name_[s];
-    if (at == EMPTY) return nullptr;
+    if (at == EMPTY) return NONE;
     const Entry& e = entries_[at];
-    if (e.name_hash == nh && e.name == parsed.name) return e.object;
+    if (e.name_hash == nh && e.name == parsed.name) return at;
+  }
+}
+
+std::span<const uint32_t> StateIndex::bind_partners(uint32_t position) const {
+  if (!groups_ready_) index_groups();
+  const uint32_t g = group_of_[position];
+  if (g == NONE) return {};
+  return std::span<const uint32_t>(group_members_).subspan(group_start_[g], group_start_[g + 1] - group_start_[g]);
+}
+
+void StateIndex::index_groups() const {
+  // Group ids are the trimmed texts; an open-addressing table over them numbers the groups in the
+  // order they first appear, then a counting pass lays the members out in list order.
+  groups_ready_ = true;
+  const size_t n = entries_.size();
+  group_of_.assign(n, NONE);
+  group_start_.clear();
+  group_members_.clear();
+  std::vector<std::string_view> names;
+  std::vector<uint32_t> slots(mask_ + 1, EMPTY);
+  for (uint32_t i = 0; i < n; ++i) {
+    const std::string_view id = model::trim(entries_[i].object->bind_group);
+    if (id.empty()) continue;
+    for (size_t s = hash_of(id) & mask_;; s = (s + 1) & mask_) {
+      if (slots[s] == EMPTY) {
+        slots[s] = static_cast<uint32_t>(names.size());
+        names.push_back(id);
+      }
+      if (names[slots[s]] == id) {
+        group_of_[i] = slots[s];
+        break;
+      }
+    }
+  }
+  group_start_.assign(names.size() + 1, 0);
+  for (const uint32_t g : group_of_) {
+    if (g != NONE) ++group_start_[g + 1];
+  }
+  for (size_t g = 1; g < group_start_.size(); ++g) group_start_[g] += group_start_[g - 1];
+  group_members_.resize(group_start_.back());
+  std::vector<uint32_t> fill(group_start_.begin(), group_start_.end() - 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (const uint32_t g = group_of_[i]; g != NONE) group_members_[fill[g]++] = i;
   }
 }
 

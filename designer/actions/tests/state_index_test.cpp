@@ -6,6 +6,7 @@
 #include <random>
 
 #include "designer/actions/tests/fixture.h"
+#include "designer/model/bind_groups.h"
 #include "designer/model/object_ops.h"
 
 namespace morlo::actions {
@@ -42,6 +43,35 @@ TEST(StateIndex, RebuildReusesTheStorageWithoutStaleAnswers) {
     p.state().objects.clear();
     ix.rebuild(p.model);
     EXPECT_EQ(ix.find("R" + std::to_string(round) + "_0"), nullptr);
+  }
+}
+
+// Bind partners by position agree with the model's expansion, trimmed group ids and duplicate
+// keys included, and a rebuild after the groups change answers from the new groups.
+TEST(StateIndex, BindPartnersAgreeWithTheModelExpansion) {
+  testing::Project p;
+  std::mt19937 rng(11);
+  const std::vector<std::string> groups = {"", "g1", " g1 ", "g2", "g3\t", ""};
+  for (int i = 0; i < 120; ++i) {
+    model::EditorObject o{.name = "N" + std::to_string(rng() % 50), .kind = rng() % 2 ? "rectangle" : "textbox"};
+    o.bind_group = groups[rng() % groups.size()];
+    model::append_object(p.state(), std::move(o));
+  }
+  StateIndex ix;
+  for (int round = 0; round < 2; ++round) {
+    ix.rebuild(p.model);
+    for (uint32_t at = 0; at < ix.size(); ++at) {
+      const std::string key = model::object_key(*ix.object_at(at));
+      EXPECT_EQ(ix.object_at(ix.key_owner(at)), ix.find(key)) << key;
+      std::set<std::string> widened = {model::object_key(*ix.object_at(at))};
+      for (const uint32_t other : ix.bind_partners(at)) widened.insert(model::object_key(*ix.object_at(other)));
+      // The model reads the key, so it widens by the key owner's group: compare owners only.
+      if (ix.key_owner(at) != at) continue;
+      const std::vector<std::string> one = {key};
+      EXPECT_EQ(widened, model::expand_bound_names(p.model, one)) << key;
+    }
+    EXPECT_EQ(ix.position_of("no such"), StateIndex::NONE);
+    for (auto& o : p.state().objects) o->bind_group = o->bind_group.empty() ? "late" : "";
   }
 }
 

@@ -29,10 +29,18 @@ void StateIndex::rebuild(model::EditorModel& model) {
   }
   model::EditorState& state = model.current();
   entries_.reserve(state.objects.size());
+  // Kinds and names are copied side by side into one buffer, so lookups compare within it rather
+  // than reaching into each object.
+  text_.clear();
+  for (const auto& holder : state.objects) text_.append(holder->kind).append(holder->name);
+  size_t at_text = 0;
   for (const auto& holder : state.objects) {
     model::EditorObject* o = holder.get();
-    const size_t nh = hash_of(o->name);
-    entries_.push_back({o->kind, o->name, nh, combine(hash_of(o->kind), nh), o});
+    const std::string_view kind(text_.data() + at_text, o->kind.size());
+    const std::string_view name(text_.data() + at_text + kind.size(), o->name.size());
+    at_text += kind.size() + name.size();
+    const size_t nh = hash_of(name);
+    entries_.push_back({kind, name, nh, combine(hash_of(kind), nh), o});
   }
   size_t slots = 16;
   while (slots < entries_.size() * 2) slots <<= 1;

@@ -1,9 +1,9 @@
 // designer/actions/state_index.h — resolves many object references against the current state with
 // one pass over it: the same answer as the model's lookup (a bare name finds the first object of
 // that name, a key or ref the first of that kind and name, in list order), each in constant time.
-// It holds views into the objects' names, so it is valid until an object is added, removed or
-// renamed; operations build it for their own span. A rebuild is linear in the state and reuses the
-// storage, so a drag can rebuild it on every move without allocating.
+// It holds the objects' addresses and a copy of their names, so it is valid until an object is
+// added, removed or renamed; operations build it for their own span. A rebuild is linear in the
+// state and reuses the storage, so a drag can rebuild it on every move without allocating.
 //
 // Objects are also reachable by their place in the state's list, so a batch operation can work on
 // positions (marks in a flat vector) and turn them into keys once at the end. Bind groups are
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +51,8 @@ class StateIndex {
   static constexpr uint32_t EMPTY = UINT32_MAX;
   void index_groups() const;
 
-  std::vector<Entry> entries_;          // list order
+  std::string text_;                    // every kind and name, in list order
+  std::vector<Entry> entries_;          // list order, viewing text_
   std::vector<uint32_t> by_name_;       // open addressing over entries_, first of each name
   std::vector<uint32_t> by_kind_name_;  // the same for kind and name
   size_t mask_ = 0;

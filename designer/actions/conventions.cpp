@@ -36,29 +36,33 @@ bool threshold_reached(double dx, double dy, double threshold) {
   return std::abs(dx) >= threshold || std::abs(dy) >= threshold;
 }
 
-std::string escape_log_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
     if (c == '\x1f') {
       out += "\\x1f";
     } else {
       out += c;
     }
   }
+}
+
+}  // namespace
+
+std::string escape_log_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text);
   return out;
 }
 
-std::string format_list(std::span<const std::string> items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ", ";
-    out += '\'';
-    out += escape_log_text(items[i]);
-    out += '\'';
-  }
-  out += ']';
-  return out;
+void append_list_item(std::string& out, std::string_view text) {
+  out += '\'';
+  append_escaped(out, text);
+  out += '\'';
 }
+
+std::string format_list(std::span<const std::string> items) { return format_list_of(items); }
 
 }  // namespace morlo::actions

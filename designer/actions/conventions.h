@@ -80,12 +80,21 @@ bool threshold_reached(double dx, double dy, double threshold);
 
 // A text as console lines show it inside a list: the key separator as \x1f.
 std::string escape_log_text(std::string_view text);
+// Appends 'text' to out, quoted and escaped as in a list.
+void append_list_item(std::string& out, std::string_view text);
 // ['a', 'b'], items in the given order.
 std::string format_list(std::span<const std::string> items);
 template <class Range>
 std::string format_list_of(const Range& items) {
-  std::vector<std::string> copy(items.begin(), items.end());
-  return format_list(copy);
+  std::string out = "[";
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ", ";
+    first = false;
+    append_list_item(out, item);
+  }
+  out += ']';
+  return out;
 }
 
 // Runs fn; a failure prints "[tag] what: error" and the fallback is returned. Nothing escapes.

@@ -314,7 +314,10 @@ bool end_marquee(EditorModel& model, Session& session, double mx, double my, int
   const double x1 = std::clamp(std::max(s.x, mx), 0.0, SCENE_EDGE);
   const double y0 = std::clamp(std::min(s.y, my), 0.0, SCENE_EDGE);
   const double y1 = std::clamp(std::max(s.y, my), 0.0, SCENE_EDGE);
+  // One pass finds both the boxed objects and the topmost one under the release point: the pick
+  // under a point goes over the same pickable objects in the same order.
   std::vector<std::string> hits;
+  EditorObject* topmost = nullptr;
   if (!model.at_forest_root()) {
     std::vector<EditorObject*> objects;
     try {
@@ -324,12 +327,13 @@ bool end_marquee(EditorModel& model, Session& session, double mx, double my, int
       for (auto& o : model.current().objects) objects.push_back(o.get());
     }
     for (EditorObject* o : objects) {
-      if (scene::is_scene_pickable(model, o) && scene::marquee_selects_object(x0, y0, x1, y1, *o)) {
-        hits.push_back(actions::obj_key(*o));
-      }
+      if (o == nullptr || !scene::is_scene_pickable(model, o)) continue;
+      if (scene::marquee_selects_object(x0, y0, x1, y1, *o)) hits.push_back(actions::obj_key(*o));
+      if (scene::object_box_holds(*o, mx, my)) topmost = o;
     }
   }
-  const std::optional<std::string> under = actions::object_at_point(model, mx, my);
+  const std::optional<std::string> under =
+      topmost ? std::optional<std::string>(actions::obj_key(*topmost)) : std::nullopt;
   if (under && std::find(hits.begin(), hits.end(), *under) == hits.end()) hits.push_back(*under);
   if (hits.empty()) {
     actions::clear_object_selection(model, session);

@@ -36,7 +36,9 @@ bool hidden_by_condition(EditorModel& model, const EditorObject& o) {
   }
 }
 
-bool box_holds(EditorObject& o, double x, double y) {
+}  // namespace
+
+bool object_box_holds(EditorObject& o, double x, double y) {
   try {
     repair_border_pads(o);
     const Aabb box = object_aabb(o);
@@ -46,8 +48,6 @@ bool box_holds(EditorObject& o, double x, double y) {
   }
 }
 
-}  // namespace
-
 void objects_at_point(EditorModel& model, double x, double y, PickGates gates, std::vector<EditorObject*>& out) {
   out.clear();
   if (model.at_forest_root()) return;
@@ -56,7 +56,7 @@ void objects_at_point(EditorModel& model, double x, double y, PickGates gates, s
     const bool passes = gates == PickGates::Ignore
                             ? is_condition_active(model, o) && !hidden_by_condition(model, *o)
                             : is_scene_pickable(model, o);
-    if (passes && box_holds(*o, x, y)) out.push_back(o);
+    if (passes && object_box_holds(*o, x, y)) out.push_back(o);
   };
   if (gates == PickGates::Apply) {
     std::vector<EditorObject*> candidates;

@@ -24,6 +24,9 @@ bool is_condition_active(EditorModel& model, const EditorObject* o);
 // applies them) its variable gate; false for null.
 bool is_scene_pickable(EditorModel& model, const EditorObject* o);
 
+// Whether the object's hit box holds (x, y), under the edge rule below; false when it has no box.
+bool object_box_holds(EditorObject& o, double x, double y);
+
 // The objects under (x, y), bottom to top. The left and top edges of a box belong to it, the right
 // and bottom edges do not. Empty at the forest root.
 std::vector<EditorObject*> objects_at_point(EditorModel& model, double x, double y, PickGates gates = PickGates::Apply);

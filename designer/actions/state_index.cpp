@@ -29,18 +29,26 @@ void StateIndex::rebuild(model::EditorModel& model) {
   }
   model::EditorState& state = model.current();
   entries_.reserve(state.objects.size());
-  // Kinds and names are copied side by side into one buffer, so lookups compare within it rather
-  // than reaching into each object.
+  // Kinds, names and group ids are copied side by side into one buffer in a single pass over the
+  // objects, so lookups and the group index compare within it rather than reaching into each object.
   text_.clear();
-  for (const auto& holder : state.objects) text_.append(holder->kind).append(holder->name);
-  size_t at_text = 0;
   for (const auto& holder : state.objects) {
     model::EditorObject* o = holder.get();
-    const std::string_view kind(text_.data() + at_text, o->kind.size());
-    const std::string_view name(text_.data() + at_text + kind.size(), o->name.size());
-    at_text += kind.size() + name.size();
-    const size_t nh = hash_of(name);
-    entries_.push_back({kind, name, nh, combine(hash_of(kind), nh), o});
+    const std::string_view group = model::trim(o->bind_group);
+    Entry e;
+    e.object = o;
+    e.text_at = static_cast<uint32_t>(text_.size());
+    e.kind_len = static_cast<uint32_t>(o->kind.size());
+    e.name_len = static_cast<uint32_t>(o->name.size());
+    e.group_len = static_cast<uint32_t>(group.size());
+    text_.append(o->kind).append(o->name).append(group);
+    entries_.push_back(e);
+  }
+  for (Entry& e : entries_) {
+    e.kind = std::string_view(text_.data() + e.text_at, e.kind_len);
+    e.name = std::string_view(text_.data() + e.text_at + e.kind_len, e.name_len);
+    e.name_hash = hash_of(e.name);
+    e.kind_name_hash = combine(hash_of(e.kind), e.name_hash);
   }
   size_t slots = 16;
   while (slots < entries_.size() * 2) slots <<= 1;
@@ -118,7 +126,8 @@ void StateIndex::index_groups() const {
   std::vector<std::string_view> names;
   std::vector<uint32_t> slots(mask_ + 1, EMPTY);
   for (uint32_t i = 0; i < n; ++i) {
-    const std::string_view id = model::trim(entries_[i].object->bind_group);
+    const Entry& e = entries_[i];
+    const std::string_view id(text_.data() + e.text_at + e.kind_len + e.name_len, e.group_len);
     if (id.empty()) continue;
     for (size_t s = hash_of(id) & mask_;; s = (s + 1) & mask_) {
       if (slots[s] == EMPTY) {

@@ -41,17 +41,22 @@ class StateIndex {
 
  private:
   struct Entry {
-    std::string_view kind;
+    std::string_view kind;  // both view text_
     std::string_view name;
     size_t name_hash = 0;
     size_t kind_name_hash = 0;
     model::EditorObject* object = nullptr;
     uint32_t key_owner = 0;
+    // Where the kind, name and trimmed group id lie in text_, one after the other.
+    uint32_t text_at = 0;
+    uint32_t kind_len = 0;
+    uint32_t name_len = 0;
+    uint32_t group_len = 0;
   };
   static constexpr uint32_t EMPTY = UINT32_MAX;
   void index_groups() const;
 
-  std::string text_;                    // every kind and name, in list order
+  std::string text_;                    // every kind, name and group id, in list order
   std::vector<Entry> entries_;          // list order, viewing text_
   std::vector<uint32_t> by_name_;       // open addressing over entries_, first of each name
   std::vector<uint32_t> by_kind_name_;  // the same for kind and name

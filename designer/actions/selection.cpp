@@ -33,20 +33,6 @@ void set_primary(EditorModel& model, const std::optional<std::string>& key) {
   }
 }
 
-// The keys of the referenced objects that are condition-active (and scene-pickable with scene_only).
-template <class Refs>
-KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
-  KeySet out;
-  for (const std::string& r : references) {
-    EditorObject* o = ix.find(r);
-    if (!o || !scene::is_condition_active(model, o)) continue;
-    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
-    // References mostly come from a sorted set already, so the end is nearly always the place.
-    out.insert(out.end(), obj_key(*o));
-  }
-  return out;
-}
-
 // Sorted keys without repeats, as a flat list: the snapshots a selection change compares.
 using KeyList = std::vector<std::string>;
 
@@ -55,13 +41,37 @@ void sort_unique(KeyList& keys) {
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
-// Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first.
-// Widening works on positions in the state: each reference's object, then its group's members,
-// every object taken once under its key's owner (the object its key finds), so the result is the
-// keys a lookup of each widened key would give.
-KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
-                     bool scene_only) {
-  if (!expand) return filter_active(model, ix, seed, scene_only);
+KeySet to_set(KeyList& keys) { return KeySet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())); }
+
+// The keys of the referenced objects that are condition-active (and scene-pickable with scene_only),
+// sorted.
+template <class Refs>
+KeyList active_keys(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
+  KeyList keys;
+  keys.reserve(references.size());
+  for (const std::string& r : references) {
+    EditorObject* o = ix.find(r);
+    if (!o || !scene::is_condition_active(model, o)) continue;
+    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
+    keys.push_back(obj_key(*o));
+  }
+  sort_unique(keys);
+  return keys;
+}
+
+template <class Refs>
+KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
+  KeyList keys = active_keys(model, ix, references, scene_only);
+  return to_set(keys);
+}
+
+// Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first,
+// sorted. Widening works on positions in the state: each reference's object, then its group's
+// members, every object taken once under its key's owner (the object its key finds), so the result
+// is the keys a lookup of each widened key would give.
+KeyList seed_keys(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
+                  bool scene_only) {
+  if (!expand) return active_keys(model, ix, seed, scene_only);
   std::vector<uint8_t> taken(ix.size(), 0);
   std::vector<uint8_t> widened(ix.size(), 0);  // by a group's first member
   std::vector<uint32_t> owners;
@@ -91,7 +101,30 @@ KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const s
     keys.push_back(obj_key(*o));
   }
   sort_unique(keys);
-  return KeySet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+  return keys;
+}
+
+KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
+                     bool scene_only) {
+  KeyList keys = seed_keys(model, ix, seed, expand, scene_only);
+  return to_set(keys);
+}
+
+// Makes the set hold exactly the sorted keys, keeping the entries it already holds: a selection
+// that changes a little costs only the change.
+void assign_keys(KeySet& set, KeyList& keys) {
+  auto at = set.begin();
+  auto k = keys.begin();
+  while (at != set.end() || k != keys.end()) {
+    if (k == keys.end() || (at != set.end() && *at < *k)) {
+      at = set.erase(at);
+    } else if (at == set.end() || *k < *at) {
+      set.insert(at, std::move(*k++));
+    } else {
+      ++at;
+      ++k;
+    }
+  }
 }
 
 // The selection and primary as keys where they resolve, as they stand where not.
@@ -169,7 +202,7 @@ bool is_obj_selected(EditorModel& model, const Session& session, const EditorObj
 
 KeySet selection_snapshot(EditorModel& model, const Session& session) {
   KeyList keys = snapshot_of(model, session, StateIndex(model));
-  return KeySet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+  return to_set(keys);
 }
 
 KeySet expand_binds(EditorModel& model, std::span<const std::string> references) {
@@ -216,7 +249,8 @@ void select_objects(EditorModel& model, Session& session, std::span<const std::s
     if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
   }
   const std::optional<std::string> previous = primary_key(model, ix);
-  session.multi_objects = filtered_seed(model, ix, seed, options.expand_binds, options.scene_only);
+  KeyList chosen_keys = seed_keys(model, ix, seed, options.expand_binds, options.scene_only);
+  assign_keys(session.multi_objects, chosen_keys);
   const KeySet& chosen = session.multi_objects;
   session.last_list_focus = "obj";
 
@@ -331,9 +365,9 @@ bool prune_inactive_selection(EditorModel& model, Session& session) {
   const StateIndex ix(model);
   const KeyList snap = snapshot_of(model, session, ix);
   if (snap.empty()) return false;
-  KeySet active = filter_active(model, ix, snap, false);
+  KeyList active = active_keys(model, ix, snap, false);
   if (active.size() == snap.size()) return false;
-  session.multi_objects = std::move(active);
+  assign_keys(session.multi_objects, active);
   const KeySet& kept = session.multi_objects;
   const std::optional<std::string> p = primary_key(model, ix);
   if (!p || !kept.contains(*p)) {

@@ -62,6 +62,12 @@ inline VertexColor vertex_color(const Color& c, double transparency) {
 inline VertexColor vertex_color(const Rgb& rgb, double alpha) {
   return {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]), static_cast<float>(alpha)};
 }
+// The colour as a vertex carries it.
+inline PackedColor pack_color(const VertexColor& c) { return pack_color(c.r, c.g, c.b, c.a); }
+// A vertex's colour as the shaders read it.
+inline VertexColor unpack_color(const PackedColor& c) {
+  return {unorm8_value(c.r), unorm8_value(c.g), unorm8_value(c.b), unorm8_value(c.a)};
+}
 
 // A malformed draw record, a batch over its capacity, or an upload with no buffer. Raised before
 // anything is written to the mapped buffer; the frame that meets it is not drawn.
@@ -95,10 +101,11 @@ class RecordQueue {
 
 namespace detail {
 
-// The vertex of a point and a colour, as every batch writes it.
-inline SolidVertex solid_vertex(const Vec3& p, const VertexColor& c) {
-  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), c.r, c.g, c.b, c.a};
+// The vertex of a point and a colour, as every batch writes it. Shapes of one colour pack it once.
+inline SolidVertex solid_vertex(const Vec3& p, const PackedColor& c) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), c};
 }
+inline SolidVertex solid_vertex(const Vec3& p, const VertexColor& c) { return solid_vertex(p, pack_color(c)); }
 
 // One fade sampled at many points of one shell: the stops are clamped once, and each sample runs the
 // arithmetic of gradient_t_local and sample_stops (common/color_spec) step for step, so a vertex gets
@@ -182,6 +189,7 @@ class VertexSink {
       ++overflow_;
     }
   }
+  void vertex(const Vec3& p, const PackedColor& c) { put(solid_vertex(p, c)); }
   void vertex(const Vec3& p, const VertexColor& c) { put(solid_vertex(p, c)); }
 
   // The triangle (a, b, c).
@@ -210,21 +218,23 @@ class VertexSink {
       for (size_t i = 0; i < n; ++i) triangle(center, ring[i], ring[i + 1 < n ? i + 1 : 0]);
       return;
     }
-    for (size_t i = 0; i + 1 < n; ++i, out += 3) {
+    const SolidVertex* r = ring.data();
+    for (size_t i = 0; i < n; ++i, out += 3) {
       out[0] = center;
-      out[1] = ring[i];
-      out[2] = ring[i + 1];
+      out[1] = r[i];
+      out[2] = r[i + 1 < n ? i + 1 : 0];
     }
-    out[0] = center;
-    out[1] = ring[n - 1];
-    out[2] = ring[0];
   }
 
   void triangle(const Vec3& a, const Vec3& b, const Vec3& c, const VertexColor& color) {
-    triangle(solid_vertex(a, color), solid_vertex(b, color), solid_vertex(c, color));
+    const PackedColor packed = pack_color(color);
+    triangle(solid_vertex(a, packed), solid_vertex(b, packed), solid_vertex(c, packed));
+  }
+  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
+    quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
   }
   void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const VertexColor& color) {
-    quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
+    quad(p0, p1, p2, p3, pack_color(color));
   }
 
   // The vertices written so far (not those counted past the capacity).

@@ -43,8 +43,9 @@ void LineBatch::add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& c
   if (outline_runs_.empty() || outline_runs_.back().before != queue_.size()) {
     outline_runs_.push_back({.before = queue_.size(), .end = outline_vertices_.size()});
   }
-  outline_vertices_.push_back(detail::solid_vertex(p0, color));
-  outline_vertices_.push_back(detail::solid_vertex(p1, color));
+  const PackedColor c = pack_color(color);
+  outline_vertices_.push_back(detail::solid_vertex(p0, c));
+  outline_vertices_.push_back(detail::solid_vertex(p1, c));
   outline_runs_.back().end = outline_vertices_.size();
 }
 
@@ -59,10 +60,11 @@ void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& 
   }
   // Each point becomes a vertex once and is copied into the two segments that share it.
   outline_vertices_.reserve(outline_vertices_.size() + 2 * kept);
-  const SolidVertex first = detail::solid_vertex(ring[0], color);
+  const PackedColor c = pack_color(color);
+  const SolidVertex first = detail::solid_vertex(ring[0], c);
   SolidVertex previous = first;
   for (size_t i = 1; i <= kept; ++i) {
-    const SolidVertex next = i < n ? detail::solid_vertex(ring[i], color) : first;
+    const SolidVertex next = i < n ? detail::solid_vertex(ring[i], c) : first;
     outline_vertices_.push_back(previous);
     outline_vertices_.push_back(next);
     previous = next;
@@ -102,7 +104,7 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
   for (size_t i = 0; i < lines.size(); ++i) {
     outlines_before(i);
     const auto ends = lines[i].endpoints();
-    const VertexColor c = lines[i].rgba();
+    const PackedColor c = pack_color(lines[i].rgba());
     sink.vertex(ends[0], c);
     sink.vertex(ends[1], c);
   }

@@ -111,7 +111,7 @@ class ShellBuilder {
     const bool rounded = rect.corner_radius > 1e-6;
     const double alpha = rect.transparency;
     if (!is_fade(spec)) {
-      const VertexColor c = vertex_color(color, alpha);
+      const PackedColor c = pack_color(vertex_color(color, alpha));
       if (!rounded) {
         const double hw = frame.hw * s.x, hh = frame.hh * s.y;
         sink_.quad(frame.to_world(-hw, -hh), frame.to_world(hw, -hh), frame.to_world(hw, hh), frame.to_world(-hw, hh), c);
@@ -148,7 +148,7 @@ class ShellBuilder {
     size_t n = 0;
     for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
                            [&](double lx, double ly) { ring[n++] = frame.to_world(lx, ly); });
-    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
+    const PackedColor c = pack_color(vertex_color(rect.border_color.value_or(rect.color), rect.transparency));
     for (size_t i = 0; i < n; ++i) {
       const Vec3& p0 = ring[i];
       const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];

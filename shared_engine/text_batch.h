@@ -150,10 +150,9 @@ struct TextGroup {
 
 class TextBatch {
  public:
-  static constexpr std::size_t FLOATS_PER_VERTEX = TEXT_FLOATS_PER_VERTEX;
   static constexpr std::size_t MAX_GLYPHS = 16384;
   static constexpr std::size_t MAX_VERTICES = 6 * MAX_GLYPHS;
-  static constexpr std::size_t CAPACITY_BYTES = MAX_VERTICES * FLOATS_PER_VERTEX * sizeof(float);
+  static constexpr std::size_t CAPACITY_BYTES = MAX_VERTICES * sizeof(TextVertex);
 
   // Records the batch keeps itself (the frame code's light labels), grouped after the queued ones.
   std::vector<TextboxInstance> boxes;

@@ -11,6 +11,11 @@
 
 namespace morlo::engine::testing {
 
+// A vertex's colour as the shaders read it. Solid colours travel as 8-bit channels rounded to
+// nearest, so a channel lies within half a step of the colour asked for.
+inline VertexColor color_of(const SolidVertex& v) { return unpack_color(v.rgba); }
+inline constexpr double CHANNEL_STEP = 0.5 / 255.0 + 1e-6;
+
 struct Tri {
   std::array<SolidVertex, 3> v;
 };
@@ -68,11 +73,12 @@ inline Bounds bounds_of(std::span<const SolidVertex> vertices) {
 // A stand-in for a batch's mapped vertex buffer, filled with a marker so tests can tell whether an
 // upload wrote anything.
 struct FakeMapped {
-  explicit FakeMapped(size_t vertices) : data(vertices, SolidVertex{-7, -7, -7, -7, -7, -7, -7}) {}
+  static constexpr PackedColor MARK{7, 7, 7, 7};
+  explicit FakeMapped(size_t vertices) : data(vertices, SolidVertex{-7, -7, -7, MARK}) {}
   std::span<SolidVertex> span() { return data; }
   bool untouched() const {
     for (const auto& v : data) {
-      if (v.x != -7.0f || v.a != -7.0f) return false;
+      if (v.x != -7.0f || v.rgba != MARK) return false;
     }
     return true;
   }

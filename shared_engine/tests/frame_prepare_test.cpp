@@ -158,8 +158,8 @@ TEST_F(FramePrepareTest, BordersGoToTheLinesAfterTheFramesOwnLines) {
   lists.overlay_rectangle_draws = {boxed};
   const auto& f = prepare();
   ASSERT_EQ(f.lines.size(), 2u + 4u * 2u);
-  EXPECT_FLOAT_EQ(f.lines[0].b, 1) << "the queued line first";
-  EXPECT_FLOAT_EQ(f.lines[2].g, 1) << "then the rectangle's yellow border";
+  EXPECT_FLOAT_EQ(unpack_color(f.lines[0].rgba).b, 1) << "the queued line first";
+  EXPECT_FLOAT_EQ(unpack_color(f.lines[2].rgba).g, 1) << "then the rectangle's yellow border";
   EXPECT_EQ(f.overlay_lines.size(), 4u * 2u) << "overlay borders stay in the overlay";
 }
 

@@ -131,8 +131,8 @@ TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
   EXPECT_EQ(v[5].x, -10.0f);
   EXPECT_EQ(v[5].y, 5.0f);
   for (const auto& vert : v) {
-    EXPECT_FLOAT_EQ(vert.a, 0.25f);
-    EXPECT_FLOAT_EQ(vert.g, 0.5f);
+    EXPECT_NEAR(testing::color_of(vert).a, 0.25, testing::CHANNEL_STEP);
+    EXPECT_NEAR(testing::color_of(vert).g, 0.5, testing::CHANNEL_STEP);
   }
   EXPECT_NEAR(total_area(v), 200.0, 1e-9);
 }
@@ -173,9 +173,9 @@ TEST(RectangleBatchTest, LayersAreDrawnInOrderOverTheBase) {
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 18u);
   const std::span<const SolidVertex> layer1 = v.subspan(6, 6), layer2 = v.subspan(12, 6);
-  EXPECT_EQ(layer1[0].g, 1.0f);
+  EXPECT_EQ(testing::color_of(layer1[0]).g, 1.0f);
   EXPECT_NEAR(total_area(layer1), 200.0, 1e-6);
-  EXPECT_EQ(layer2[0].b, 1.0f);
+  EXPECT_EQ(testing::color_of(layer2[0]).b, 1.0f);
   EXPECT_NEAR(bounds_of(layer2).max_x, 10, 1e-6);
   EXPECT_NEAR(bounds_of(layer2).max_y, 2.5, 1e-6);
 }
@@ -233,8 +233,8 @@ TEST(RectangleBatchTest, FadeWithOneUsableStopIsSolidInTheColour) {
   batch.add(rect);
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 6u);
-  EXPECT_EQ(v[0].g, 1.0f);
-  EXPECT_EQ(v[0].r, 0.0f);
+  EXPECT_EQ(testing::color_of(v[0]).g, 1.0f);
+  EXPECT_EQ(testing::color_of(v[0]).r, 0.0f);
 }
 
 TEST(RectangleBatchTest, SharpFadeGridRunsAcrossTheShell) {
@@ -248,12 +248,12 @@ TEST(RectangleBatchTest, SharpFadeGridRunsAcrossTheShell) {
   ASSERT_EQ(v.size(), 3456u);
   EXPECT_NEAR(total_area(v), 48 * 24, 1e-6);
   for (const auto& vert : v) {
-    EXPECT_FLOAT_EQ(vert.a, 0.8f);
+    EXPECT_NEAR(testing::color_of(vert).a, 0.8, testing::CHANNEL_STEP);
     // Left edge red, right edge blue, linear in between: r = 1 - u.
     const double u = (vert.x + 24.0) / 48.0;
-    EXPECT_NEAR(vert.r, 1.0 - u, 1e-5);
-    EXPECT_NEAR(vert.b, u, 1e-5);
-    EXPECT_EQ(vert.g, 0.0f);
+    EXPECT_NEAR(testing::color_of(vert).r, 1.0 - u, testing::CHANNEL_STEP + 1e-5);
+    EXPECT_NEAR(testing::color_of(vert).b, u, testing::CHANNEL_STEP + 1e-5);
+    EXPECT_EQ(testing::color_of(vert).g, 0.0f);
   }
   // The first cell is (p00, p10, p11), (p00, p11, p01) at the top-left corner; cells are 2 x 1.
   EXPECT_EQ(v[0].x, -24.0f);
@@ -273,11 +273,11 @@ TEST(RectangleBatchTest, VerticalFadeTurnsWithTheRectangle) {
   int top = 0, bottom = 0;
   for (const auto& vert : v) {
     if (std::fabs(vert.x - 110.0f) < 1e-3) {
-      EXPECT_NEAR(vert.r, 1.0, 1e-5);
+      EXPECT_NEAR(testing::color_of(vert).r, 1.0, testing::CHANNEL_STEP + 1e-5);
       ++top;
     }
     if (std::fabs(vert.x - 90.0f) < 1e-3) {
-      EXPECT_NEAR(vert.b, 1.0, 1e-5);
+      EXPECT_NEAR(testing::color_of(vert).b, 1.0, testing::CHANNEL_STEP + 1e-5);
       ++bottom;
     }
   }
@@ -297,7 +297,7 @@ TEST(RectangleBatchTest, RoundedFadeRingCentreIsTheMidColour) {
   for (size_t i = 0; i < v.size(); i += 3) {
     EXPECT_EQ(v[i].x, 7.0f);
     EXPECT_EQ(v[i].y, 9.0f);
-    EXPECT_NEAR(v[i].g, 1.0, 1e-6);  // t = 0.5 of three stops is the middle one
+    EXPECT_NEAR(testing::color_of(v[i]).g, 1.0, testing::CHANNEL_STEP + 1e-6);  // t = 0.5 of three stops is the middle one
   }
   EXPECT_NEAR(total_area(v), 40 * 20 - (4 - PI) * 36, 1.0);
 }
@@ -311,7 +311,7 @@ TEST(RectangleBatchTest, LayerFadeUsesTheLayerShellBounds) {
   ASSERT_EQ(v.size(), 6u + 3456u);
   const auto layer = v.subspan(6);
   for (const auto& vert : layer) {
-    EXPECT_NEAR(vert.b, (vert.x + 10.0) / 20.0, 1e-5);  // blue reaches 1 at the layer's own edge
+    EXPECT_NEAR(testing::color_of(vert).b, (vert.x + 10.0) / 20.0, testing::CHANNEL_STEP + 1e-5);  // blue reaches 1 at the layer's own edge
   }
 }
 
@@ -358,8 +358,8 @@ TEST_P(RectBorderTest, ThinBordersAreLinesThickOnesAreQuads) {
     EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(SolidVertex)), 0) << "vertex " << i;
   }
   if (!got.empty()) {
-    EXPECT_FLOAT_EQ(got[0].a, 0.5F);
-    EXPECT_FLOAT_EQ(got[0].r, c.border_color ? 1.0F : 0.2F) << "the border colour when given, else the fill colour";
+    EXPECT_NEAR(testing::color_of(got[0]).a, 0.5, testing::CHANNEL_STEP);
+    EXPECT_NEAR(testing::color_of(got[0]).r, c.border_color ? 1.0 : 0.2, testing::CHANNEL_STEP) << "the border colour when given, else the fill colour";
   }
 }
 
@@ -393,9 +393,9 @@ TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) 
   EXPECT_NEAR(b.max_y, 7, 1e-6);
   for (const auto& vert : stroke) {
     EXPECT_EQ(vert.z, 0.0f);
-    EXPECT_EQ(vert.r, 1.0f);
-    EXPECT_EQ(vert.g, 0.0f);
-    EXPECT_FLOAT_EQ(vert.a, 0.25f);
+    EXPECT_EQ(testing::color_of(vert).r, 1.0f);
+    EXPECT_EQ(testing::color_of(vert).g, 0.0f);
+    EXPECT_NEAR(testing::color_of(vert).a, 0.25, testing::CHANNEL_STEP);
   }
   // The top edge's quad spans the full width plus half the stroke on each side, 4 high.
   EXPECT_NEAR(total_area(stroke.first(6)), 24 * 4, 1e-6);

@@ -269,6 +269,85 @@ class VertexSink {
   size_t overflow_ = 0;
 };
 
+// Fills a batch's array of quads (four vertices each, see QUAD_INDEX_PATTERN) up to its capacity in
+// quads and only counts beyond it, as VertexSink does for triangles. Storage is kept the same way.
+class QuadSink {
+ public:
+  QuadSink(std::vector<SolidVertex>& out, size_t max_quads)
+      : out_(out), capacity_(max_quads * VERTICES_PER_QUAD), data_(out.data()), room_(std::min(out.size(), capacity_)) {}
+
+  // The quad p0..p3: the triangles (p0, p1, p2) and (p0, p2, p3).
+  void quad(const SolidVertex& p0, const SolidVertex& p1, const SolidVertex& p2, const SolidVertex& p3) {
+    if (SolidVertex* out = claim(1)) {
+      out[0] = p0;
+      out[1] = p1;
+      out[2] = p2;
+      out[3] = p3;
+    } else {
+      ++overflow_;
+    }
+  }
+  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
+    quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
+  }
+  // The fan (centre, ring[i], ring[i + 1 mod n]), its triangles taken two at a time: the quad
+  // (centre, ring[i], ring[i + 1], ring[i + 2]) is exactly the fan's triangles i and i + 1. An odd
+  // ring ends in a quad whose second triangle has no area. Nothing for fewer than 3 ring points.
+  void fan(const SolidVertex& center, std::span<const SolidVertex> ring) {
+    const size_t n = ring.size();
+    if (n < 3) return;
+    const size_t quads = (n + 1) / 2;
+    SolidVertex* out = claim(quads);
+    if (out == nullptr) {
+      overflow_ += quads;
+      return;
+    }
+    const SolidVertex* r = ring.data();
+    size_t i = 0;
+    for (; i + 2 < n; i += 2, out += VERTICES_PER_QUAD) {
+      out[0] = center;
+      out[1] = r[i];
+      out[2] = r[i + 1];
+      out[3] = r[i + 2];
+    }
+    // The closing quad: the last two triangles of an even ring, the last one of an odd ring.
+    out[0] = center;
+    out[1] = r[i];
+    out[2] = i + 1 < n ? r[i + 1] : r[0];
+    out[3] = r[0];
+  }
+
+  // The quad vertices written so far (not those counted past the capacity).
+  size_t size() const { return size_; }
+  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
+  bool overflowed() const { return overflow_ > 0; }
+
+ private:
+  // Room for n more quads, or nullptr when they would pass the capacity.
+  SolidVertex* claim(size_t quads) {
+    const size_t n = quads * VERTICES_PER_QUAD;
+    if (n > room_ - size_ && !grow(n)) return nullptr;
+    SolidVertex* out = data_ + size_;
+    size_ += n;
+    return out;
+  }
+  bool grow(size_t n) {
+    if (n > capacity_ - size_) return false;
+    const size_t need = size_ + n;
+    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
+    data_ = out_.data();
+    room_ = std::min(out_.size(), capacity_);
+    return true;
+  }
+
+  std::vector<SolidVertex>& out_;
+  size_t capacity_;  // in vertices
+  SolidVertex* data_;
+  size_t room_;
+  size_t size_ = 0;
+  size_t overflow_ = 0;
+};
+
 // The one memory copy of an upload, after the checks that keep a bad frame out of the buffer.
 inline void copy_to_mapped(std::span<const SolidVertex> built, std::span<SolidVertex> mapped,
                            const char* overflow_message) {

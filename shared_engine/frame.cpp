@@ -19,8 +19,6 @@ void append_quad(std::vector<TextVertex>& out, const ImageRect& r) {
   out.push_back(v(r.x0, r.y1, r.u0, r.v1));
   out.push_back(v(r.x1, r.y1, r.u1, r.v1));
   out.push_back(v(r.x1, r.y0, r.u1, r.v0));
-  out.push_back(v(r.x0, r.y1, r.u0, r.v1));
-  out.push_back(v(r.x1, r.y0, r.u1, r.v0));
   out.push_back(v(r.x0, r.y0, r.u0, r.v0));
 }
 

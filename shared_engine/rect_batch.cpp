@@ -102,7 +102,7 @@ std::span<SolidVertex> first_slots(std::vector<SolidVertex>& storage, size_t n) 
 // into the triangles that share them.
 class ShellBuilder {
  public:
-  ShellBuilder(detail::VertexSink& sink, size_t& primitives, detail::RectScratch& scratch)
+  ShellBuilder(detail::QuadSink& sink, size_t& primitives, detail::RectScratch& scratch)
       : sink_(sink), primitives_(primitives), scratch_(scratch) {}
 
   void fill_shell(const RectangleInstance& rect, const RectFrame& frame, ShellScale scale, const Color& color,
@@ -241,7 +241,7 @@ class ShellBuilder {
     fan(detail::solid_vertex(frame.center, center_color), dense);
   }
 
-  detail::VertexSink& sink_;
+  detail::QuadSink& sink_;
   size_t& primitives_;
   detail::RectScratch& scratch_;
 };
@@ -330,7 +330,7 @@ void RectangleBatch::add(const RectangleInstance& rect) { queue_.push(rect); }
 
 std::span<const SolidVertex> RectangleBatch::build_vertex_array() {
   vertex_count_ = 0;
-  detail::VertexSink sink(vertices_, MAX_VERTICES);
+  detail::QuadSink sink(vertices_, MAX_QUADS);
   size_t primitives = 0;
   ShellBuilder builder(sink, primitives, scratch_);
   for (const RectangleInstance& rect : queue_.view()) {

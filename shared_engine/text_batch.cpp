@@ -362,7 +362,7 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
       const TextVertex c2 = place(q.x1, q.bottom, g.u1, g.v1);
       const TextVertex c3 = place(q.x1, q.top, g.u1, g.v0);
       const TextVertex c4 = place(q.x0, q.top, g.u0, g.v0);
-      out.vertices.insert(out.vertices.end(), {c1, c2, c3, c1, c3, c4});
+      out.vertices.insert(out.vertices.end(), {c1, c2, c3, c4});
     }
   }
   vertex_count = out.vertices.size() - first_vertex;

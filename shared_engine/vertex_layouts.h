@@ -66,6 +66,23 @@ static_assert(offsetof(MeshVertex, u) == 12);
 
 inline constexpr uint32_t MESH_FLOATS_PER_VERTEX = 5;
 
+// Quads (rectangle shells, strokes, glyphs, image rectangles) are four vertices each, drawn through
+// one index pattern built once: quad k is the triangles (4k, 4k+1, 4k+2) and (4k, 4k+2, 4k+3), the
+// two triangles (p0, p1, p2) and (p0, p2, p3) that a quad p0..p3 has always been split into. So a
+// frame writes no indices at all, and two thirds of the vertices it wrote before.
+inline constexpr uint32_t VERTICES_PER_QUAD = 4;
+inline constexpr uint32_t INDICES_PER_QUAD = 6;
+inline constexpr std::array<uint32_t, INDICES_PER_QUAD> QUAD_INDEX_PATTERN = {0, 1, 2, 0, 2, 3};
+
+// Index i of the pattern over any number of quads.
+constexpr uint32_t quad_index(std::size_t i) {
+  return static_cast<uint32_t>(i / INDICES_PER_QUAD) * VERTICES_PER_QUAD + QUAD_INDEX_PATTERN[i % INDICES_PER_QUAD];
+}
+// Indices to draw the quads of `vertices` quad vertices.
+constexpr uint32_t quad_index_count(std::size_t vertices) {
+  return static_cast<uint32_t>(vertices / VERTICES_PER_QUAD * INDICES_PER_QUAD);
+}
+
 // How one vertex input is stored: `components` 32-bit floats, or one packed colour.
 enum class AttributeFormat { Float, PackedColor };
 

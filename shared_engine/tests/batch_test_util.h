@@ -26,6 +26,13 @@ inline std::vector<Tri> triangles_of(std::span<const SolidVertex> vertices) {
   return out;
 }
 
+// A batch's quads as the separate triangles the GPU draws from them (see QUAD_INDEX_PATTERN).
+inline std::vector<SolidVertex> quads_as_triangles(std::span<const SolidVertex> quads) {
+  std::vector<SolidVertex> out;
+  for (size_t i = 0; i < quad_index_count(quads.size()); ++i) out.push_back(quads[quad_index(i)]);
+  return out;
+}
+
 inline double signed_area(const Tri& t) {
   const auto& a = t.v[0];
   const auto& b = t.v[1];

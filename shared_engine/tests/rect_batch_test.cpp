@@ -27,7 +27,7 @@ RectangleInstance centred(double w, double h, double rotation = 0.0) {
 
 std::string error_of(RectangleBatch& batch) {
   try {
-    batch.build_vertex_array();
+    testing::quads_as_triangles(batch.build_vertex_array());
   } catch (const BatchError& e) {
     return e.what();
   }
@@ -120,7 +120,7 @@ TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
   rect.color = {1, 0.5, 0.25, 0.5};
   rect.transparency = 0.5;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 6u);
   // (p0, p1, p2) and (p0, p2, p3) with p0 the top-left corner.
   EXPECT_EQ(v[0].x, -10.0f);
@@ -140,7 +140,7 @@ TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
 TEST(RectangleBatchTest, RotatedRectangleCoversItsTurnedArea) {
   RectangleBatch batch;
   batch.add(centred(40, 10, PI / 2));
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   const auto b = bounds_of(v);
   EXPECT_NEAR(b.max_x, 5, 1e-5);
   EXPECT_NEAR(b.max_y, 20, 1e-5);
@@ -153,7 +153,7 @@ TEST(RectangleBatchTest, RoundedSolidShellIsAFanOverTheOutline) {
   RectangleInstance rect = centred(40, 20);
   rect.corner_radius = 5;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 108u);
   // The fan's centre is the mean of the outline, here the rectangle's centre.
   EXPECT_NEAR(v[0].x, 0.0, 1e-5);
@@ -170,9 +170,9 @@ TEST(RectangleBatchTest, LayersAreDrawnInOrderOverTheBase) {
   RectangleInstance rect = centred(40, 20);
   rect.layers = {{.scale = 0.5, .color = {0, 1, 0}}, {.scale = ShellScale{0.5, 0.25}, .color = {0, 0, 1}}};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 18u);
-  const std::span<const SolidVertex> layer1 = v.subspan(6, 6), layer2 = v.subspan(12, 6);
+  const std::span<const SolidVertex> layer1 = std::span(v).subspan(6, 6), layer2 = std::span(v).subspan(12, 6);
   EXPECT_EQ(testing::color_of(layer1[0]).g, 1.0f);
   EXPECT_NEAR(total_area(layer1), 200.0, 1e-6);
   EXPECT_EQ(testing::color_of(layer2[0]).b, 1.0f);
@@ -208,7 +208,7 @@ TEST_P(RectShellCountTest, VerticesPerShell) {
     rect.color_spec = spec;
   }
   batch.add(rect);
-  EXPECT_EQ(batch.build_vertex_array().size(), GetParam().vertices);
+  EXPECT_EQ(testing::quads_as_triangles(batch.build_vertex_array()).size(), GetParam().vertices);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RectShellCountTest, ::testing::Values(
@@ -231,7 +231,7 @@ TEST(RectangleBatchTest, FadeWithOneUsableStopIsSolidInTheColour) {
   rect.color = {0, 1, 0};
   rect.color_spec = normalize_color_spec(Json{{"stops", {{1, 0, 0}, nullptr}}});
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 6u);
   EXPECT_EQ(testing::color_of(v[0]).g, 1.0f);
   EXPECT_EQ(testing::color_of(v[0]).r, 0.0f);
@@ -244,7 +244,7 @@ TEST(RectangleBatchTest, SharpFadeGridRunsAcrossTheShell) {
   rect.transparency = 0.8;
   rect.color_spec = RED_TO_BLUE;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 3456u);
   EXPECT_NEAR(total_area(v), 48 * 24, 1e-6);
   for (const auto& vert : v) {
@@ -268,7 +268,7 @@ TEST(RectangleBatchTest, VerticalFadeTurnsWithTheRectangle) {
   rect.center = Vec3{100, 100};
   rect.color_spec = ColorSpec{{{1, 0, 0}, {0, 0, 1}}, FadeDirection::V};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   // The rectangle's own top edge (local y = -10) now lies at world x = 110: first stop there.
   int top = 0, bottom = 0;
   for (const auto& vert : v) {
@@ -292,7 +292,7 @@ TEST(RectangleBatchTest, RoundedFadeRingCentreIsTheMidColour) {
   rect.corner_radius = 6;
   rect.color_spec = ColorSpec{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, FadeDirection::DRev};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 1080u);
   for (size_t i = 0; i < v.size(); i += 3) {
     EXPECT_EQ(v[i].x, 7.0f);
@@ -307,9 +307,9 @@ TEST(RectangleBatchTest, LayerFadeUsesTheLayerShellBounds) {
   RectangleInstance rect = centred(40, 20);
   rect.layers = {{.scale = 0.5, .color = {1, 1, 1}, .color_spec = RED_TO_BLUE}};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 6u + 3456u);
-  const auto layer = v.subspan(6);
+  const auto layer = std::span(v).subspan(6);
   for (const auto& vert : layer) {
     EXPECT_NEAR(testing::color_of(vert).b, (vert.x + 10.0) / 20.0, testing::CHANNEL_STEP + 1e-5);  // blue reaches 1 at the layer's own edge
   }
@@ -338,7 +338,7 @@ TEST_P(RectBorderTest, ThinBordersAreLinesThickOnesAreQuads) {
   rect.corner_radius = c.corner_radius;
   if (c.border_color) rect.border_color = Color{1, 0, 1};
   batch.add(rect);
-  EXPECT_EQ(batch.build_vertex_array().size(), c.triangle_vertices);
+  EXPECT_EQ(testing::quads_as_triangles(batch.build_vertex_array()).size(), c.triangle_vertices);
   EXPECT_EQ(batch.collect_border_lines().size(), c.lines);
   EXPECT_EQ(rect.border_lines().size(), c.lines);
 
@@ -383,9 +383,9 @@ TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) 
   rect.border_color = Color{1, 0, 1, 0.5};
   rect.transparency = 0.5;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 30u);
-  const auto stroke = v.subspan(6);
+  const auto stroke = std::span(v).subspan(6);
   const auto b = bounds_of(stroke);
   EXPECT_NEAR(b.min_x, -12, 1e-6);
   EXPECT_NEAR(b.max_x, 12, 1e-6);
@@ -442,11 +442,12 @@ TEST(RectangleBatchTest, OverCapacityRaisesBeforeWritingAnything) {
   RectangleBatch batch;
   RectangleInstance fade = centred(40, 20);
   fade.color_spec = RED_TO_BLUE;
-  // 341 sharp fade shells (3456 vertices each) fit in 1,179,648 vertices; 342 do not.
+  // 341 sharp fade shells (3456 triangle vertices each) fit in 1,179,648; 342 do not. Each is
+  // drawn as 576 quads of four vertices.
   for (int i = 0; i < 341; ++i) batch.add(fade);
   FakeMapped mapped(RectangleBatch::MAX_VERTICES);
   batch.upload(mapped.span());
-  EXPECT_EQ(batch.vertex_count(), 341u * 3456u);
+  EXPECT_EQ(batch.vertex_count(), 341u * 576u * 4u);
 
   FakeMapped fresh(RectangleBatch::MAX_VERTICES);
   batch.add(fade);
@@ -467,7 +468,7 @@ TEST(RectangleBatchTest, PrimitiveLimitStopsAHugeFrame) {
   // 2134 fade grids of 1152 triangles pass 4096 x 600 primitives; the build stops at the first one over.
   for (int i = 0; i < 2134; ++i) batch.add(fade);
   try {
-    batch.build_vertex_array();
+    testing::quads_as_triangles(batch.build_vertex_array());
     FAIL();
   } catch (const BatchError& e) {
     EXPECT_STREQ(e.what(), "Too many filled rect layers/tris (2457601)");
@@ -506,8 +507,8 @@ TEST(RectangleBatchTest, UploadTwiceRebuildsTheWholeQueue) {
   batch.upload(mapped.span());
   batch.add(centred(4, 4));
   batch.upload(mapped.span());
-  EXPECT_EQ(batch.vertex_count(), 12u);
-  EXPECT_EQ(mapped.data[6].x, -2.0f);
+  EXPECT_EQ(batch.vertex_count(), 8u);
+  EXPECT_EQ(mapped.data[4].x, -2.0f);
 }
 
 TEST(FanFillTrisTest, FanAboutTheCentreAndNothingBelowThreePoints) {

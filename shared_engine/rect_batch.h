@@ -122,6 +122,10 @@ class RectangleBatch {
   void collect_border_lines(LineBatch& out);
   std::vector<LineInstance> collect_border_lines();
 
+  // How many pixels one world unit covers under the frame's camera (1 for the pixel camera at its
+  // natural size): solid rounded fills choose their corner segments from their radius on screen.
+  void set_pixels_per_unit(double pixels) { pixels_per_unit_ = pixels > 0 ? pixels : 1.0; }
+
   size_t vertex_count() const { return vertex_count_; }
   size_t index_count() const { return quad_index_count(vertex_count_); }
   std::span<const RectangleInstance> rects() const { return queue_.view(); }
@@ -131,9 +135,14 @@ class RectangleBatch {
   std::vector<SolidVertex> vertices_{};
   detail::RectScratch scratch_;
   size_t vertex_count_ = 0;
+  double pixels_per_unit_ = 1.0;
 };
 
 namespace detail {
+
+// Segments a quarter arc of a solid rounded fill gets for a radius of `radius_px` pixels on screen:
+// enough that no chord strays a quarter pixel from the arc, 2 to 8.
+int corner_segments(double radius_px);
 
 // The closed outline of a rounded rectangle in its own frame (see outline_points).
 void rounded_rect_outline_local(double hw, double hh, double radius, int segments, std::vector<std::array<double, 2>>& out);

@@ -154,15 +154,47 @@ TEST(RectangleBatchTest, RoundedSolidShellIsAFanOverTheOutline) {
   rect.corner_radius = 5;
   batch.add(rect);
   const auto v = testing::quads_as_triangles(batch.build_vertex_array());
-  ASSERT_EQ(v.size(), 108u);
+  // A radius of 5 pixels takes 3 segments a corner: a ring of 16 points, one triangle each.
+  ASSERT_EQ(detail::corner_segments(5), 3);
+  ASSERT_EQ(v.size(), 3u * 16u);
   // The fan's centre is the mean of the outline, here the rectangle's centre.
   EXPECT_NEAR(v[0].x, 0.0, 1e-5);
   EXPECT_NEAR(v[0].y, 0.0, 1e-5);
-  // Rounded corners cut (4 - pi) r^2 off the area; 32 chords of pi/16 lose r^2/2 (a - sin a) each.
-  const double exact = 40 * 20 - (4 - PI) * 25 - 32 * 12.5 * (PI / 16 - std::sin(PI / 16));
+  // Rounded corners cut (4 - pi) r^2 off the area; 12 chords of pi/6 lose r^2/2 (a - sin a) each.
+  const double exact = 40 * 20 - (4 - PI) * 25 - 12 * 12.5 * (PI / 6 - std::sin(PI / 6));
   EXPECT_NEAR(total_area(v), exact, 1e-3);
   EXPECT_EQ(coverage_at(v, -19.9, -9.9), 0);  // the sharp corner is gone
   EXPECT_EQ(coverage_at(v, -19.9, 0), 1);
+}
+
+// A solid rounded fill has as few corner segments as keep every chord within a quarter pixel of the
+// arc, from 2 to the outline's 8; the radius is measured in pixels on screen.
+TEST(RectangleBatchTest, CornerSegmentsFollowTheRadiusOnScreen) {
+  const auto error = [](double r, int k) { return r * (1 - std::cos(PI / (4.0 * k))); };
+  for (double r : {0.1, 0.25, 1.0, 4.0, 6.0, 18.0, 30.0, 60.0, 1000.0}) {
+    const int k = detail::corner_segments(r);
+    EXPECT_GE(k, 2) << r;
+    EXPECT_LE(k, 8) << r;
+    if (k < 8) {
+      EXPECT_LE(error(r, k), 0.25) << r;
+    }
+    if (k > 2) {
+      EXPECT_GT(error(r, k - 1), 0.25) << r << ": one segment fewer would do";
+    }
+  }
+  EXPECT_EQ(detail::corner_segments(6), 3);
+  EXPECT_EQ(detail::corner_segments(18), 5);
+  EXPECT_EQ(detail::corner_segments(1000), 8);
+
+  // The same rectangle in world units, 500 pixels a unit: its 0.05 radius is 25 pixels on screen.
+  RectangleBatch batch;
+  RectangleInstance rect{.center = Vec3{0, 0}, .lengths = RectLengths{0.4, 0.2}, .corner_radius = 0.05};
+  batch.add(rect);
+  const size_t unscaled = testing::quads_as_triangles(batch.build_vertex_array()).size();
+  batch.set_pixels_per_unit(500);
+  const size_t scaled = testing::quads_as_triangles(batch.build_vertex_array()).size();
+  EXPECT_EQ(unscaled, 3u * 4u * 3u) << "0.05 pixels: 2 segments a corner";
+  EXPECT_EQ(scaled, 3u * 4u * (static_cast<size_t>(detail::corner_segments(25)) + 1));
 }
 
 TEST(RectangleBatchTest, LayersAreDrawnInOrderOverTheBase) {
@@ -213,7 +245,7 @@ TEST_P(RectShellCountTest, VerticesPerShell) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RectShellCountTest, ::testing::Values(
     ShellCountCase{"sharp_solid", 0, 0, 6},
-    ShellCountCase{"rounded_solid", 4, 0, 108},
+    ShellCountCase{"rounded_solid", 4, 0, 48},  // 3 segments a corner at a radius of 4 pixels
     ShellCountCase{"sharp_fade", 0, 2, 3456},
     ShellCountCase{"sharp_fade_many_stops", 0, 5, 3456},
     ShellCountCase{"rounded_fade_2", 4, 2, 864},
@@ -372,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectBorderTest, ::testing::Values(
     BorderCase{"filled_no_border_color", true, false, 5.0, 0, 6, 0},
     BorderCase{"filled_thin_border", true, true, 1.0, 0, 6, 4},
     BorderCase{"filled_thick_border", true, true, 4.0, 0, 30, 0},
-    BorderCase{"filled_thick_rounded_border", true, true, 4.0, 5, 108 + 96, 0}),
+    BorderCase{"filled_thick_rounded_border", true, true, 4.0, 5, 48 + 96, 0}),  // fill at 3 segments a corner
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) {

@@ -356,13 +356,15 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
       return TextVertex{static_cast<float>(wx + box.position[0]), static_cast<float>(wy + box.position[1]),
                         static_cast<float>(box.position[2]), u, v, rgba[0], rgba[1], rgba[2], rgba[3]};
     };
+    // Room for the box's quads at once (doubling, so the first frames do not copy over and over).
+    const std::size_t need = out.vertices.size() + VERTICES_PER_GLYPH * layout_.quads.size();
+    if (need > out.vertices.capacity()) out.vertices.reserve(std::max(need, 2 * out.vertices.capacity()));
     for (const GlyphQuad& q : layout_.quads) {
       const GlyphInfo& g = *q.glyph;
-      const TextVertex c1 = place(q.x0, q.bottom, g.u0, g.v1);
-      const TextVertex c2 = place(q.x1, q.bottom, g.u1, g.v1);
-      const TextVertex c3 = place(q.x1, q.top, g.u1, g.v0);
-      const TextVertex c4 = place(q.x0, q.top, g.u0, g.v0);
-      out.vertices.insert(out.vertices.end(), {c1, c2, c3, c4});
+      out.vertices.push_back(place(q.x0, q.bottom, g.u0, g.v1));
+      out.vertices.push_back(place(q.x1, q.bottom, g.u1, g.v1));
+      out.vertices.push_back(place(q.x1, q.top, g.u1, g.v0));
+      out.vertices.push_back(place(q.x0, q.top, g.u0, g.v0));
     }
   }
   vertex_count = out.vertices.size() - first_vertex;

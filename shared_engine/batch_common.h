@@ -170,18 +170,32 @@ class FadeSampler {
   size_t last_ = 0;
 };
 
-// Fills a batch's vertex array up to its capacity and only counts beyond it, so that an overflowing
-// frame can still report how much it asked for without growing the array without bound.
+// A batch's vertex array filled up to its capacity, and only counted beyond it, so that an
+// overflowing frame can still report how much it asked for without growing the array without bound.
 //
-// The array is the sink's storage: it keeps the largest size a frame has needed, and each frame's
-// vertices are written over its first slots, so a steady frame neither grows nor initialises it. The
-// frame's vertices are the first size() slots, as vertices() gives them; the array's own size says
-// nothing about the frame.
-class VertexSink {
+// The array is the storage: it keeps the largest size a frame has needed, and each frame's vertices
+// are written over its first slots, so a steady frame neither grows nor initialises it. The frame's
+// vertices are the first size() slots, as vertices() gives them; the array's own size says nothing
+// about the frame.
+class SinkStorage {
  public:
-  VertexSink(std::vector<SolidVertex>& out, size_t capacity)
+  SinkStorage(std::vector<SolidVertex>& out, size_t capacity)
       : out_(out), capacity_(capacity), data_(out.data()), room_(std::min(out.size(), capacity)) {}
 
+  // The vertices written so far (not those counted past the capacity).
+  size_t size() const { return size_; }
+  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
+  size_t total() const { return size_ + overflow_; }
+  bool overflowed() const { return overflow_ > 0; }
+
+ protected:
+  // Room for n more vertices, or nullptr when they would pass the capacity.
+  SolidVertex* claim(size_t n) {
+    if (n > room_ - size_ && !grow(n)) return nullptr;
+    SolidVertex* out = data_ + size_;
+    size_ += n;
+    return out;
+  }
   void put(const SolidVertex& v) {
     if (size_ < room_ || grow(1)) {
       data_[size_++] = v;
@@ -189,6 +203,33 @@ class VertexSink {
       ++overflow_;
     }
   }
+  void count_overflow(size_t n) { overflow_ += n; }
+
+ private:
+  // Makes room for n more vertices when they fit the capacity; the storage at least doubles.
+  bool grow(size_t n) {
+    if (n > capacity_ - size_) return false;
+    const size_t need = size_ + n;
+    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
+    data_ = out_.data();
+    room_ = std::min(out_.size(), capacity_);
+    return true;
+  }
+
+  std::vector<SolidVertex>& out_;
+  size_t capacity_;
+  SolidVertex* data_;
+  size_t room_;  // slots usable without growing: min(array size, capacity)
+  size_t size_ = 0;
+  size_t overflow_ = 0;
+};
+
+// Separate triangles, three vertices each.
+class VertexSink : public SinkStorage {
+ public:
+  using SinkStorage::SinkStorage;
+  using SinkStorage::put;
+
   void vertex(const Vec3& p, const PackedColor& c) { put(solid_vertex(p, c)); }
   void vertex(const Vec3& p, const VertexColor& c) { put(solid_vertex(p, c)); }
 
@@ -236,55 +277,22 @@ class VertexSink {
   void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const VertexColor& color) {
     quad(p0, p1, p2, p3, pack_color(color));
   }
-
-  // The vertices written so far (not those counted past the capacity).
-  size_t size() const { return size_; }
-  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
-  size_t total() const { return size_ + overflow_; }
-  bool overflowed() const { return overflow_ > 0; }
-
- private:
-  // Room for n more vertices, or nullptr when they would pass the capacity.
-  SolidVertex* claim(size_t n) {
-    if (n > room_ - size_ && !grow(n)) return nullptr;
-    SolidVertex* out = data_ + size_;
-    size_ += n;
-    return out;
-  }
-  // Makes room for n more vertices when they fit the capacity; the storage at least doubles.
-  bool grow(size_t n) {
-    if (n > capacity_ - size_) return false;
-    const size_t need = size_ + n;
-    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
-    data_ = out_.data();
-    room_ = std::min(out_.size(), capacity_);
-    return true;
-  }
-
-  std::vector<SolidVertex>& out_;
-  size_t capacity_;
-  SolidVertex* data_;
-  size_t room_;  // slots usable without growing: min(array size, capacity)
-  size_t size_ = 0;
-  size_t overflow_ = 0;
 };
 
-// Fills a batch's array of quads (four vertices each, see QUAD_INDEX_PATTERN) up to its capacity in
-// quads and only counts beyond it, as VertexSink does for triangles. Storage is kept the same way.
-class QuadSink {
+// Quads, four vertices each (see QUAD_INDEX_PATTERN), up to a capacity in quads.
+class QuadSink : public SinkStorage {
  public:
-  QuadSink(std::vector<SolidVertex>& out, size_t max_quads)
-      : out_(out), capacity_(max_quads * VERTICES_PER_QUAD), data_(out.data()), room_(std::min(out.size(), capacity_)) {}
+  QuadSink(std::vector<SolidVertex>& out, size_t max_quads) : SinkStorage(out, max_quads * VERTICES_PER_QUAD) {}
 
   // The quad p0..p3: the triangles (p0, p1, p2) and (p0, p2, p3).
   void quad(const SolidVertex& p0, const SolidVertex& p1, const SolidVertex& p2, const SolidVertex& p3) {
-    if (SolidVertex* out = claim(1)) {
+    if (SolidVertex* out = claim(VERTICES_PER_QUAD)) {
       out[0] = p0;
       out[1] = p1;
       out[2] = p2;
       out[3] = p3;
     } else {
-      ++overflow_;
+      count_overflow(VERTICES_PER_QUAD);
     }
   }
   void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
@@ -297,9 +305,9 @@ class QuadSink {
     const size_t n = ring.size();
     if (n < 3) return;
     const size_t quads = (n + 1) / 2;
-    SolidVertex* out = claim(quads);
+    SolidVertex* out = claim(quads * VERTICES_PER_QUAD);
     if (out == nullptr) {
-      overflow_ += quads;
+      count_overflow(quads * VERTICES_PER_QUAD);
       return;
     }
     const SolidVertex* r = ring.data();
@@ -316,36 +324,6 @@ class QuadSink {
     out[2] = i + 1 < n ? r[i + 1] : r[0];
     out[3] = r[0];
   }
-
-  // The quad vertices written so far (not those counted past the capacity).
-  size_t size() const { return size_; }
-  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
-  bool overflowed() const { return overflow_ > 0; }
-
- private:
-  // Room for n more quads, or nullptr when they would pass the capacity.
-  SolidVertex* claim(size_t quads) {
-    const size_t n = quads * VERTICES_PER_QUAD;
-    if (n > room_ - size_ && !grow(n)) return nullptr;
-    SolidVertex* out = data_ + size_;
-    size_ += n;
-    return out;
-  }
-  bool grow(size_t n) {
-    if (n > capacity_ - size_) return false;
-    const size_t need = size_ + n;
-    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
-    data_ = out_.data();
-    room_ = std::min(out_.size(), capacity_);
-    return true;
-  }
-
-  std::vector<SolidVertex>& out_;
-  size_t capacity_;  // in vertices
-  SolidVertex* data_;
-  size_t room_;
-  size_t size_ = 0;
-  size_t overflow_ = 0;
 };
 
 // The one memory copy of an upload, after the checks that keep a bad frame out of the buffer.

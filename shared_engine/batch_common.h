@@ -62,6 +62,12 @@ inline VertexColor vertex_color(const Color& c, double transparency) {
 inline VertexColor vertex_color(const Rgb& rgb, double alpha) {
   return {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]), static_cast<float>(alpha)};
 }
+// The colour as a vertex carries it.
+inline PackedColor pack_color(const VertexColor& c) { return pack_color(c.r, c.g, c.b, c.a); }
+// A vertex's colour as the shaders read it.
+inline VertexColor unpack_color(const PackedColor& c) {
+  return {unorm8_value(c.r), unorm8_value(c.g), unorm8_value(c.b), unorm8_value(c.a)};
+}
 
 // A malformed draw record, a batch over its capacity, or an upload with no buffer. Raised before
 // anything is written to the mapped buffer; the frame that meets it is not drawn.
@@ -95,10 +101,11 @@ class RecordQueue {
 
 namespace detail {
 
-// The vertex of a point and a colour, as every batch writes it.
-inline SolidVertex solid_vertex(const Vec3& p, const VertexColor& c) {
-  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), c.r, c.g, c.b, c.a};
+// The vertex of a point and a colour, as every batch writes it. Shapes of one colour pack it once.
+inline SolidVertex solid_vertex(const Vec3& p, const PackedColor& c) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), c};
 }
+inline SolidVertex solid_vertex(const Vec3& p, const VertexColor& c) { return solid_vertex(p, pack_color(c)); }
 
 // One fade sampled at many points of one shell: the stops are clamped once, and each sample runs the
 // arithmetic of gradient_t_local and sample_stops (common/color_spec) step for step, so a vertex gets
@@ -163,18 +170,32 @@ class FadeSampler {
   size_t last_ = 0;
 };
 
-// Fills a batch's vertex array up to its capacity and only counts beyond it, so that an overflowing
-// frame can still report how much it asked for without growing the array without bound.
+// A batch's vertex array filled up to its capacity, and only counted beyond it, so that an
+// overflowing frame can still report how much it asked for without growing the array without bound.
 //
-// The array is the sink's storage: it keeps the largest size a frame has needed, and each frame's
-// vertices are written over its first slots, so a steady frame neither grows nor initialises it. The
-// frame's vertices are the first size() slots, as vertices() gives them; the array's own size says
-// nothing about the frame.
-class VertexSink {
+// The array is the storage: it keeps the largest size a frame has needed, and each frame's vertices
+// are written over its first slots, so a steady frame neither grows nor initialises it. The frame's
+// vertices are the first size() slots, as vertices() gives them; the array's own size says nothing
+// about the frame.
+class SinkStorage {
  public:
-  VertexSink(std::vector<SolidVertex>& out, size_t capacity)
+  SinkStorage(std::vector<SolidVertex>& out, size_t capacity)
       : out_(out), capacity_(capacity), data_(out.data()), room_(std::min(out.size(), capacity)) {}
 
+  // The vertices written so far (not those counted past the capacity).
+  size_t size() const { return size_; }
+  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
+  size_t total() const { return size_ + overflow_; }
+  bool overflowed() const { return overflow_ > 0; }
+
+ protected:
+  // Room for n more vertices, or nullptr when they would pass the capacity.
+  SolidVertex* claim(size_t n) {
+    if (n > room_ - size_ && !grow(n)) return nullptr;
+    SolidVertex* out = data_ + size_;
+    size_ += n;
+    return out;
+  }
   void put(const SolidVertex& v) {
     if (size_ < room_ || grow(1)) {
       data_[size_++] = v;
@@ -182,6 +203,34 @@ class VertexSink {
       ++overflow_;
     }
   }
+  void count_overflow(size_t n) { overflow_ += n; }
+
+ private:
+  // Makes room for n more vertices when they fit the capacity; the storage at least doubles.
+  bool grow(size_t n) {
+    if (n > capacity_ - size_) return false;
+    const size_t need = size_ + n;
+    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
+    data_ = out_.data();
+    room_ = std::min(out_.size(), capacity_);
+    return true;
+  }
+
+  std::vector<SolidVertex>& out_;
+  size_t capacity_;
+  SolidVertex* data_;
+  size_t room_;  // slots usable without growing: min(array size, capacity)
+  size_t size_ = 0;
+  size_t overflow_ = 0;
+};
+
+// Separate triangles, three vertices each.
+class VertexSink : public SinkStorage {
+ public:
+  using SinkStorage::SinkStorage;
+  using SinkStorage::put;
+
+  void vertex(const Vec3& p, const PackedColor& c) { put(solid_vertex(p, c)); }
   void vertex(const Vec3& p, const VertexColor& c) { put(solid_vertex(p, c)); }
 
   // The triangle (a, b, c).
@@ -210,53 +259,71 @@ class VertexSink {
       for (size_t i = 0; i < n; ++i) triangle(center, ring[i], ring[i + 1 < n ? i + 1 : 0]);
       return;
     }
-    for (size_t i = 0; i + 1 < n; ++i, out += 3) {
+    const SolidVertex* r = ring.data();
+    for (size_t i = 0; i < n; ++i, out += 3) {
       out[0] = center;
-      out[1] = ring[i];
-      out[2] = ring[i + 1];
+      out[1] = r[i];
+      out[2] = r[i + 1 < n ? i + 1 : 0];
     }
-    out[0] = center;
-    out[1] = ring[n - 1];
-    out[2] = ring[0];
   }
 
   void triangle(const Vec3& a, const Vec3& b, const Vec3& c, const VertexColor& color) {
-    triangle(solid_vertex(a, color), solid_vertex(b, color), solid_vertex(c, color));
+    const PackedColor packed = pack_color(color);
+    triangle(solid_vertex(a, packed), solid_vertex(b, packed), solid_vertex(c, packed));
   }
-  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const VertexColor& color) {
+  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
     quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
   }
-
-  // The vertices written so far (not those counted past the capacity).
-  size_t size() const { return size_; }
-  std::span<const SolidVertex> vertices() const { return {data_, size_}; }
-  size_t total() const { return size_ + overflow_; }
-  bool overflowed() const { return overflow_ > 0; }
-
- private:
-  // Room for n more vertices, or nullptr when they would pass the capacity.
-  SolidVertex* claim(size_t n) {
-    if (n > room_ - size_ && !grow(n)) return nullptr;
-    SolidVertex* out = data_ + size_;
-    size_ += n;
-    return out;
+  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const VertexColor& color) {
+    quad(p0, p1, p2, p3, pack_color(color));
   }
-  // Makes room for n more vertices when they fit the capacity; the storage at least doubles.
-  bool grow(size_t n) {
-    if (n > capacity_ - size_) return false;
-    const size_t need = size_ + n;
-    if (need > out_.size()) out_.resize(std::min(capacity_, std::max(need, 2 * out_.size())));
-    data_ = out_.data();
-    room_ = std::min(out_.size(), capacity_);
-    return true;
-  }
+};
 
-  std::vector<SolidVertex>& out_;
-  size_t capacity_;
-  SolidVertex* data_;
-  size_t room_;  // slots usable without growing: min(array size, capacity)
-  size_t size_ = 0;
-  size_t overflow_ = 0;
+// Quads, four vertices each (see QUAD_INDEX_PATTERN), up to a capacity in quads.
+class QuadSink : public SinkStorage {
+ public:
+  QuadSink(std::vector<SolidVertex>& out, size_t max_quads) : SinkStorage(out, max_quads * VERTICES_PER_QUAD) {}
+
+  // The quad p0..p3: the triangles (p0, p1, p2) and (p0, p2, p3).
+  void quad(const SolidVertex& p0, const SolidVertex& p1, const SolidVertex& p2, const SolidVertex& p3) {
+    if (SolidVertex* out = claim(VERTICES_PER_QUAD)) {
+      out[0] = p0;
+      out[1] = p1;
+      out[2] = p2;
+      out[3] = p3;
+    } else {
+      count_overflow(VERTICES_PER_QUAD);
+    }
+  }
+  void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
+    quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
+  }
+  // The fan (centre, ring[i], ring[i + 1 mod n]), its triangles taken two at a time: the quad
+  // (centre, ring[i], ring[i + 1], ring[i + 2]) is exactly the fan's triangles i and i + 1. An odd
+  // ring ends in a quad whose second triangle has no area. Nothing for fewer than 3 ring points.
+  void fan(const SolidVertex& center, std::span<const SolidVertex> ring) {
+    const size_t n = ring.size();
+    if (n < 3) return;
+    const size_t quads = (n + 1) / 2;
+    SolidVertex* out = claim(quads * VERTICES_PER_QUAD);
+    if (out == nullptr) {
+      count_overflow(quads * VERTICES_PER_QUAD);
+      return;
+    }
+    const SolidVertex* r = ring.data();
+    size_t i = 0;
+    for (; i + 2 < n; i += 2, out += VERTICES_PER_QUAD) {
+      out[0] = center;
+      out[1] = r[i];
+      out[2] = r[i + 1];
+      out[3] = r[i + 2];
+    }
+    // The closing quad: the last two triangles of an even ring, the last one of an odd ring.
+    out[0] = center;
+    out[1] = r[i];
+    out[2] = i + 1 < n ? r[i + 1] : r[0];
+    out[3] = r[0];
+  }
 };
 
 // The one memory copy of an upload, after the checks that keep a bad frame out of the buffer.

@@ -39,9 +39,8 @@ void keep_spare(std::vector<T>& pool, T& storage) {
 }
 
 // Fields both textbox forms fill the same way.
-TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera,
-                              std::string&& text_storage = {}) {
-  TextboxInstance box;
+void fill_basic_textbox(TextboxInstance& box, std::string_view text, const TextboxOptions& o, bool pixel_camera,
+                        std::string&& text_storage) {
   text_storage.assign(text.data(), text.size());
   box.text = std::move(text_storage);
   box.font_type = o.font_type;
@@ -62,6 +61,12 @@ TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bo
   } else {
     box.anchor = box.y_down ? "top_left" : "center";
   }
+}
+
+TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera,
+                              std::string&& text_storage = {}) {
+  TextboxInstance box;
+  fill_basic_textbox(box, text, o, pixel_camera, std::move(text_storage));
   return box;
 }
 
@@ -281,32 +286,42 @@ TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions
 
 void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& o,
                    bool pixel_camera, std::string&& text_storage) {
+  if (o.font_effect == "none" || o.font_effect.empty()) {
+    // The common call: the record is made where it is queued.
+    TextboxInstance& box = out.emplace_back();
+    try {
+      fill_basic_textbox(box, text, o, pixel_camera, std::move(text_storage));
+      complete_textbox(box, o);
+    } catch (...) {
+      out.pop_back();
+      throw;
+    }
+    return;
+  }
   TextboxInstance main = basic_textbox(text, o, pixel_camera, std::move(text_storage));
   complete_textbox(main, o);
-  if (o.font_effect != "none" && !o.font_effect.empty()) {
-    // Reused from call to call: a frame full of styled text allocates no pass lists.
-    thread_local std::vector<EffectPass> passes;
-    try {
-      const std::string effect = normalize_effect(o.font_effect);
-      if (effect != "none") {
-        const double color[4] = {o.color.r, o.color.g, o.color.b, o.color.a};
-        effect_draw_passes_into(passes, effect, color, o.font_size, o.effect_time);
-        const double position[3] = {o.position.x, o.position.y, o.position.z};
-        for (const auto& pass : passes) {
-          TextboxInstance shadow = main;
-          shadow.position = apply_position_offset(position, pass.dx, pass.dy, main.y_down);
-          shadow.color = DrawColor::rgb(pass.rgb[0], pass.rgb[1], pass.rgb[2]);
-          shadow.transparency = o.transparency * pass.alpha;
-          shadow.background_color.reset();
-          shadow.border = false;
-          shadow.border_color.reset();
-          shadow.underlined = false;
-          out.push_back(std::move(shadow));
-        }
+  // Reused from call to call: a frame full of styled text allocates no pass lists.
+  thread_local std::vector<EffectPass> passes;
+  try {
+    const std::string effect = normalize_effect(o.font_effect);
+    if (effect != "none") {
+      const double color[4] = {o.color.r, o.color.g, o.color.b, o.color.a};
+      effect_draw_passes_into(passes, effect, color, o.font_size, o.effect_time);
+      const double position[3] = {o.position.x, o.position.y, o.position.z};
+      for (const auto& pass : passes) {
+        TextboxInstance shadow = main;
+        shadow.position = apply_position_offset(position, pass.dx, pass.dy, main.y_down);
+        shadow.color = DrawColor::rgb(pass.rgb[0], pass.rgb[1], pass.rgb[2]);
+        shadow.transparency = o.transparency * pass.alpha;
+        shadow.background_color.reset();
+        shadow.border = false;
+        shadow.border_color.reset();
+        shadow.underlined = false;
+        out.push_back(std::move(shadow));
       }
-    } catch (const std::exception&) {
-      // A failing effect only loses its passes; the text itself is still drawn.
     }
+  } catch (const std::exception&) {
+    // A failing effect only loses its passes; the text itself is still drawn.
   }
   out.push_back(std::move(main));
 }

@@ -100,6 +100,7 @@ void Engine::build() {
   mainCommandbuffer = make_command_buffer({.device = device, .commandPool = commandPool});
   make_slots();
   make_slot_resources();
+  make_quad_indices();
   make_framebuffers({.device = device, .renderpass = pipelines.renderPass, .swapchainExtent = swapchainExtent},
                     swapchainFrames);
   make_assets();
@@ -210,6 +211,15 @@ void Engine::destroy_slot_resources() {
   destroy_descriptor_pool(device, descriptorPool);
 }
 
+void Engine::make_quad_indices() {
+  constexpr std::size_t quads = std::max(RectangleBatch::MAX_QUADS, TextBatch::MAX_GLYPHS);
+  constexpr std::size_t count = quads * INDICES_PER_QUAD;
+  quad_indices_ = mapped_buffer(device, physicalDevice, count * sizeof(uint32_t), VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
+                                quad_indices_mapped_);
+  auto* out = static_cast<uint32_t*>(quad_indices_mapped_);
+  for (std::size_t i = 0; i < count; ++i) out[i] = quad_index(i);
+}
+
 void Engine::make_assets() {
   materialDescriptorPool = make_descriptor_pool(device, MATERIAL_POOL_SIZE, material_set_layout_data());
 }
@@ -259,6 +269,7 @@ void Engine::release_all() {
     destroy_pipelines(device, pipelines);
     cleanup_swapchain();
     destroy_slot_resources();
+    release_mapped(device, quad_indices_, quad_indices_mapped_);
     destroy_descriptor_set_layout(device, frameDescriptorSetLayout);
     mesh_registry_.menagerie.destroy();
     materials_.clear();
@@ -444,7 +455,7 @@ void Engine::upload(const PreparedFrame& f, SlotResources& slot) {
 }
 
 void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
-                        VkPipeline& bound) {
+                        VkPipeline& bound, Topology topology) {
   if (slot.counts[stream] == 0 || !pipeline || !slot.vertices[stream].buffer.buffer) return;
   if (bound != pipeline) {
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
@@ -454,7 +465,12 @@ void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream s
   }
   const VkDeviceSize offset = 0;
   vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertices[stream].buffer.buffer, &offset);
-  vkCmdDraw(cmd, slot.counts[stream], 1, 0, 0);
+  if (topology == Topology::Quads) {
+    vkCmdBindIndexBuffer(cmd, quad_indices_.buffer, 0, VK_INDEX_TYPE_UINT32);
+    vkCmdDrawIndexed(cmd, quad_index_count(slot.counts[stream]), 1, 0, 0, 0);
+  } else {
+    vkCmdDraw(cmd, slot.counts[stream], 1, 0, 0);
+  }
 }
 
 void Engine::draw_groups(VkCommandBuffer cmd, const SlotResources& slot, std::span<const DrawGroup> groups) {
@@ -464,10 +480,11 @@ void Engine::draw_groups(VkCommandBuffer cmd, const SlotResources& slot, std::sp
                           &slot.descriptorSet, 0, nullptr);
   const VkDeviceSize offset = 0;
   vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertices[TEXT].buffer.buffer, &offset);
+  vkCmdBindIndexBuffer(cmd, quad_indices_.buffer, 0, VK_INDEX_TYPE_UINT32);
   for (const auto& group : groups) {
     if (!group.texture || !group.texture->texture || group.vertex_count == 0) continue;
     group.texture->texture->bind(cmd, pipelines.textPipelineLayout);
-    vkCmdDraw(cmd, group.vertex_count, 1, group.first_vertex, 0);
+    vkCmdDrawIndexed(cmd, quad_index_count(group.vertex_count), 1, quad_index_count(group.first_vertex), 0, 0);
   }
 }
 
@@ -522,7 +539,7 @@ void Engine::record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFra
   draw_meshes(cmd, f, slot);
   draw_groups(cmd, slot, f.background_groups);
   bound = VK_NULL_HANDLE;
-  draw_solid(cmd, slot, RECTANGLES, solid, bound);
+  draw_solid(cmd, slot, RECTANGLES, solid, bound, Topology::Quads);
   draw_solid(cmd, slot, TRIANGLES, solid, bound);
   draw_solid(cmd, slot, POLYGONS, solid, bound);
   draw_solid(cmd, slot, SCENE_FACES, solid3d, bound);
@@ -530,7 +547,7 @@ void Engine::record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFra
   bound = VK_NULL_HANDLE;
   draw_solid(cmd, slot, LINES, pipelines.linePipeline, bound);
   draw_solid(cmd, slot, SCENE_EDGES, line3d, bound);
-  draw_solid(cmd, slot, OVERLAY_RECTANGLES, solid, bound);
+  draw_solid(cmd, slot, OVERLAY_RECTANGLES, solid, bound, Topology::Quads);
   draw_solid(cmd, slot, OVERLAY_TRIANGLES, solid, bound);
   draw_groups(cmd, slot, f.overlay_groups);
   bound = VK_NULL_HANDLE;

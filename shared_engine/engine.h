@@ -204,9 +204,12 @@ class Engine : public TextureProvider {
   void upload(const PreparedFrame& frame, SlotResources& slot);
   void upload_stream(SlotResources& slot, Stream stream, const void* data, std::size_t bytes, std::size_t vertices);
   void record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFrame& frame, const SlotResources& slot);
-  // `bound` is the pipeline bound last in this pass, so batches that share one bind it once.
+  // `bound` is the pipeline bound last in this pass, so batches that share one bind it once. A
+  // stream of quads is drawn through the quad indices.
+  enum class Topology { List, Quads };
   void draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
-                  VkPipeline& bound);
+                  VkPipeline& bound, Topology topology = Topology::List);
+  void make_quad_indices();
   void draw_groups(VkCommandBuffer cmd, const SlotResources& slot, std::span<const DrawGroup> groups);
   void draw_meshes(VkCommandBuffer cmd, const PreparedFrame& frame, const SlotResources& slot);
   // After a failed submission: the slot's fence and semaphore are made anew, so the slot can be
@@ -220,6 +223,9 @@ class Engine : public TextureProvider {
   bool swapchain_stale_ = false;
   std::vector<FrameSlot> slots_;
   std::vector<SlotResources> slot_resources_;
+  // The one index buffer of every quad stream (rectangles and text), written once at start-up.
+  Buffer quad_indices_{};
+  void* quad_indices_mapped_ = nullptr;
   FramePreparer preparer_;
   DrawLists stored_lists_;
   double stored_ambient_ = DEFAULT_AMBIENT;

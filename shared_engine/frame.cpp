@@ -2,6 +2,7 @@
 #include "shared_engine/frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -18,8 +19,6 @@ void append_quad(std::vector<TextVertex>& out, const ImageRect& r) {
   };
   out.push_back(v(r.x0, r.y1, r.u0, r.v1));
   out.push_back(v(r.x1, r.y1, r.u1, r.v1));
-  out.push_back(v(r.x1, r.y0, r.u1, r.v0));
-  out.push_back(v(r.x0, r.y1, r.u0, r.v1));
   out.push_back(v(r.x1, r.y0, r.u1, r.v0));
   out.push_back(v(r.x0, r.y0, r.u0, r.v0));
 }
@@ -141,6 +140,12 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   const DrawLists& lists = in.lists;
   frame_ = PreparedFrame{};
   frame_.camera = camera_matrices(in.camera, in.width, in.height);
+  // Both cameras scale x and y alone, so the diagonal says how large a world unit is on screen.
+  const double pixels_per_unit =
+      std::max(std::abs(static_cast<double>(frame_.camera.projection[0][0])) * in.width / 2.0,
+               std::abs(static_cast<double>(frame_.camera.projection[1][1])) * in.height / 2.0);
+  rectangle_batch.set_pixels_per_unit(pixels_per_unit);
+  overlay_rectangle_batch.set_pixels_per_unit(pixels_per_unit);
 
   prepare_mesh_instances(lists.object_draws);
 

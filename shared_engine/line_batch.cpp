@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace morlo::engine {
@@ -43,8 +44,9 @@ void LineBatch::add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& c
   if (outline_runs_.empty() || outline_runs_.back().before != queue_.size()) {
     outline_runs_.push_back({.before = queue_.size(), .end = outline_vertices_.size()});
   }
-  outline_vertices_.push_back(detail::solid_vertex(p0, color));
-  outline_vertices_.push_back(detail::solid_vertex(p1, color));
+  const PackedColor c = pack_color(color);
+  outline_vertices_.push_back(detail::solid_vertex(p0, c));
+  outline_vertices_.push_back(detail::solid_vertex(p1, c));
   outline_runs_.back().end = outline_vertices_.size();
 }
 
@@ -59,10 +61,11 @@ void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& 
   }
   // Each point becomes a vertex once and is copied into the two segments that share it.
   outline_vertices_.reserve(outline_vertices_.size() + 2 * kept);
-  const SolidVertex first = detail::solid_vertex(ring[0], color);
+  const PackedColor c = pack_color(color);
+  const SolidVertex first = detail::solid_vertex(ring[0], c);
   SolidVertex previous = first;
   for (size_t i = 1; i <= kept; ++i) {
-    const SolidVertex next = i < n ? detail::solid_vertex(ring[i], color) : first;
+    const SolidVertex next = i < n ? detail::solid_vertex(ring[i], c) : first;
     outline_vertices_.push_back(previous);
     outline_vertices_.push_back(next);
     previous = next;
@@ -91,24 +94,32 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
     throw BatchError("Too many outline segments (" + std::to_string(outline_count_) + "); max is " +
                      std::to_string(MAX_OUTLINE_SEGMENTS));
   }
-  detail::VertexSink sink(vertices_, MAX_BUILT_VERTICES);
+  // The counts are checked above, so the frame fits its bound: the array is sized once (it keeps
+  // its largest size from frame to frame) and filled in place, outline runs with one copy each.
+  const size_t total = 2 * lines.size() + outline_vertices_.size();
+  if (vertices_.size() < total) vertices_.resize(std::min(MAX_BUILT_VERTICES, std::max(total, 2 * vertices_.size())));
+  SolidVertex* out = vertices_.data();
   size_t run = 0;
   size_t from = 0;
   const auto outlines_before = [&](size_t position) {
     for (; run < outline_runs_.size() && outline_runs_[run].before == position; ++run) {
-      for (; from < outline_runs_[run].end; ++from) sink.put(outline_vertices_[from]);
+      const size_t n = outline_runs_[run].end - from;
+      std::memcpy(out, outline_vertices_.data() + from, n * sizeof(SolidVertex));
+      out += n;
+      from = outline_runs_[run].end;
     }
   };
   for (size_t i = 0; i < lines.size(); ++i) {
     outlines_before(i);
     const auto ends = lines[i].endpoints();
-    const VertexColor c = lines[i].rgba();
-    sink.vertex(ends[0], c);
-    sink.vertex(ends[1], c);
+    const PackedColor c = pack_color(lines[i].rgba());
+    out[0] = detail::solid_vertex(ends[0], c);
+    out[1] = detail::solid_vertex(ends[1], c);
+    out += 2;
   }
   outlines_before(lines.size());
-  vertex_count_ = sink.size();
-  return sink.vertices();
+  vertex_count_ = total;
+  return {vertices_.data(), total};
 }
 
 void LineBatch::upload(std::span<SolidVertex> mapped) {

@@ -41,21 +41,15 @@ void make_arc_table(int segments, ArcTable& table) {
   }
 }
 
-// The batch's own segment counts (8 for fills and borders, 3 for thick strokes) are tabled once;
-// any other count is tabled into `spare`.
+// The counts the batch itself uses (2 to 8: solid fills by their size on screen, 8 for fades and
+// borders, 3 for thick strokes) are tabled once; any other count is tabled into `spare`.
 const ArcTable& arc_table(int segments, ArcTable& spare) {
-  static const ArcTable fill = [] {
-    ArcTable t;
-    make_arc_table(8, t);
+  static const std::array<ArcTable, 9> tables = [] {
+    std::array<ArcTable, 9> t;
+    for (int k = 2; k <= 8; ++k) make_arc_table(k, t[static_cast<size_t>(k)]);
     return t;
   }();
-  static const ArcTable stroke = [] {
-    ArcTable t;
-    make_arc_table(3, t);
-    return t;
-  }();
-  if (segments == 8) return fill;
-  if (segments == 3) return stroke;
+  if (segments >= 2 && segments <= 8) return tables[static_cast<size_t>(segments)];
   if (spare.segments != segments) make_arc_table(segments, spare);
   return spare;
 }
@@ -102,8 +96,8 @@ std::span<SolidVertex> first_slots(std::vector<SolidVertex>& storage, size_t n) 
 // into the triangles that share them.
 class ShellBuilder {
  public:
-  ShellBuilder(detail::VertexSink& sink, size_t& primitives, detail::RectScratch& scratch)
-      : sink_(sink), primitives_(primitives), scratch_(scratch) {}
+  ShellBuilder(detail::QuadSink& sink, size_t& primitives, detail::RectScratch& scratch, double pixels_per_unit)
+      : sink_(sink), primitives_(primitives), scratch_(scratch), pixels_per_unit_(pixels_per_unit) {}
 
   void fill_shell(const RectangleInstance& rect, const RectFrame& frame, ShellScale scale, const Color& color,
                   const std::optional<ColorSpec>& spec) {
@@ -111,7 +105,7 @@ class ShellBuilder {
     const bool rounded = rect.corner_radius > 1e-6;
     const double alpha = rect.transparency;
     if (!is_fade(spec)) {
-      const VertexColor c = vertex_color(color, alpha);
+      const PackedColor c = pack_color(vertex_color(color, alpha));
       if (!rounded) {
         const double hw = frame.hw * s.x, hh = frame.hh * s.y;
         sink_.quad(frame.to_world(-hw, -hh), frame.to_world(hw, -hh), frame.to_world(hw, hh), frame.to_world(-hw, hh), c);
@@ -119,13 +113,15 @@ class ShellBuilder {
         return;
       }
       // The outline goes straight into vertices; the fan's centre is the mean of its points, summed
-      // on the way in outline order.
-      constexpr int SEGMENTS = 8;
-      const std::span<SolidVertex> slots = first_slots(scratch_.ring_vertices, 4 * (SEGMENTS + 1));
+      // on the way in outline order. The corners have as many segments as their size on screen
+      // needs (the radius is taken as the outline clamps it).
+      const double radius = std::max(0.0, rect.corner_radius) * std::min(s.x, s.y);
+      const double drawn = std::max(0.0, std::min({radius, frame.hw * s.x - 0.0001, frame.hh * s.y - 0.0001}));
+      const int segments = detail::corner_segments(drawn * pixels_per_unit_);
+      const std::span<SolidVertex> slots = first_slots(scratch_.ring_vertices, 4 * (static_cast<size_t>(segments) + 1));
       size_t n = 0;
       Vec3 sum;
-      const double radius = std::max(0.0, rect.corner_radius) * std::min(s.x, s.y);
-      for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, SEGMENTS, [&](double lx, double ly) {
+      for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, segments, [&](double lx, double ly) {
         const Vec3 p = frame.to_world(lx, ly);
         sum = sum + p;
         slots[n++] = detail::solid_vertex(p, c);
@@ -148,7 +144,7 @@ class ShellBuilder {
     size_t n = 0;
     for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
                            [&](double lx, double ly) { ring[n++] = frame.to_world(lx, ly); });
-    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
+    const PackedColor c = pack_color(vertex_color(rect.border_color.value_or(rect.color), rect.transparency));
     for (size_t i = 0; i < n; ++i) {
       const Vec3& p0 = ring[i];
       const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];
@@ -241,9 +237,10 @@ class ShellBuilder {
     fan(detail::solid_vertex(frame.center, center_color), dense);
   }
 
-  detail::VertexSink& sink_;
+  detail::QuadSink& sink_;
   size_t& primitives_;
   detail::RectScratch& scratch_;
+  double pixels_per_unit_;
 };
 
 // Whether the rectangle's border goes to the line batch: thin, and asked for (an unfilled
@@ -330,9 +327,9 @@ void RectangleBatch::add(const RectangleInstance& rect) { queue_.push(rect); }
 
 std::span<const SolidVertex> RectangleBatch::build_vertex_array() {
   vertex_count_ = 0;
-  detail::VertexSink sink(vertices_, MAX_VERTICES);
+  detail::QuadSink sink(vertices_, MAX_QUADS);
   size_t primitives = 0;
-  ShellBuilder builder(sink, primitives, scratch_);
+  ShellBuilder builder(sink, primitives, scratch_, pixels_per_unit_);
   for (const RectangleInstance& rect : queue_.view()) {
     const RectFrame frame = rect.frame();
     if (!rect.fill) {
@@ -377,6 +374,17 @@ std::vector<LineInstance> RectangleBatch::collect_border_lines() {
 }
 
 namespace detail {
+
+int corner_segments(double radius_px) {
+  // A quarter arc of k chords strays r (1 - cos(pi / 4k)) from the true arc; k grows until that is
+  // within a quarter pixel, which no pixel centre can tell from the curve (the count ImGui's own rule
+  // gives), and never beyond the 8 an outline has by default.
+  constexpr double MAX_ERROR_PX = 0.25;
+  constexpr int MIN_SEGMENTS = 2, MAX_SEGMENTS = 8;
+  if (!(radius_px > MAX_ERROR_PX)) return MIN_SEGMENTS;
+  const double k = std::ceil(PI / (4.0 * std::acos(1.0 - MAX_ERROR_PX / radius_px)));
+  return static_cast<int>(std::clamp(k, static_cast<double>(MIN_SEGMENTS), static_cast<double>(MAX_SEGMENTS)));
+}
 
 void rounded_rect_outline_local(double hw, double hh, double radius, int segments,
                                 std::vector<std::array<double, 2>>& out) {

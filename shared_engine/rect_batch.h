@@ -96,16 +96,20 @@ struct RectangleInstance {
 class RectangleBatch {
  public:
   static constexpr size_t MAX_RECTS = 4096;
+  // A frame's limit, counted as the vertices of separate triangles (six a quad), which is how the
+  // limit has always been stated. The batch writes quads, four vertices each, into its buffer.
   static constexpr size_t MAX_VERTICES = MAX_RECTS * 6 * 48;
-  static constexpr size_t CAPACITY_BYTES = MAX_VERTICES * sizeof(SolidVertex);
+  static constexpr size_t MAX_QUADS = MAX_VERTICES / 6;
+  static constexpr size_t CAPACITY_BYTES = MAX_QUADS * VERTICES_PER_QUAD * sizeof(SolidVertex);
   static constexpr size_t MAX_PRIMITIVES = MAX_RECTS * 600;
   static constexpr int GRADIENT_GRID = 24;
 
   void clear();
   void add(const RectangleInstance& rect);
 
-  // Builds the filled geometry of everything queued, in queue order; sets vertex_count. The view
-  // stays valid until the next build. Throws BatchError, leaving vertex_count at 0.
+  // Builds the filled geometry of everything queued, in queue order, as quads (see
+  // QUAD_INDEX_PATTERN); sets vertex_count. The view stays valid until the next build. Throws
+  // BatchError, leaving vertex_count at 0.
   std::span<const SolidVertex> build_vertex_array();
 
   // Builds and copies the vertices to the start of `mapped`, the batch's mapped vertex buffer. An
@@ -118,7 +122,12 @@ class RectangleBatch {
   void collect_border_lines(LineBatch& out);
   std::vector<LineInstance> collect_border_lines();
 
+  // How many pixels one world unit covers under the frame's camera (1 for the pixel camera at its
+  // natural size): solid rounded fills choose their corner segments from their radius on screen.
+  void set_pixels_per_unit(double pixels) { pixels_per_unit_ = pixels > 0 ? pixels : 1.0; }
+
   size_t vertex_count() const { return vertex_count_; }
+  size_t index_count() const { return quad_index_count(vertex_count_); }
   std::span<const RectangleInstance> rects() const { return queue_.view(); }
 
  private:
@@ -126,9 +135,14 @@ class RectangleBatch {
   std::vector<SolidVertex> vertices_{};
   detail::RectScratch scratch_;
   size_t vertex_count_ = 0;
+  double pixels_per_unit_ = 1.0;
 };
 
 namespace detail {
+
+// Segments a quarter arc of a solid rounded fill gets for a radius of `radius_px` pixels on screen:
+// enough that no chord strays a quarter pixel from the arc, 2 to 8.
+int corner_segments(double radius_px);
 
 // The closed outline of a rounded rectangle in its own frame (see outline_points).
 void rounded_rect_outline_local(double hw, double hh, double radius, int segments, std::vector<std::array<double, 2>>& out);

@@ -130,8 +130,15 @@ void append_underline(const TextboxInstance& box, const InkBounds& ink, std::vec
 
 }  // namespace
 
-void layout_text(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
-                 std::string_view anchor, TextLayout& out) {
+namespace {
+
+// The layout before the anchor moves it: quads relative to the pen's start, the bounds already
+// relative to the anchor, and the anchor's origin, which every quad still has to be moved by.
+struct Origin {
+  double x = 0, y = 0;
+};
+Origin layout_unshifted(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
+                        std::string_view anchor, TextLayout& out) {
   out.quads.clear();
   const double scale = font_size / std::max(static_cast<double>(atlas.ascent), 1.0);
   const double lh = atlas.line_height * scale;
@@ -152,7 +159,8 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
       pen = 0;
       continue;
     }
-    const GlyphInfo* g = atlas.glyph_or_fallback(c);
+    // Printable ASCII sits at its own place in every atlas.
+    const GlyphInfo* g = c >= 32 && c <= 126 ? &atlas.glyphs[c - 32] : atlas.glyph_or_fallback(c);
     if (!g) continue;
     if (c == U' ') {
       pen += g->advance * scale;
@@ -181,7 +189,7 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
 
   if (out.quads.empty()) {
     out.bounds = {0, 0, widest, lh * (line + 1)};
-    return;
+    return {};
   }
   double ox, oy;
   if (is_top_left(anchor)) {
@@ -191,13 +199,21 @@ void layout_text(const FontAtlasData& atlas, std::string_view text, double font_
     ox = 0.5 * (b.min_x + b.max_x);
     oy = 0.5 * (b.min_y + b.max_y);
   }
-  for (GlyphQuad& q : out.quads) {
-    q.x0 -= ox;
-    q.x1 -= ox;
-    q.top -= oy;
-    q.bottom -= oy;
-  }
   out.bounds = {b.min_x - ox, b.min_y - oy, b.max_x - ox, b.max_y - oy};
+  return {ox, oy};
+}
+
+}  // namespace
+
+void layout_text(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
+                 std::string_view anchor, TextLayout& out) {
+  const Origin o = layout_unshifted(atlas, text, font_size, y_down, anchor, out);
+  for (GlyphQuad& q : out.quads) {
+    q.x0 -= o.x;
+    q.x1 -= o.x;
+    q.top -= o.y;
+    q.bottom -= o.y;
+  }
 }
 
 BorderBox box_around_ink(const InkBounds& ink, BoxPads& pads, double box_width, double box_height, bool y_down) {
@@ -311,7 +327,7 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
   for (const TextboxInstance* rec : records) {
     const TextboxInstance& box = *rec;
     const std::array<float, 4> rgba = vertex_rgba(box.color, box.transparency);
-    layout_text(*atlas, box.text, box.font_size, box.y_down, box.anchor, layout_);
+    const Origin origin = layout_unshifted(*atlas, box.text, box.font_size, box.y_down, box.anchor, layout_);
     const InkBounds& ink = layout_.bounds;
 
     BoxPads pads = pads_of(box);
@@ -356,13 +372,20 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
       return TextVertex{static_cast<float>(wx + box.position[0]), static_cast<float>(wy + box.position[1]),
                         static_cast<float>(box.position[2]), u, v, rgba[0], rgba[1], rgba[2], rgba[3]};
     };
+    // The box's quads are written in place, all four corners of a glyph at once.
+    const std::size_t at = out.vertices.size();
+    out.vertices.resize(at + VERTICES_PER_GLYPH * layout_.quads.size());
+    TextVertex* v = out.vertices.data() + at;
+    // The anchor's move is made here, on the way out, instead of in a pass of its own.
     for (const GlyphQuad& q : layout_.quads) {
       const GlyphInfo& g = *q.glyph;
-      const TextVertex c1 = place(q.x0, q.bottom, g.u0, g.v1);
-      const TextVertex c2 = place(q.x1, q.bottom, g.u1, g.v1);
-      const TextVertex c3 = place(q.x1, q.top, g.u1, g.v0);
-      const TextVertex c4 = place(q.x0, q.top, g.u0, g.v0);
-      out.vertices.insert(out.vertices.end(), {c1, c2, c3, c1, c3, c4});
+      const double x0 = q.x0 - origin.x, x1 = q.x1 - origin.x;
+      const double top = q.top - origin.y, bottom = q.bottom - origin.y;
+      v[0] = place(x0, bottom, g.u0, g.v1);
+      v[1] = place(x1, bottom, g.u1, g.v1);
+      v[2] = place(x1, top, g.u1, g.v0);
+      v[3] = place(x0, top, g.u0, g.v0);
+      v += VERTICES_PER_GLYPH;
     }
   }
   vertex_count = out.vertices.size() - first_vertex;

@@ -150,10 +150,11 @@ struct TextGroup {
 
 class TextBatch {
  public:
-  static constexpr std::size_t FLOATS_PER_VERTEX = TEXT_FLOATS_PER_VERTEX;
   static constexpr std::size_t MAX_GLYPHS = 16384;
-  static constexpr std::size_t MAX_VERTICES = 6 * MAX_GLYPHS;
-  static constexpr std::size_t CAPACITY_BYTES = MAX_VERTICES * FLOATS_PER_VERTEX * sizeof(float);
+  // Each glyph or image rectangle is one quad of four vertices (see QUAD_INDEX_PATTERN).
+  static constexpr std::size_t VERTICES_PER_GLYPH = VERTICES_PER_QUAD;
+  static constexpr std::size_t MAX_VERTICES = VERTICES_PER_GLYPH * MAX_GLYPHS;
+  static constexpr std::size_t CAPACITY_BYTES = MAX_VERTICES * sizeof(TextVertex);
 
   // Records the batch keeps itself (the frame code's light labels), grouped after the queued ones.
   std::vector<TextboxInstance> boxes;

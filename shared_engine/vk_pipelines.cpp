@@ -214,7 +214,9 @@ std::vector<VkVertexInputAttributeDescription> attribute_descriptions(const Vert
   std::vector<VkVertexInputAttributeDescription> out;
   for (uint32_t i = 0; i < layout.attribute_count; ++i) {
     const auto& a = layout.attributes[i];
-    out.push_back({a.location, layout.binding, float_format(a.components), a.offset});
+    const VkFormat format =
+        a.format == AttributeFormat::PackedColor ? VK_FORMAT_R8G8B8A8_UNORM : float_format(a.components);
+    out.push_back({a.location, layout.binding, format, a.offset});
   }
   return out;
 }

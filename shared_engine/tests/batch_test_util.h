@@ -11,6 +11,11 @@
 
 namespace morlo::engine::testing {
 
+// A vertex's colour as the shaders read it. Solid colours travel as 8-bit channels rounded to
+// nearest, so a channel lies within half a step of the colour asked for.
+inline VertexColor color_of(const SolidVertex& v) { return unpack_color(v.rgba); }
+inline constexpr double CHANNEL_STEP = 0.5 / 255.0 + 1e-6;
+
 struct Tri {
   std::array<SolidVertex, 3> v;
 };
@@ -18,6 +23,13 @@ struct Tri {
 inline std::vector<Tri> triangles_of(std::span<const SolidVertex> vertices) {
   std::vector<Tri> out;
   for (size_t i = 0; i + 2 < vertices.size(); i += 3) out.push_back({{vertices[i], vertices[i + 1], vertices[i + 2]}});
+  return out;
+}
+
+// A batch's quads as the separate triangles the GPU draws from them (see QUAD_INDEX_PATTERN).
+inline std::vector<SolidVertex> quads_as_triangles(std::span<const SolidVertex> quads) {
+  std::vector<SolidVertex> out;
+  for (size_t i = 0; i < quad_index_count(quads.size()); ++i) out.push_back(quads[quad_index(i)]);
   return out;
 }
 
@@ -68,11 +80,12 @@ inline Bounds bounds_of(std::span<const SolidVertex> vertices) {
 // A stand-in for a batch's mapped vertex buffer, filled with a marker so tests can tell whether an
 // upload wrote anything.
 struct FakeMapped {
-  explicit FakeMapped(size_t vertices) : data(vertices, SolidVertex{-7, -7, -7, -7, -7, -7, -7}) {}
+  static constexpr PackedColor MARK{7, 7, 7, 7};
+  explicit FakeMapped(size_t vertices) : data(vertices, SolidVertex{-7, -7, -7, MARK}) {}
   std::span<SolidVertex> span() { return data; }
   bool untouched() const {
     for (const auto& v : data) {
-      if (v.x != -7.0f || v.a != -7.0f) return false;
+      if (v.x != -7.0f || v.rgba != MARK) return false;
     }
     return true;
   }

@@ -63,17 +63,17 @@ TEST_F(FramePrepareTest, ImageRectanglesOfOneKeyShareOneGroupAtTheFirstPlace) {
   const auto& f = prepare();
   ASSERT_EQ(f.base_groups.size(), 2u);
   EXPECT_EQ(f.base_groups[0].texture, &textures.images["1"]);
-  EXPECT_EQ(f.base_groups[0].vertex_count, 12u);
+  EXPECT_EQ(f.base_groups[0].vertex_count, 8u);
   EXPECT_EQ(f.base_groups[1].texture, &textures.images["2"]);
-  EXPECT_EQ(f.base_groups[1].first_vertex, 12u);
+  EXPECT_EQ(f.base_groups[1].first_vertex, 8u);
   // Key "1" is made from its last rectangle's buffer.
   ASSERT_EQ(textures.asked.size(), 2u);
   EXPECT_EQ(textures.asked[0].second, lists.image_rect_draws[2].rgba);
-  // A first, then C, each as two triangles with white vertices and the full texture.
+  // A first, then C, each as one quad with white vertices and the full texture.
   EXPECT_FLOAT_EQ(f.text[0].x, 0);
-  EXPECT_FLOAT_EQ(f.text[6].x, 40);
-  EXPECT_FLOAT_EQ(f.text[5].u, 0);
-  EXPECT_FLOAT_EQ(f.text[5].v, 0);
+  EXPECT_FLOAT_EQ(f.text[4].x, 40);
+  EXPECT_FLOAT_EQ(f.text[3].u, 0);
+  EXPECT_FLOAT_EQ(f.text[3].v, 0);
   EXPECT_FLOAT_EQ(f.text[1].u, 1);
   EXPECT_FLOAT_EQ(f.text[1].v, 1);
   EXPECT_FLOAT_EQ(f.text[0].a, 1);
@@ -105,7 +105,7 @@ TEST_F(FramePrepareTest, EachPassHasItsGroupsInThePainterOrder) {
   ASSERT_EQ(f.overlay_groups.size(), 2u);
   EXPECT_EQ(f.overlay_groups[0].kind, TexKind::Font) << "overlay glyphs under overlay images";
   EXPECT_EQ(f.overlay_groups[1].kind, TexKind::Rgba);
-  EXPECT_EQ(f.base_groups[1].vertex_count, 12u) << "two glyph quads";
+  EXPECT_EQ(f.base_groups[1].vertex_count, 8u) << "two glyph quads";
   // The groups tile the shared buffer without overlapping.
   std::vector<std::pair<uint32_t, uint32_t>> runs;
   for (auto groups : {f.background_groups, f.base_groups, f.overlay_groups}) {
@@ -158,8 +158,8 @@ TEST_F(FramePrepareTest, BordersGoToTheLinesAfterTheFramesOwnLines) {
   lists.overlay_rectangle_draws = {boxed};
   const auto& f = prepare();
   ASSERT_EQ(f.lines.size(), 2u + 4u * 2u);
-  EXPECT_FLOAT_EQ(f.lines[0].b, 1) << "the queued line first";
-  EXPECT_FLOAT_EQ(f.lines[2].g, 1) << "then the rectangle's yellow border";
+  EXPECT_FLOAT_EQ(unpack_color(f.lines[0].rgba).b, 1) << "the queued line first";
+  EXPECT_FLOAT_EQ(unpack_color(f.lines[2].rgba).g, 1) << "then the rectangle's yellow border";
   EXPECT_EQ(f.overlay_lines.size(), 4u * 2u) << "overlay borders stay in the overlay";
 }
 

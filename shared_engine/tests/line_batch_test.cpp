@@ -87,12 +87,12 @@ TEST(LineBatchTest, EachSegmentIsTwoVerticesInQueueOrder) {
   EXPECT_EQ(batch.vertex_count(), 4u);
   EXPECT_EQ(v[0].x, 0.0f);
   EXPECT_EQ(v[1].x, 10.0f);
-  EXPECT_EQ(v[0].r, 1.0f);
+  EXPECT_EQ(testing::color_of(v[0]).r, 1.0f);
   EXPECT_EQ(v[2].x, 5.0f);
   EXPECT_EQ(v[3].y, 7.0f);
   EXPECT_EQ(v[3].z, 2.0f);
-  EXPECT_FLOAT_EQ(v[2].a, 0.25f);
-  EXPECT_FLOAT_EQ(v[3].a, 0.25f);
+  EXPECT_NEAR(testing::color_of(v[2]).a, 0.25, testing::CHANNEL_STEP);
+  EXPECT_NEAR(testing::color_of(v[3]).a, 0.25, testing::CHANNEL_STEP);
   // The width travels with the record only.
   EXPECT_EQ(batch.lines()[1].width, 5.0);
 }
@@ -220,7 +220,7 @@ TEST(LineBatchTest, OutlineRingQueuesWhatItsSegmentsWould) {
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].x, want[i].x) << i;
       EXPECT_EQ(got[i].y, want[i].y) << i;
-      EXPECT_EQ(got[i].a, want[i].a) << i;
+      EXPECT_EQ(got[i].rgba, want[i].rgba) << i;
     }
   }
 }

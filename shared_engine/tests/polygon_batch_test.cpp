@@ -214,11 +214,11 @@ TEST(PolygonBatchTest, FillThenLayersInTheirColours) {
   batch.add(square);
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 12u);
-  EXPECT_FLOAT_EQ(v[0].b, 0.9f);
-  EXPECT_FLOAT_EQ(v[0].a, 0.5f);
+  EXPECT_NEAR(testing::color_of(v[0]).b, 0.9, testing::CHANNEL_STEP);
+  EXPECT_NEAR(testing::color_of(v[0]).a, 0.5, testing::CHANNEL_STEP);
   const auto layer = v.subspan(6);
-  EXPECT_FLOAT_EQ(layer[0].r, 1.0f);
-  EXPECT_FLOAT_EQ(layer[0].a, 0.25f);
+  EXPECT_FLOAT_EQ(testing::color_of(layer[0]).r, 1.0f);
+  EXPECT_NEAR(testing::color_of(layer[0]).a, 0.25, testing::CHANNEL_STEP);
   const auto b = testing::bounds_of(layer);
   EXPECT_EQ(b.min_x, 2.5);
   EXPECT_EQ(b.min_y, 2.5);

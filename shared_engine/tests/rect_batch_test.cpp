@@ -27,7 +27,7 @@ RectangleInstance centred(double w, double h, double rotation = 0.0) {
 
 std::string error_of(RectangleBatch& batch) {
   try {
-    batch.build_vertex_array();
+    testing::quads_as_triangles(batch.build_vertex_array());
   } catch (const BatchError& e) {
     return e.what();
   }
@@ -120,7 +120,7 @@ TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
   rect.color = {1, 0.5, 0.25, 0.5};
   rect.transparency = 0.5;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 6u);
   // (p0, p1, p2) and (p0, p2, p3) with p0 the top-left corner.
   EXPECT_EQ(v[0].x, -10.0f);
@@ -131,8 +131,8 @@ TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
   EXPECT_EQ(v[5].x, -10.0f);
   EXPECT_EQ(v[5].y, 5.0f);
   for (const auto& vert : v) {
-    EXPECT_FLOAT_EQ(vert.a, 0.25f);
-    EXPECT_FLOAT_EQ(vert.g, 0.5f);
+    EXPECT_NEAR(testing::color_of(vert).a, 0.25, testing::CHANNEL_STEP);
+    EXPECT_NEAR(testing::color_of(vert).g, 0.5, testing::CHANNEL_STEP);
   }
   EXPECT_NEAR(total_area(v), 200.0, 1e-9);
 }
@@ -140,7 +140,7 @@ TEST(RectangleBatchTest, SharpSolidShellIsOneQuadOfTwoTriangles) {
 TEST(RectangleBatchTest, RotatedRectangleCoversItsTurnedArea) {
   RectangleBatch batch;
   batch.add(centred(40, 10, PI / 2));
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   const auto b = bounds_of(v);
   EXPECT_NEAR(b.max_x, 5, 1e-5);
   EXPECT_NEAR(b.max_y, 20, 1e-5);
@@ -153,16 +153,48 @@ TEST(RectangleBatchTest, RoundedSolidShellIsAFanOverTheOutline) {
   RectangleInstance rect = centred(40, 20);
   rect.corner_radius = 5;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
-  ASSERT_EQ(v.size(), 108u);
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
+  // A radius of 5 pixels takes 3 segments a corner: a ring of 16 points, one triangle each.
+  ASSERT_EQ(detail::corner_segments(5), 3);
+  ASSERT_EQ(v.size(), 3u * 16u);
   // The fan's centre is the mean of the outline, here the rectangle's centre.
   EXPECT_NEAR(v[0].x, 0.0, 1e-5);
   EXPECT_NEAR(v[0].y, 0.0, 1e-5);
-  // Rounded corners cut (4 - pi) r^2 off the area; 32 chords of pi/16 lose r^2/2 (a - sin a) each.
-  const double exact = 40 * 20 - (4 - PI) * 25 - 32 * 12.5 * (PI / 16 - std::sin(PI / 16));
+  // Rounded corners cut (4 - pi) r^2 off the area; 12 chords of pi/6 lose r^2/2 (a - sin a) each.
+  const double exact = 40 * 20 - (4 - PI) * 25 - 12 * 12.5 * (PI / 6 - std::sin(PI / 6));
   EXPECT_NEAR(total_area(v), exact, 1e-3);
   EXPECT_EQ(coverage_at(v, -19.9, -9.9), 0);  // the sharp corner is gone
   EXPECT_EQ(coverage_at(v, -19.9, 0), 1);
+}
+
+// A solid rounded fill has as few corner segments as keep every chord within a quarter pixel of the
+// arc, from 2 to the outline's 8; the radius is measured in pixels on screen.
+TEST(RectangleBatchTest, CornerSegmentsFollowTheRadiusOnScreen) {
+  const auto error = [](double r, int k) { return r * (1 - std::cos(PI / (4.0 * k))); };
+  for (double r : {0.1, 0.25, 1.0, 4.0, 6.0, 18.0, 30.0, 60.0, 1000.0}) {
+    const int k = detail::corner_segments(r);
+    EXPECT_GE(k, 2) << r;
+    EXPECT_LE(k, 8) << r;
+    if (k < 8) {
+      EXPECT_LE(error(r, k), 0.25) << r;
+    }
+    if (k > 2) {
+      EXPECT_GT(error(r, k - 1), 0.25) << r << ": one segment fewer would do";
+    }
+  }
+  EXPECT_EQ(detail::corner_segments(6), 3);
+  EXPECT_EQ(detail::corner_segments(18), 5);
+  EXPECT_EQ(detail::corner_segments(1000), 8);
+
+  // The same rectangle in world units, 500 pixels a unit: its 0.05 radius is 25 pixels on screen.
+  RectangleBatch batch;
+  RectangleInstance rect{.center = Vec3{0, 0}, .lengths = RectLengths{0.4, 0.2}, .corner_radius = 0.05};
+  batch.add(rect);
+  const size_t unscaled = testing::quads_as_triangles(batch.build_vertex_array()).size();
+  batch.set_pixels_per_unit(500);
+  const size_t scaled = testing::quads_as_triangles(batch.build_vertex_array()).size();
+  EXPECT_EQ(unscaled, 3u * 4u * 3u) << "0.05 pixels: 2 segments a corner";
+  EXPECT_EQ(scaled, 3u * 4u * (static_cast<size_t>(detail::corner_segments(25)) + 1));
 }
 
 TEST(RectangleBatchTest, LayersAreDrawnInOrderOverTheBase) {
@@ -170,12 +202,12 @@ TEST(RectangleBatchTest, LayersAreDrawnInOrderOverTheBase) {
   RectangleInstance rect = centred(40, 20);
   rect.layers = {{.scale = 0.5, .color = {0, 1, 0}}, {.scale = ShellScale{0.5, 0.25}, .color = {0, 0, 1}}};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 18u);
-  const std::span<const SolidVertex> layer1 = v.subspan(6, 6), layer2 = v.subspan(12, 6);
-  EXPECT_EQ(layer1[0].g, 1.0f);
+  const std::span<const SolidVertex> layer1 = std::span(v).subspan(6, 6), layer2 = std::span(v).subspan(12, 6);
+  EXPECT_EQ(testing::color_of(layer1[0]).g, 1.0f);
   EXPECT_NEAR(total_area(layer1), 200.0, 1e-6);
-  EXPECT_EQ(layer2[0].b, 1.0f);
+  EXPECT_EQ(testing::color_of(layer2[0]).b, 1.0f);
   EXPECT_NEAR(bounds_of(layer2).max_x, 10, 1e-6);
   EXPECT_NEAR(bounds_of(layer2).max_y, 2.5, 1e-6);
 }
@@ -208,12 +240,12 @@ TEST_P(RectShellCountTest, VerticesPerShell) {
     rect.color_spec = spec;
   }
   batch.add(rect);
-  EXPECT_EQ(batch.build_vertex_array().size(), GetParam().vertices);
+  EXPECT_EQ(testing::quads_as_triangles(batch.build_vertex_array()).size(), GetParam().vertices);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RectShellCountTest, ::testing::Values(
     ShellCountCase{"sharp_solid", 0, 0, 6},
-    ShellCountCase{"rounded_solid", 4, 0, 108},
+    ShellCountCase{"rounded_solid", 4, 0, 48},  // 3 segments a corner at a radius of 4 pixels
     ShellCountCase{"sharp_fade", 0, 2, 3456},
     ShellCountCase{"sharp_fade_many_stops", 0, 5, 3456},
     ShellCountCase{"rounded_fade_2", 4, 2, 864},
@@ -231,10 +263,10 @@ TEST(RectangleBatchTest, FadeWithOneUsableStopIsSolidInTheColour) {
   rect.color = {0, 1, 0};
   rect.color_spec = normalize_color_spec(Json{{"stops", {{1, 0, 0}, nullptr}}});
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 6u);
-  EXPECT_EQ(v[0].g, 1.0f);
-  EXPECT_EQ(v[0].r, 0.0f);
+  EXPECT_EQ(testing::color_of(v[0]).g, 1.0f);
+  EXPECT_EQ(testing::color_of(v[0]).r, 0.0f);
 }
 
 TEST(RectangleBatchTest, SharpFadeGridRunsAcrossTheShell) {
@@ -244,16 +276,16 @@ TEST(RectangleBatchTest, SharpFadeGridRunsAcrossTheShell) {
   rect.transparency = 0.8;
   rect.color_spec = RED_TO_BLUE;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 3456u);
   EXPECT_NEAR(total_area(v), 48 * 24, 1e-6);
   for (const auto& vert : v) {
-    EXPECT_FLOAT_EQ(vert.a, 0.8f);
+    EXPECT_NEAR(testing::color_of(vert).a, 0.8, testing::CHANNEL_STEP);
     // Left edge red, right edge blue, linear in between: r = 1 - u.
     const double u = (vert.x + 24.0) / 48.0;
-    EXPECT_NEAR(vert.r, 1.0 - u, 1e-5);
-    EXPECT_NEAR(vert.b, u, 1e-5);
-    EXPECT_EQ(vert.g, 0.0f);
+    EXPECT_NEAR(testing::color_of(vert).r, 1.0 - u, testing::CHANNEL_STEP + 1e-5);
+    EXPECT_NEAR(testing::color_of(vert).b, u, testing::CHANNEL_STEP + 1e-5);
+    EXPECT_EQ(testing::color_of(vert).g, 0.0f);
   }
   // The first cell is (p00, p10, p11), (p00, p11, p01) at the top-left corner; cells are 2 x 1.
   EXPECT_EQ(v[0].x, -24.0f);
@@ -268,16 +300,16 @@ TEST(RectangleBatchTest, VerticalFadeTurnsWithTheRectangle) {
   rect.center = Vec3{100, 100};
   rect.color_spec = ColorSpec{{{1, 0, 0}, {0, 0, 1}}, FadeDirection::V};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   // The rectangle's own top edge (local y = -10) now lies at world x = 110: first stop there.
   int top = 0, bottom = 0;
   for (const auto& vert : v) {
     if (std::fabs(vert.x - 110.0f) < 1e-3) {
-      EXPECT_NEAR(vert.r, 1.0, 1e-5);
+      EXPECT_NEAR(testing::color_of(vert).r, 1.0, testing::CHANNEL_STEP + 1e-5);
       ++top;
     }
     if (std::fabs(vert.x - 90.0f) < 1e-3) {
-      EXPECT_NEAR(vert.b, 1.0, 1e-5);
+      EXPECT_NEAR(testing::color_of(vert).b, 1.0, testing::CHANNEL_STEP + 1e-5);
       ++bottom;
     }
   }
@@ -292,12 +324,12 @@ TEST(RectangleBatchTest, RoundedFadeRingCentreIsTheMidColour) {
   rect.corner_radius = 6;
   rect.color_spec = ColorSpec{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, FadeDirection::DRev};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 1080u);
   for (size_t i = 0; i < v.size(); i += 3) {
     EXPECT_EQ(v[i].x, 7.0f);
     EXPECT_EQ(v[i].y, 9.0f);
-    EXPECT_NEAR(v[i].g, 1.0, 1e-6);  // t = 0.5 of three stops is the middle one
+    EXPECT_NEAR(testing::color_of(v[i]).g, 1.0, testing::CHANNEL_STEP + 1e-6);  // t = 0.5 of three stops is the middle one
   }
   EXPECT_NEAR(total_area(v), 40 * 20 - (4 - PI) * 36, 1.0);
 }
@@ -307,11 +339,11 @@ TEST(RectangleBatchTest, LayerFadeUsesTheLayerShellBounds) {
   RectangleInstance rect = centred(40, 20);
   rect.layers = {{.scale = 0.5, .color = {1, 1, 1}, .color_spec = RED_TO_BLUE}};
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 6u + 3456u);
-  const auto layer = v.subspan(6);
+  const auto layer = std::span(v).subspan(6);
   for (const auto& vert : layer) {
-    EXPECT_NEAR(vert.b, (vert.x + 10.0) / 20.0, 1e-5);  // blue reaches 1 at the layer's own edge
+    EXPECT_NEAR(testing::color_of(vert).b, (vert.x + 10.0) / 20.0, testing::CHANNEL_STEP + 1e-5);  // blue reaches 1 at the layer's own edge
   }
 }
 
@@ -338,7 +370,7 @@ TEST_P(RectBorderTest, ThinBordersAreLinesThickOnesAreQuads) {
   rect.corner_radius = c.corner_radius;
   if (c.border_color) rect.border_color = Color{1, 0, 1};
   batch.add(rect);
-  EXPECT_EQ(batch.build_vertex_array().size(), c.triangle_vertices);
+  EXPECT_EQ(testing::quads_as_triangles(batch.build_vertex_array()).size(), c.triangle_vertices);
   EXPECT_EQ(batch.collect_border_lines().size(), c.lines);
   EXPECT_EQ(rect.border_lines().size(), c.lines);
 
@@ -358,8 +390,8 @@ TEST_P(RectBorderTest, ThinBordersAreLinesThickOnesAreQuads) {
     EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(SolidVertex)), 0) << "vertex " << i;
   }
   if (!got.empty()) {
-    EXPECT_FLOAT_EQ(got[0].a, 0.5F);
-    EXPECT_FLOAT_EQ(got[0].r, c.border_color ? 1.0F : 0.2F) << "the border colour when given, else the fill colour";
+    EXPECT_NEAR(testing::color_of(got[0]).a, 0.5, testing::CHANNEL_STEP);
+    EXPECT_NEAR(testing::color_of(got[0]).r, c.border_color ? 1.0 : 0.2, testing::CHANNEL_STEP) << "the border colour when given, else the fill colour";
   }
 }
 
@@ -372,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectBorderTest, ::testing::Values(
     BorderCase{"filled_no_border_color", true, false, 5.0, 0, 6, 0},
     BorderCase{"filled_thin_border", true, true, 1.0, 0, 6, 4},
     BorderCase{"filled_thick_border", true, true, 4.0, 0, 30, 0},
-    BorderCase{"filled_thick_rounded_border", true, true, 4.0, 5, 108 + 96, 0}),
+    BorderCase{"filled_thick_rounded_border", true, true, 4.0, 5, 48 + 96, 0}),  // fill at 3 segments a corner
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) {
@@ -383,9 +415,9 @@ TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) 
   rect.border_color = Color{1, 0, 1, 0.5};
   rect.transparency = 0.5;
   batch.add(rect);
-  const auto v = batch.build_vertex_array();
+  const auto v = testing::quads_as_triangles(batch.build_vertex_array());
   ASSERT_EQ(v.size(), 30u);
-  const auto stroke = v.subspan(6);
+  const auto stroke = std::span(v).subspan(6);
   const auto b = bounds_of(stroke);
   EXPECT_NEAR(b.min_x, -12, 1e-6);
   EXPECT_NEAR(b.max_x, 12, 1e-6);
@@ -393,9 +425,9 @@ TEST(RectangleBatchTest, ThickStrokeIsCentredOnTheOutlineAndReachesPastTheEnds) 
   EXPECT_NEAR(b.max_y, 7, 1e-6);
   for (const auto& vert : stroke) {
     EXPECT_EQ(vert.z, 0.0f);
-    EXPECT_EQ(vert.r, 1.0f);
-    EXPECT_EQ(vert.g, 0.0f);
-    EXPECT_FLOAT_EQ(vert.a, 0.25f);
+    EXPECT_EQ(testing::color_of(vert).r, 1.0f);
+    EXPECT_EQ(testing::color_of(vert).g, 0.0f);
+    EXPECT_NEAR(testing::color_of(vert).a, 0.25, testing::CHANNEL_STEP);
   }
   // The top edge's quad spans the full width plus half the stroke on each side, 4 high.
   EXPECT_NEAR(total_area(stroke.first(6)), 24 * 4, 1e-6);
@@ -442,11 +474,12 @@ TEST(RectangleBatchTest, OverCapacityRaisesBeforeWritingAnything) {
   RectangleBatch batch;
   RectangleInstance fade = centred(40, 20);
   fade.color_spec = RED_TO_BLUE;
-  // 341 sharp fade shells (3456 vertices each) fit in 1,179,648 vertices; 342 do not.
+  // 341 sharp fade shells (3456 triangle vertices each) fit in 1,179,648; 342 do not. Each is
+  // drawn as 576 quads of four vertices.
   for (int i = 0; i < 341; ++i) batch.add(fade);
   FakeMapped mapped(RectangleBatch::MAX_VERTICES);
   batch.upload(mapped.span());
-  EXPECT_EQ(batch.vertex_count(), 341u * 3456u);
+  EXPECT_EQ(batch.vertex_count(), 341u * 576u * 4u);
 
   FakeMapped fresh(RectangleBatch::MAX_VERTICES);
   batch.add(fade);
@@ -467,7 +500,7 @@ TEST(RectangleBatchTest, PrimitiveLimitStopsAHugeFrame) {
   // 2134 fade grids of 1152 triangles pass 4096 x 600 primitives; the build stops at the first one over.
   for (int i = 0; i < 2134; ++i) batch.add(fade);
   try {
-    batch.build_vertex_array();
+    testing::quads_as_triangles(batch.build_vertex_array());
     FAIL();
   } catch (const BatchError& e) {
     EXPECT_STREQ(e.what(), "Too many filled rect layers/tris (2457601)");
@@ -506,8 +539,8 @@ TEST(RectangleBatchTest, UploadTwiceRebuildsTheWholeQueue) {
   batch.upload(mapped.span());
   batch.add(centred(4, 4));
   batch.upload(mapped.span());
-  EXPECT_EQ(batch.vertex_count(), 12u);
-  EXPECT_EQ(mapped.data[6].x, -2.0f);
+  EXPECT_EQ(batch.vertex_count(), 8u);
+  EXPECT_EQ(mapped.data[4].x, -2.0f);
 }
 
 TEST(FanFillTrisTest, FanAboutTheCentreAndNothingBelowThreePoints) {

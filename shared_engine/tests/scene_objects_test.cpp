@@ -72,9 +72,9 @@ TEST(SceneObjectBatchTest, UnlitBoxIsTwelveTrianglesInItsPlainColour) {
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 36u);
   for (const auto& vert : v) {
-    EXPECT_FLOAT_EQ(vert.r, 0.4f);
-    EXPECT_FLOAT_EQ(vert.b, 0.8f);
-    EXPECT_FLOAT_EQ(vert.a, 1.0f);  // faces take alpha from transparency only
+    EXPECT_NEAR(testing::color_of(vert).r, 0.4, testing::CHANNEL_STEP);
+    EXPECT_NEAR(testing::color_of(vert).b, 0.8, testing::CHANNEL_STEP);
+    EXPECT_FLOAT_EQ(testing::color_of(vert).a, 1.0f);  // faces take alpha from transparency only
   }
 }
 
@@ -115,7 +115,7 @@ TEST(SceneObjectBatchTest, LayerStandsOffEachFace) {
   for (const auto& vert : front_layer) {
     EXPECT_NEAR(vert.z, 0.15 + 0.006, 1e-6);
     EXPECT_LE(std::fabs(vert.x), 0.12 + 1e-6);
-    EXPECT_FLOAT_EQ(vert.r, 1.0f);
+    EXPECT_FLOAT_EQ(testing::color_of(vert).r, 1.0f);
   }
   // The first group is the -z face: its layer goes the other way, outward.
   for (const auto& vert : v.subspan(36, 6)) EXPECT_NEAR(vert.z, -0.156, 1e-6);
@@ -128,8 +128,8 @@ TEST(SceneObjectBatchTest, LayersAreDrawnLargestFirst) {
   batch.add(obj);
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 108u);
-  EXPECT_FLOAT_EQ(v[36].g, 1.0f);  // 0.8 first
-  EXPECT_FLOAT_EQ(v[72].b, 1.0f);  // then 0.5, further off the face
+  EXPECT_FLOAT_EQ(testing::color_of(v[36]).g, 1.0f);  // 0.8 first
+  EXPECT_FLOAT_EQ(testing::color_of(v[72]).b, 1.0f);  // then 0.5, further off the face
   EXPECT_NEAR(v[72 + 6].z, 0.15 + 0.003 + 0.5 * 0.015, 1e-6);
 }
 
@@ -172,10 +172,10 @@ TEST(SceneObjectBatchTest, OutwardNormalDoesNotDependOnWinding) {
   batch.add(box_object({0.4, 0.4, 0.4}));
   const auto v = batch.build_vertex_array();
   // Rays travelling +z light the -z face (group 0, wound [0, 3, 2, 1]) fully, the +z face not at all.
-  EXPECT_NEAR(v[0].r, 0.4 * 0.22 + 0.4, 1e-6);
-  EXPECT_NEAR(v[6].r, 0.4 * 0.22, 1e-6);
+  EXPECT_NEAR(testing::color_of(v[0]).r, 0.4 * 0.22 + 0.4, testing::CHANNEL_STEP + 1e-6);
+  EXPECT_NEAR(testing::color_of(v[6]).r, 0.4 * 0.22, testing::CHANNEL_STEP + 1e-6);
   // Side faces are edge-on to the rays.
-  EXPECT_NEAR(v[12].r, 0.4 * 0.22, 1e-6);
+  EXPECT_NEAR(testing::color_of(v[12]).r, 0.4 * 0.22, testing::CHANNEL_STEP + 1e-6);
 }
 
 TEST(SceneObjectBatchTest, DisabledLightsGiveAmbientNoLightsGiveThePlainColour) {
@@ -184,12 +184,12 @@ TEST(SceneObjectBatchTest, DisabledLightsGiveAmbientNoLightsGiveThePlainColour) 
   const LightInstance off{.enabled = false};
   batch.set_lights(std::span(&off, 1));
   auto v = batch.build_vertex_array();
-  EXPECT_NEAR(v[0].r, 0.11, 1e-6);
-  EXPECT_NEAR(v[0].g, 0.22, 1e-6);
+  EXPECT_NEAR(testing::color_of(v[0]).r, 0.11, testing::CHANNEL_STEP + 1e-6);
+  EXPECT_NEAR(testing::color_of(v[0]).g, 0.22, testing::CHANNEL_STEP + 1e-6);
   batch.set_lights({});
   v = batch.build_vertex_array();
-  EXPECT_FLOAT_EQ(v[0].g, 1.0f);
-  EXPECT_FLOAT_EQ(v[0].b, 0.25f);
+  EXPECT_FLOAT_EQ(testing::color_of(v[0]).g, 1.0f);
+  EXPECT_NEAR(testing::color_of(v[0]).b, 0.25, testing::CHANNEL_STEP);
 }
 
 TEST(SceneObjectBatchTest, PointLightShadesEachFaceAtItsCentroid) {
@@ -202,7 +202,7 @@ TEST(SceneObjectBatchTest, PointLightShadesEachFaceAtItsCentroid) {
   batch.add(quad);
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 6u);
-  EXPECT_NEAR(v[0].r, 0.5, 1e-6);
+  EXPECT_NEAR(testing::color_of(v[0]).r, 0.5, testing::CHANNEL_STEP + 1e-6);
 }
 
 // ---- edges ----------------------------------------------------------------------------------------------
@@ -215,8 +215,8 @@ TEST(SceneObjectBatchTest, FaceLoopsGiveEdgesUnlessAnEdgeListIsGiven) {
   batch.add(obj);
   auto e = batch.build_edge_vertex_array();
   EXPECT_EQ(e.size(), 48u);  // each shared edge twice
-  EXPECT_FLOAT_EQ(e[0].a, 0.25f);
-  EXPECT_FLOAT_EQ(e[0].g, 1.0f);
+  EXPECT_NEAR(testing::color_of(e[0]).a, 0.25, testing::CHANNEL_STEP);
+  EXPECT_FLOAT_EQ(testing::color_of(e[0]).g, 1.0f);
   batch.clear();
   obj.line_indices = make_box_mesh().edge_indices;
   batch.add(obj);

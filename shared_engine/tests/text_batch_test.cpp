@@ -250,8 +250,8 @@ TEST_F(TextBatchTest, BuiltBoxEqualsTheMeasuredBox) {
   EXPECT_FALSE(build.rectangles[1].fill);
   EXPECT_DOUBLE_EQ(build.rectangles[1].width, 1.0);  // a zero border width reads as 1
   EXPECT_EQ(build.rectangles[1].border_color, box.color);
-  EXPECT_EQ(build.vertices.size(), 11u * 6);
-  EXPECT_EQ(batch.vertex_count, 11u * 6);
+  EXPECT_EQ(build.vertices.size(), 11u * TextBatch::VERTICES_PER_GLYPH);
+  EXPECT_EQ(batch.vertex_count, 11u * TextBatch::VERTICES_PER_GLYPH);
 }
 
 TEST_F(TextBatchTest, GlyphVerticesAreTwoTrianglesWithTheAtlasCornersAndColour) {
@@ -260,12 +260,12 @@ TEST_F(TextBatchTest, GlyphVerticesAreTwoTrianglesWithTheAtlasCornersAndColour) 
                       .transparency = 0.5, .y_down = true, .anchor = "top_left"};
   const TextboxInstance* records[] = {&box};
   TextBuild build = batch.build_for_atlas({"arial", false, 0}, records);
-  ASSERT_EQ(build.vertices.size(), 6u);
+  ASSERT_EQ(build.vertices.size(), 4u);
   const GlyphInfo& g = *build_font_atlas("arial")->glyph(U'T');
   const TextVertex& bl = build.vertices[0];
   const TextVertex& br = build.vertices[1];
   const TextVertex& tr = build.vertices[2];
-  const TextVertex& tl = build.vertices[5];
+  const TextVertex& tl = build.vertices[3];
   EXPECT_FLOAT_EQ(tl.x, 50);
   EXPECT_FLOAT_EQ(tl.y, 60);
   EXPECT_NEAR(br.x - bl.x, g.width, 1e-3);
@@ -274,8 +274,10 @@ TEST_F(TextBatchTest, GlyphVerticesAreTwoTrianglesWithTheAtlasCornersAndColour) 
   EXPECT_FLOAT_EQ(bl.v, g.v1);
   EXPECT_FLOAT_EQ(tr.u, g.u1);
   EXPECT_FLOAT_EQ(tr.v, g.v0);
-  EXPECT_EQ(build.vertices[3].x, bl.x);
-  EXPECT_EQ(build.vertices[4].y, tr.y);
+  // Drawn through the quad indices as (bl, br, tr) and (bl, tr, tl).
+  EXPECT_EQ(build.vertices[quad_index(3)].x, bl.x);
+  EXPECT_EQ(build.vertices[quad_index(4)].y, tr.y);
+  EXPECT_EQ(build.vertices[quad_index(5)].x, tl.x);
   EXPECT_FLOAT_EQ(bl.r, 1);
   EXPECT_FLOAT_EQ(bl.g, 0.5);
   EXPECT_FLOAT_EQ(bl.a, 0.25);
@@ -433,7 +435,7 @@ TEST_F(TextBatchTest, ClearEmptiesTheQueueAndTheCount) {
   batch.add({.text = "q"});
   const TextboxInstance* records[] = {&batch.boxes[0]};
   batch.build_for_atlas({"arial", false, 0}, records);
-  EXPECT_EQ(batch.vertex_count, 6u);
+  EXPECT_EQ(batch.vertex_count, TextBatch::VERTICES_PER_GLYPH);
   batch.clear();
   EXPECT_TRUE(batch.boxes.empty());
   EXPECT_EQ(batch.vertex_count, 0u);

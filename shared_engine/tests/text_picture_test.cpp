@@ -68,7 +68,7 @@ struct PixelBounds {
 };
 PixelBounds draw_vertices(Canvas& canvas, const FontAtlasData& atlas, const std::vector<TextVertex>& v) {
   PixelBounds inked;
-  for (size_t i = 0; i + 5 < v.size(); i += 6) {
+  for (size_t i = 0; i + 3 < v.size(); i += TextBatch::VERTICES_PER_GLYPH) {
     const TextVertex& bl = v[i];
     const TextVertex& tr = v[i + 2];
     for (int y = int(std::floor(tr.y)); y < int(std::ceil(bl.y)); ++y) {

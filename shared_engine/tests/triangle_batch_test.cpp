@@ -239,10 +239,10 @@ TEST(TriangleBatchTest, LayersFollowTheBaseInOrder) {
   const auto v = batch.build_vertex_array();
   ASSERT_EQ(v.size(), 9u);
   EXPECT_NEAR(total_area(v.subspan(3, 3)), 450.0 / 4, 1e-6);
-  EXPECT_FLOAT_EQ(v[3].g, 1.0f);
-  EXPECT_FLOAT_EQ(v[3].a, 0.25f);
+  EXPECT_FLOAT_EQ(testing::color_of(v[3]).g, 1.0f);
+  EXPECT_NEAR(testing::color_of(v[3]).a, 0.25, testing::CHANNEL_STEP);
   EXPECT_NEAR(total_area(v.subspan(6, 3)), 450.0 * 1.44, 1e-3);
-  EXPECT_FLOAT_EQ(v[6].a, 0.5f);
+  EXPECT_NEAR(testing::color_of(v[6]).a, 0.5, testing::CHANNEL_STEP);
 }
 
 // ---- fades ---------------------------------------------------------------------------------------------
@@ -258,8 +258,8 @@ TEST(TriangleBatchTest, SharpFadeMeshCoversTheTriangleExactly) {
   EXPECT_NEAR(total_area(v), 288.0, 1e-6);
   for (const auto& t : triangles_of(v)) EXPECT_GT(signed_area(t), 0);  // one winding, no folds
   for (const auto& vert : v) {
-    EXPECT_NEAR(vert.b, vert.y / 24.0, 1e-5);  // top of the box is the first stop
-    EXPECT_FLOAT_EQ(vert.a, 0.7f);
+    EXPECT_NEAR(testing::color_of(vert).b, vert.y / 24.0, testing::CHANNEL_STEP + 1e-5);  // top of the box is the first stop
+    EXPECT_NEAR(testing::color_of(vert).a, 0.7, testing::CHANNEL_STEP);
   }
   EXPECT_EQ(coverage_at(v, 5.3, 7.9), 1);
 }
@@ -274,7 +274,7 @@ TEST(TriangleBatchTest, HorizontalFadeStaysOnScreenAxesWhenRotated) {
   const auto v = batch.build_vertex_array();
   const auto b = bounds_of(v);
   for (const auto& vert : v) {
-    EXPECT_NEAR(vert.b, (vert.x - b.min_x) / (b.max_x - b.min_x), 1e-4);
+    EXPECT_NEAR(testing::color_of(vert).b, (vert.x - b.min_x) / (b.max_x - b.min_x), testing::CHANNEL_STEP + 1e-4);
   }
 }
 
@@ -288,8 +288,8 @@ TEST(TriangleBatchTest, RoundedFadeRingFansAboutItsMean) {
   ASSERT_EQ(v.size(), 648u);
   // The ring is symmetric about x = 15, so its mean sits there and takes the middle colour.
   EXPECT_NEAR(v[0].x, 15.0, 1e-4);
-  EXPECT_NEAR(v[0].r, 0.5, 1e-4);
-  EXPECT_NEAR(v[0].g, 0.5, 1e-4);
+  EXPECT_NEAR(testing::color_of(v[0]).r, 0.5, testing::CHANNEL_STEP + 1e-4);
+  EXPECT_NEAR(testing::color_of(v[0]).g, 0.5, testing::CHANNEL_STEP + 1e-4);
 }
 
 // ---- borders -------------------------------------------------------------------------------------------

@@ -62,10 +62,10 @@ class VulkanFrameTest : public ::testing::Test {
 };
 
 // Two triangles over the rectangle, in pixel coordinates, one colour.
-std::vector<float> solid_rect(float x0, float y0, float x1, float y1, std::array<float, 4> c) {
+std::vector<SolidVertex> solid_rect(float x0, float y0, float x1, float y1, std::array<float, 4> c) {
   const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x1, y1}, {x0, y1}, {x0, y0}};
-  std::vector<float> out;
-  for (const auto& p : corners) out.insert(out.end(), {p[0], p[1], 0.0F, c[0], c[1], c[2], c[3]});
+  std::vector<SolidVertex> out;
+  for (const auto& p : corners) out.push_back({p[0], p[1], 0.0F, pack_color(c[0], c[1], c[2], c[3])});
   return out;
 }
 
@@ -127,7 +127,8 @@ TEST_F(VulkanFrameTest, SolidsBlendOverTheClearAndLinesAreOnePixelWide) {
   auto solids = solid_rect(20, 20, 100, 80, {1, 0, 0, 1});
   auto ccw = solid_rect(200, 80, 140, 20, {0, 0, 1, 0.5F});
   solids.insert(solids.end(), ccw.begin(), ccw.end());
-  const std::vector<float> line = {10, 150.5F, 0, 0, 1, 0, 1, 300, 150.5F, 0, 0, 1, 0, 1};
+  const PackedColor green = pack_color(0, 1, 0, 1);
+  const std::vector<SolidVertex> line = {{10, 150.5F, 0, green}, {300, 150.5F, 0, green}};
   Buffer solid_buffer = make_vertex_buffer(*context, solids);
   Buffer line_buffer = make_vertex_buffer(*context, line);
 
@@ -165,8 +166,8 @@ TEST_F(VulkanFrameTest, TextPipelineShowsTextureTexelsTimesVertexColour) {
   auto quad = [](float x0, float y0, float x1, float y1, std::array<float, 4> c) {
     const float v[6][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1},
                            {x1, y1, 1, 1}, {x0, y1, 0, 1}, {x0, y0, 0, 0}};
-    std::vector<float> out;
-    for (const auto& p : v) out.insert(out.end(), {p[0], p[1], 0.0F, p[2], p[3], c[0], c[1], c[2], c[3]});
+    std::vector<TextVertex> out;
+    for (const auto& p : v) out.push_back({p[0], p[1], 0.0F, p[2], p[3], c[0], c[1], c[2], c[3]});
     return out;
   };
   auto vertices = quad(0, 0, 200, 100, {1, 1, 1, 1});
@@ -208,9 +209,9 @@ UBO world_camera() {
   return ubo;
 }
 
-std::vector<float> face(float x0, float y0, float x1, float y1, float z, std::array<float, 4> c) {
+std::vector<SolidVertex> face(float x0, float y0, float x1, float y1, float z, std::array<float, 4> c) {
   auto out = solid_rect(x0, y0, x1, y1, c);
-  for (size_t i = 2; i < out.size(); i += 7) out[i] = z;
+  for (SolidVertex& v : out) v.z = z;
   return out;
 }
 
@@ -222,7 +223,8 @@ TEST_F(VulkanFrameTest, DepthPipelinesKeepNearerFacesInFrontAndEdgesOnTheirFaces
   auto back = face(-0.8F, -0.8F, 0.2F, 0.2F, 0, {1, 0, 0, 1});
   faces.insert(faces.end(), back.begin(), back.end());
   // A blue edge lying on the red face (same depth), crossing behind the green one.
-  const std::vector<float> edge = {-0.9F, 0.0F, 0, 0, 0, 1, 1, 0.9F, 0.0F, 0, 0, 0, 1, 1};
+  const PackedColor blue = pack_color(0, 0, 1, 1);
+  const std::vector<SolidVertex> edge = {{-0.9F, 0.0F, 0, blue}, {0.9F, 0.0F, 0, blue}};
   Buffer face_buffer = make_vertex_buffer(*context, faces);
   Buffer edge_buffer = make_vertex_buffer(*context, edge);
 

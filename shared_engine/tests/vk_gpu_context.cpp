@@ -181,14 +181,14 @@ void SwapchainGeneration::release() {
   destroy_swapchain_bundle(context.device, bundle, framePool);
 }
 
-Buffer make_vertex_buffer(GpuContext& c, const std::vector<float>& floats) {
-  Buffer buffer = create_buffer({.size = floats.size() * sizeof(float),
+Buffer make_vertex_buffer(GpuContext& c, std::span<const std::byte> bytes) {
+  Buffer buffer = create_buffer({.size = bytes.size(),
                                  .usage = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
                                  .logical_device = c.device,
                                  .physical_device = c.physicalDevice,
                                  .memory_properties = HOST_VISIBLE_COHERENT});
   void* address = map_buffer(c.device, buffer);
-  std::memcpy(address, floats.data(), floats.size() * sizeof(float));
+  std::memcpy(address, bytes.data(), bytes.size());
   vkUnmapMemory(c.device, buffer.buffer_memory);
   return buffer;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <span>
 #include <vector>
 
 #include <vulkan/vulkan.h>
@@ -88,7 +89,11 @@ class SwapchainGeneration {
 };
 
 // A host-visible vertex buffer filled with the given floats (for test draws).
-Buffer make_vertex_buffer(GpuContext& context, const std::vector<float>& floats);
+Buffer make_vertex_buffer(GpuContext& context, std::span<const std::byte> bytes);
+template <class Vertex>
+Buffer make_vertex_buffer(GpuContext& context, const std::vector<Vertex>& vertices) {
+  return make_vertex_buffer(context, std::as_bytes(std::span(vertices)));
+}
 
 using PictureCheck = std::function<bool(const Picture&)>;
 

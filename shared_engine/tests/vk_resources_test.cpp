@@ -76,8 +76,8 @@ void expect_layout(VkVertexInputBindingDescription binding, const std::vector<Vk
 TEST(VertexInputTest, ThreeLayoutsAsThePipelinesReadThem) {
   expect_layout(get_pos_uv_binding_description(), get_pos_uv_attribute_descriptions(), 20,
                 {{0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, VK_FORMAT_R32G32_SFLOAT, 12}});
-  expect_layout(get_solid_color_binding_description(), get_solid_color_attribute_descriptions(), 28,
-                {{0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, VK_FORMAT_R32G32B32A32_SFLOAT, 12}});
+  expect_layout(get_solid_color_binding_description(), get_solid_color_attribute_descriptions(), 16,
+                {{0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, VK_FORMAT_R8G8B8A8_UNORM, 12}});
   expect_layout(get_text_binding_description(), get_text_attribute_descriptions(), 36,
                 {{0, VK_FORMAT_R32G32B32_SFLOAT, 0},
                  {1, VK_FORMAT_R32G32_SFLOAT, 12},

@@ -42,7 +42,7 @@ float alpha_at(const FontAtlasData& atlas, double u, double v) {
 }
 
 void draw_glyphs(Picture& pic, const FontAtlasData& atlas, const std::vector<TextVertex>& v) {
-  for (size_t i = 0; i + 5 < v.size(); i += 6) {
+  for (size_t i = 0; i + 3 < v.size(); i += TextBatch::VERTICES_PER_GLYPH) {
     const TextVertex& bl = v[i];
     const TextVertex& tr = v[i + 2];
     for (int y = int(std::floor(tr.y)); y < int(std::ceil(bl.y)); ++y) {
@@ -78,8 +78,8 @@ TEST(CaretPictureTest, CaretsFallBetweenTheDrawnGlyphsOfTheirLine) {
     // The glyph before the caret ends at or left of it, the one after starts at or right of it,
     // give or take their bearings' overhang, and both share the caret's vertical span.
     if (i < chars.size() && chars[i] != U' ' && chars[i] != U'\n') {
-      const TextVertex& bl = build.vertices[quad * 6];
-      const TextVertex& tr = build.vertices[quad * 6 + 2];
+      const TextVertex& bl = build.vertices[quad * TextBatch::VERTICES_PER_GLYPH];
+      const TextVertex& tr = build.vertices[quad * TextBatch::VERTICES_PER_GLYPH + 2];
       const GlyphInfo& g = *batch.ensure_atlas("arial", false)->glyph_or_fallback(chars[i]);
       EXPECT_NEAR(bl.x - g.bearing_x * fs / batch.ensure_atlas("arial", false)->ascent, x, 1e-3) << i;
       EXPECT_GE(tr.y, y0 - 1) << i;
@@ -87,7 +87,7 @@ TEST(CaretPictureTest, CaretsFallBetweenTheDrawnGlyphsOfTheirLine) {
       ++quad;
     }
   }
-  EXPECT_EQ(quad * 6, build.vertices.size());
+  EXPECT_EQ(quad * TextBatch::VERTICES_PER_GLYPH, build.vertices.size());
   auto path = morlo::testing::test_output_dir() / "caret_sample.png";
   EXPECT_NE(stbi_write_png(path.string().c_str(), pic.w, pic.h, 4, pic.rgba.data(), pic.w * 4), 0);
 }

@@ -127,30 +127,27 @@ void assign_keys(KeySet& set, KeyList& keys) {
   }
 }
 
+// A reference as the key of the object it finds, as it stands when it finds none. A reference in
+// key form stands for itself either way (the object it finds has exactly that kind and name), so it
+// needs no lookup.
+std::string key_of_reference(const StateIndex& ix, const std::string& ref) {
+  if (const size_t sep = ref.find(model::OBJECT_KEY_SEP); sep != std::string::npos && sep > 0) return ref;
+  const EditorObject* o = ix.find(ref);
+  return o ? obj_key(*o) : ref;
+}
+
 // The selection and primary as keys where they resolve, as they stand where not.
 KeyList snapshot_of(EditorModel& model, const Session& session, const StateIndex& ix) {
   KeyList out;
   out.reserve(session.multi_objects.size() + 1);
-  auto add = [&](const std::string& ref) {
-    if (ref.empty()) return;
-    // A reference in key form stands for itself whether or not it resolves: the object it finds
-    // has exactly that kind and name.
-    if (const size_t sep = ref.find(model::OBJECT_KEY_SEP); sep != std::string::npos && sep > 0) {
-      out.push_back(ref);
-    } else if (EditorObject* o = ix.find(ref)) {
-      out.push_back(obj_key(*o));
-    } else {
-      out.push_back(ref);
-    }
-  };
-  for (const std::string& m : session.multi_objects) add(m);
+  for (const std::string& m : session.multi_objects) {
+    if (!m.empty()) out.push_back(key_of_reference(ix, m));
+  }
   // Members are nearly always keys already, so the list comes out sorted; the primary is placed
   // rather than sorted in.
   sort_unique(out);
   if (model.selected_object && !model.selected_object->empty()) {
-    const std::string& p = *model.selected_object;
-    const EditorObject* o = ix.find(p);
-    std::string key = o ? obj_key(*o) : p;
+    std::string key = key_of_reference(ix, *model.selected_object);
     if (const auto at = std::lower_bound(out.begin(), out.end(), key); at == out.end() || *at != key) {
       out.insert(at, std::move(key));
     }

@@ -43,83 +43,83 @@ void sort_unique(KeyList& keys) {
 
 KeySet to_set(KeyList& keys) { return KeySet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())); }
 
-// The keys of the referenced objects that are condition-active (and scene-pickable with scene_only),
-// sorted.
-template <class Refs>
-KeyList active_keys(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
-  KeyList keys;
-  keys.reserve(references.size());
-  for (const std::string& r : references) {
-    EditorObject* o = ix.find(r);
-    if (!o || !scene::is_condition_active(model, o)) continue;
-    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
-    keys.push_back(obj_key(*o));
-  }
-  sort_unique(keys);
-  return keys;
-}
-
-template <class Refs>
-KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
-  KeyList keys = active_keys(model, ix, references, scene_only);
-  return to_set(keys);
-}
-
-// Seed -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first,
-// sorted. Widening works on positions in the state: each reference's object, then its group's
-// members, every object taken once under its key's owner (the object its key finds), so the result
-// is the keys a lookup of each widened key would give.
-KeyList seed_keys(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
-                  bool scene_only) {
-  if (!expand) return active_keys(model, ix, seed, scene_only);
+// Seed positions -> the key owners they stand for (each object taken once under the object its key
+// finds), bind-widened first with expand, condition-active (and scene-pickable with scene_only)
+// ones only, in key order. A reference finds the first object of its name or key, which is always
+// its key's owner, so the positions of resolved references need no widening step of their own.
+std::vector<uint32_t> chosen_owners(EditorModel& model, const StateIndex& ix, std::span<const uint32_t> seed,
+                                    bool expand, bool scene_only) {
   std::vector<uint8_t> taken(ix.size(), 0);
-  std::vector<uint8_t> widened(ix.size(), 0);  // by a group's first member
+  std::vector<uint8_t> widened(expand ? ix.size() : 0, 0);  // by a group's first member
   std::vector<uint32_t> owners;
   owners.reserve(seed.size());
   const auto take = [&](uint32_t position) {
     const uint32_t owner = ix.key_owner(position);
-    if (!taken[owner]) {
-      taken[owner] = 1;
-      owners.push_back(owner);
-    }
+    if (taken[owner]) return;
+    taken[owner] = 1;
+    // A pickable object's condition tags pass, so with scene_only the pick gate alone decides.
+    if (scene_only ? !ix.scene_pickable(model, owner) : !ix.condition_active(model, owner)) return;
+    owners.push_back(owner);
   };
-  for (const std::string& reference : seed) {
-    const uint32_t at = ix.position_of(reference);
-    if (at == StateIndex::NONE) continue;
+  for (const uint32_t at : seed) {
     take(at);
+    if (!expand) continue;
     const std::span<const uint32_t> partners = ix.bind_partners(at);
     if (partners.empty() || widened[partners.front()]) continue;
     widened[partners.front()] = 1;
     for (const uint32_t other : partners) take(other);
   }
-  KeyList keys;
-  keys.reserve(owners.size());
-  for (const uint32_t owner : owners) {
-    EditorObject* o = ix.object_at(owner);
-    if (!scene::is_condition_active(model, o)) continue;
-    if (scene_only && !scene::is_scene_pickable(model, o)) continue;
-    keys.push_back(obj_key(*o));
+  // Owners have distinct keys, so the order is strict.
+  std::sort(owners.begin(), owners.end(), [&](uint32_t a, uint32_t b) { return ix.key_at(a) < ix.key_at(b); });
+  return owners;
+}
+
+template <class Refs>
+std::vector<uint32_t> positions_of(const StateIndex& ix, const Refs& references) {
+  std::vector<uint32_t> out;
+  out.reserve(references.size());
+  for (const std::string& r : references) {
+    if (const uint32_t at = ix.position_of(r); at != StateIndex::NONE) out.push_back(at);
   }
-  sort_unique(keys);
+  return out;
+}
+
+KeyList keys_at(const StateIndex& ix, std::span<const uint32_t> positions) {
+  KeyList keys;
+  keys.reserve(positions.size());
+  for (const uint32_t at : positions) keys.emplace_back(ix.key_at(at));
   return keys;
 }
 
-KeySet filtered_seed(EditorModel& model, const StateIndex& ix, std::span<const std::string> seed, bool expand,
-                     bool scene_only) {
+// References -> condition-active keys (and scene-pickable ones with scene_only), bind-widened first
+// with expand, sorted: the keys a lookup of each widened reference would give.
+template <class Refs>
+KeyList seed_keys(EditorModel& model, const StateIndex& ix, const Refs& seed, bool expand, bool scene_only) {
+  return keys_at(ix, chosen_owners(model, ix, positions_of(ix, seed), expand, scene_only));
+}
+
+template <class Refs>
+KeySet filter_active(EditorModel& model, const StateIndex& ix, const Refs& references, bool scene_only) {
+  KeyList keys = seed_keys(model, ix, references, false, scene_only);
+  return to_set(keys);
+}
+
+template <class Refs>
+KeySet filtered_seed(EditorModel& model, const StateIndex& ix, const Refs& seed, bool expand, bool scene_only) {
   KeyList keys = seed_keys(model, ix, seed, expand, scene_only);
   return to_set(keys);
 }
 
 // Makes the set hold exactly the sorted keys, keeping the entries it already holds: a selection
 // that changes a little costs only the change.
-void assign_keys(KeySet& set, KeyList& keys) {
+void assign_keys(KeySet& set, const KeyList& keys) {
   auto at = set.begin();
   auto k = keys.begin();
   while (at != set.end() || k != keys.end()) {
     if (k == keys.end() || (at != set.end() && *at < *k)) {
       at = set.erase(at);
     } else if (at == set.end() || *k < *at) {
-      set.insert(at, std::move(*k++));
+      set.insert(at, *k++);
     } else {
       ++at;
       ++k;
@@ -239,14 +239,24 @@ std::optional<std::string> cycle_object_at_point(EditorModel& model, const Sessi
 void select_objects(EditorModel& model, Session& session, std::span<const std::string> references,
                     const SelectOptions& options) {
   const StateIndex ix(model);
+  select_objects(model, session, ix, positions_of(ix, references), options);
+}
+
+void select_objects(EditorModel& model, Session& session, const StateIndex& ix, std::span<const uint32_t> positions,
+                    const SelectOptions& options) {
   const KeyList old_keys = snapshot_of(model, session, ix);
-  std::vector<std::string> seed(references.begin(), references.end());
+  std::vector<uint32_t> seed(positions.begin(), positions.end());
   if (options.additive) {
-    seed.insert(seed.end(), session.multi_objects.begin(), session.multi_objects.end());
-    if (model.selected_object && !model.selected_object->empty()) seed.push_back(*model.selected_object);
+    for (const std::string& m : session.multi_objects) {
+      if (const uint32_t at = ix.position_of(m); at != StateIndex::NONE) seed.push_back(at);
+    }
+    if (model.selected_object && !model.selected_object->empty()) {
+      if (const uint32_t at = ix.position_of(*model.selected_object); at != StateIndex::NONE) seed.push_back(at);
+    }
   }
   const std::optional<std::string> previous = primary_key(model, ix);
-  KeyList chosen_keys = seed_keys(model, ix, seed, options.expand_binds, options.scene_only);
+  const std::vector<uint32_t> owners = chosen_owners(model, ix, seed, options.expand_binds, options.scene_only);
+  const KeyList chosen_keys = keys_at(ix, owners);
   assign_keys(session.multi_objects, chosen_keys);
   const KeySet& chosen = session.multi_objects;
   session.last_list_focus = "obj";
@@ -262,8 +272,29 @@ void select_objects(EditorModel& model, Session& session, std::span<const std::s
   set_primary(model, primary);
   if (primary && ix.find(*primary)) session.multi_objects.insert(*primary);
 
-  sync_hitboxes(model, session, ix);
-  const KeyList new_keys = snapshot_of(model, session, ix);
+  // The primary is one of the chosen keys, so when every chosen key finds its own object again the
+  // members are exactly the chosen owners: the hitboxes and the new snapshot follow from them
+  // without resolving each member once more.
+  const bool keys_find_themselves =
+      std::all_of(owners.begin(), owners.end(), [&](uint32_t at) { return ix.key_finds_itself(at); }) &&
+      (!model.selected_object || std::binary_search(chosen_keys.begin(), chosen_keys.end(), *model.selected_object));
+  KeyList rebuilt;
+  if (keys_find_themselves) {
+    KeySet hit;
+    std::optional<std::string> primary_hit;
+    for (size_t i = 0; i < owners.size(); ++i) {
+      if (!ix.has_hitbox(owners[i])) continue;
+      hit.insert(hit.end(), chosen_keys[i]);
+      if (model.selected_object && *model.selected_object == chosen_keys[i]) primary_hit = chosen_keys[i];
+    }
+    if (!primary_hit && !hit.empty()) primary_hit = *hit.begin();
+    session.multi_hitboxes = std::move(hit);
+    model.selected_hitbox = primary_hit;
+  } else {
+    sync_hitboxes(model, session, ix);
+    rebuilt = snapshot_of(model, session, ix);
+  }
+  const KeyList& new_keys = keys_find_themselves ? chosen_keys : rebuilt;
   mark_selection(session, old_keys, new_keys);
   bake_leaving_selection(model, old_keys, new_keys);
   if (new_keys.size() > 1) {
@@ -362,7 +393,7 @@ bool prune_inactive_selection(EditorModel& model, Session& session) {
   const StateIndex ix(model);
   const KeyList snap = snapshot_of(model, session, ix);
   if (snap.empty()) return false;
-  KeyList active = active_keys(model, ix, snap, false);
+  const KeyList active = seed_keys(model, ix, snap, false, false);
   if (active.size() == snap.size()) return false;
   assign_keys(session.multi_objects, active);
   const KeySet& kept = session.multi_objects;

@@ -4,12 +4,14 @@
 // Every path that changes which objects are selected goes through these.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "designer/actions/state_index.h"
 #include "designer/model/editor_model.h"
 #include "designer/sprites/session.h"
 
@@ -42,6 +44,10 @@ struct SelectOptions {
   bool scene_only = false;
 };
 void select_objects(EditorModel& model, Session& session, std::span<const std::string> references,
+                    const SelectOptions& options = {});
+// The same for objects given by their positions in an index of the current state, for a caller that
+// has just walked the state and holds the index.
+void select_objects(EditorModel& model, Session& session, const StateIndex& ix, std::span<const uint32_t> positions,
                     const SelectOptions& options = {});
 void deselect_objects(EditorModel& model, Session& session, std::span<const std::string> references,
                       bool expand = true);

@@ -6,10 +6,16 @@
 
 #include "designer/model/records.h"
 #include "designer/model/text_rules.h"
+#include "designer/scene/picking.h"
 
 namespace morlo::actions {
 
 namespace {
+
+constexpr uint8_t FLAG_ACTIVE_KNOWN = 1;
+constexpr uint8_t FLAG_ACTIVE = 2;
+constexpr uint8_t FLAG_PICKABLE_KNOWN = 4;
+constexpr uint8_t FLAG_PICKABLE = 8;
 
 size_t hash_of(std::string_view s) { return std::hash<std::string_view>{}(s); }
 
@@ -19,34 +25,42 @@ size_t combine(size_t kind_hash, size_t name_hash) {
 
 }  // namespace
 
-void StateIndex::rebuild(model::EditorModel& model) {
+bool StateIndex::begin_rebuild(model::EditorModel& model) {
   entries_.clear();
+  text_.clear();
   groups_ready_ = false;
+  by_pointer_.clear();
   if (model.at_forest_root()) {
     std::fill(by_name_.begin(), by_name_.end(), EMPTY);
     std::fill(by_kind_name_.begin(), by_kind_name_.end(), EMPTY);
-    return;
+    tests_.clear();
+    return false;
   }
-  model::EditorState& state = model.current();
-  entries_.reserve(state.objects.size());
-  // Kinds, names and group ids are copied side by side into one buffer in a single pass over the
-  // objects, so lookups and the group index compare within it rather than reaching into each object.
-  text_.clear();
-  for (const auto& holder : state.objects) {
-    model::EditorObject* o = holder.get();
-    const std::string_view group = model::trim(o->bind_group);
-    Entry e;
-    e.object = o;
-    e.text_at = static_cast<uint32_t>(text_.size());
-    e.kind_len = static_cast<uint32_t>(o->kind.size());
-    e.name_len = static_cast<uint32_t>(o->name.size());
-    e.group_len = static_cast<uint32_t>(group.size());
-    text_.append(o->kind).append(o->name).append(group);
-    entries_.push_back(e);
-  }
+  entries_.reserve(model.current().objects.size());
+  tests_.assign(model.current().objects.size(), 0);  // the walk's visitor may ask already
+  return true;
+}
+
+void StateIndex::add_entry(model::EditorObject* o) {
+  // Keys and group ids are copied side by side into one buffer in the same pass, so lookups, keys
+  // and the group index read from it rather than reaching into each object again.
+  const std::string_view group = model::trim(o->bind_group);
+  Entry e;
+  e.object = o;
+  e.text_at = static_cast<uint32_t>(text_.size());
+  e.kind_len = static_cast<uint32_t>(o->kind.size());
+  e.name_len = static_cast<uint32_t>(o->name.size());
+  e.group_len = static_cast<uint32_t>(group.size());
+  e.has_hitbox = o->has_hitbox;
+  e.plain_key = !o->kind.empty() && o->kind.find(model::OBJECT_KEY_SEP) == std::string::npos;
+  text_.append(o->kind).append(model::OBJECT_KEY_SEP).append(o->name).append(group);
+  entries_.push_back(e);
+}
+
+void StateIndex::finish_rebuild() {
   for (Entry& e : entries_) {
     e.kind = std::string_view(text_.data() + e.text_at, e.kind_len);
-    e.name = std::string_view(text_.data() + e.text_at + e.kind_len, e.name_len);
+    e.name = std::string_view(text_.data() + e.text_at + e.kind_len + SEP_LEN, e.name_len);
     e.name_hash = hash_of(e.name);
     e.kind_name_hash = combine(hash_of(e.kind), e.name_hash);
   }
@@ -108,6 +122,42 @@ uint32_t StateIndex::position_of(std::string_view reference) const {
   }
 }
 
+uint32_t StateIndex::position_of_object(const model::EditorObject* object, uint32_t hint) const {
+  // Callers mostly walk a list that follows the state's order, so a short look ahead of the last
+  // answer finds the next one; anything else goes to a table of addresses made on first need.
+  constexpr uint32_t LOOK_AHEAD = 32;
+  const uint32_t n = static_cast<uint32_t>(entries_.size());
+  for (uint32_t at = hint, end = std::min(n, hint + LOOK_AHEAD); at < end; ++at) {
+    if (entries_[at].object == object) return at;
+  }
+  if (by_pointer_.empty() && n > 0) {
+    by_pointer_.reserve(n);
+    for (uint32_t at = 0; at < n; ++at) by_pointer_.emplace_back(entries_[at].object, at);
+    std::sort(by_pointer_.begin(), by_pointer_.end());
+  }
+  const auto it = std::lower_bound(by_pointer_.begin(), by_pointer_.end(),
+                                   std::pair<const model::EditorObject*, uint32_t>(object, 0));
+  return it != by_pointer_.end() && it->first == object ? it->second : NONE;
+}
+
+bool StateIndex::condition_active(model::EditorModel& model, uint32_t position) const {
+  uint8_t& t = tests_[position];
+  if (!(t & FLAG_ACTIVE_KNOWN)) {
+    t |= FLAG_ACTIVE_KNOWN;
+    if (scene::is_condition_active(model, entries_[position].object)) t |= FLAG_ACTIVE;
+  }
+  return (t & FLAG_ACTIVE) != 0;
+}
+
+bool StateIndex::scene_pickable(model::EditorModel& model, uint32_t position) const {
+  uint8_t& t = tests_[position];
+  if (!(t & FLAG_PICKABLE_KNOWN)) {
+    t |= FLAG_PICKABLE_KNOWN;
+    if (scene::is_scene_pickable(model, entries_[position].object)) t |= FLAG_PICKABLE;
+  }
+  return (t & FLAG_PICKABLE) != 0;
+}
+
 std::span<const uint32_t> StateIndex::bind_partners(uint32_t position) const {
   if (!groups_ready_) index_groups();
   const uint32_t g = group_of_[position];
@@ -127,7 +177,7 @@ void StateIndex::index_groups() const {
   std::vector<uint32_t> slots(mask_ + 1, EMPTY);
   for (uint32_t i = 0; i < n; ++i) {
     const Entry& e = entries_[i];
-    const std::string_view id(text_.data() + e.text_at + e.kind_len + e.name_len, e.group_len);
+    const std::string_view id(text_.data() + e.text_at + e.kind_len + SEP_LEN + e.name_len, e.group_len);
     if (id.empty()) continue;
     for (size_t s = hash_of(id) & mask_;; s = (s + 1) & mask_) {
       if (slots[s] == EMPTY) {

@@ -314,11 +314,26 @@ bool end_marquee(EditorModel& model, Session& session, double mx, double my, int
   const double x1 = std::clamp(std::max(s.x, mx), 0.0, SCENE_EDGE);
   const double y0 = std::clamp(std::min(s.y, my), 0.0, SCENE_EDGE);
   const double y1 = std::clamp(std::max(s.y, my), 0.0, SCENE_EDGE);
-  // One pass finds both the boxed objects and the topmost one under the release point: the pick
-  // under a point goes over the same pickable objects in the same order.
-  std::vector<std::string> hits;
-  EditorObject* topmost = nullptr;
-  if (!model.at_forest_root()) {
+  // The pick goes over the same pickable objects in the same order as a pick under a point, and
+  // finds both the boxed objects and the topmost one under the release point. It runs inside the
+  // pass that indexes the state, so each object is visited once, and the selection change reuses
+  // what it learnt (which objects are pickable).
+  actions::StateIndex ix;
+  std::vector<uint32_t> hits;
+  uint32_t topmost = actions::StateIndex::NONE;
+  const auto pick = [&](uint32_t at, EditorObject& o) {
+    if (!ix.scene_pickable(model, at)) return;
+    const std::optional<scene::Aabb> box = scene::object_hit_box(o);
+    if (!box) return;
+    if (scene::box_meets_rect(*box, x0, y0, x1, y1)) hits.push_back(at);
+    if (scene::box_holds_point(*box, mx, my)) topmost = at;
+  };
+  if (model.at_forest_root()) {
+    // nothing to pick
+  } else if (model.visible_objects_are_plain()) {
+    // The visible objects are the pickable ones in list order, so the walk tests each itself.
+    ix.rebuild(model, pick, scene::prefetch_pick_fields);
+  } else {
     std::vector<EditorObject*> objects;
     try {
       objects = model.visible_objects();
@@ -326,22 +341,35 @@ bool end_marquee(EditorModel& model, Session& session, double mx, double my, int
       objects.clear();
       for (auto& o : model.current().objects) objects.push_back(o.get());
     }
-    for (EditorObject* o : objects) {
-      if (o == nullptr || !scene::is_scene_pickable(model, o)) continue;
-      if (scene::marquee_selects_object(x0, y0, x1, y1, *o)) hits.push_back(actions::obj_key(*o));
-      if (scene::object_box_holds(*o, mx, my)) topmost = o;
+    // A replaced list mostly still follows the state's order: the walk picks what it meets in step
+    // and whatever it does not is picked after it, in the list's order.
+    size_t next = 0;
+    ix.rebuild(model, [&](uint32_t at, EditorObject& o) {
+      while (next < objects.size() && objects[next] == nullptr) ++next;
+      if (next < objects.size() && objects[next] == &o) {
+        pick(at, o);
+        ++next;
+      }
+    });
+    uint32_t hint = 0;
+    for (; next < objects.size(); ++next) {
+      if (objects[next] == nullptr) continue;
+      const uint32_t at = ix.position_of_object(objects[next], hint);
+      if (at == actions::StateIndex::NONE) continue;
+      pick(at, *objects[next]);
+      hint = at + 1;
     }
   }
-  const std::optional<std::string> under =
-      topmost ? std::optional<std::string>(actions::obj_key(*topmost)) : std::nullopt;
-  if (under && std::find(hits.begin(), hits.end(), *under) == hits.end()) hits.push_back(*under);
+  if (topmost != actions::StateIndex::NONE && std::find(hits.begin(), hits.end(), topmost) == hits.end()) {
+    hits.push_back(topmost);
+  }
   if (hits.empty()) {
     actions::clear_object_selection(model, session);
     log_line("marquee", "empty clear");
     return true;
   }
-  const std::string primary = under ? *under : hits.back();
-  actions::select_objects(model, session, hits,
+  const std::string primary(ix.key_at(topmost != actions::StateIndex::NONE ? topmost : hits.back()));
+  actions::select_objects(model, session, ix, hits,
                           {.primary = primary, .additive = additive, .scene_only = true});
   log_line("marquee", "box=(" + whole(x0) + "," + whole(y0) + ")-(" + whole(x1) + "," + whole(y1) +
                           ") hits=" + std::to_string(hits.size()) + " multi=" +

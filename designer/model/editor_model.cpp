@@ -66,6 +66,12 @@ void NameCounters::set(std::string_view kind, long long value) {
 
 // ---- construction and replaceable operations ------------------------------------------------------
 
+namespace {
+
+std::vector<EditorObject*> plain_visible_of(EditorModel& m) { return m.plain_visible_objects(); }
+
+}  // namespace
+
 EditorModel::EditorModel() {
   append_child(states, "Main Menu");
   ops_.set_active_conditions = [](EditorModel& m, std::span<const std::string> names) {
@@ -74,7 +80,7 @@ EditorModel::EditorModel() {
   ops_.set_condition_mode = [](EditorModel& m, std::string_view name, std::string_view mode) {
     return m.plain_set_condition_mode(name, mode);
   };
-  ops_.visible_objects = [](EditorModel& m) { return m.plain_visible_objects(); };
+  ops_.visible_objects = &plain_visible_of;
   ops_.run_hitbox_actions = [](EditorModel& m, EditorObject* object, std::string_view event) {
     return m.plain_run_hitbox_actions(object, event);
   };
@@ -93,6 +99,12 @@ SetConditionModeOp EditorModel::replace_set_condition_mode(SetConditionModeOp op
 VisibleObjectsOp EditorModel::replace_visible_objects(VisibleObjectsOp op) {
   if (!op) return ops_.visible_objects;
   return std::exchange(ops_.visible_objects, std::move(op));
+}
+
+bool EditorModel::visible_objects_are_plain() const {
+  using Plain = std::vector<EditorObject*> (*)(EditorModel&);
+  const Plain* installed = ops_.visible_objects.target<Plain>();
+  return installed != nullptr && *installed == &plain_visible_of;
 }
 
 RunHitboxActionsOp EditorModel::replace_run_hitbox_actions(RunHitboxActionsOp op) {

@@ -198,6 +198,9 @@ class EditorModel {
   void plain_set_active_conditions(std::span<const std::string> names);
   bool plain_set_condition_mode(std::string_view name, std::string_view mode);
   std::vector<EditorObject*> plain_visible_objects();
+  // True while visible_objects is the model's own: every object of the state for which
+  // object_is_visible holds, in list order. A caller that tests every object anyway may then skip it.
+  bool visible_objects_are_plain() const;
   bool plain_run_hitbox_actions(EditorObject* object, std::string_view event);
 
  private:

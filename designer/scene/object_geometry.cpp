@@ -258,8 +258,7 @@ std::optional<Point2> group_aabb_center(std::span<EditorObject* const> objects) 
 }
 
 bool marquee_selects_object(double rx0, double ry0, double rx1, double ry1, EditorObject& o) {
-  const Aabb b = object_aabb(o);
-  return b.x0 <= rx1 && b.x1 >= rx0 && b.y0 <= ry1 && b.y1 >= ry0;
+  return box_meets_rect(object_aabb(o), rx0, ry0, rx1, ry1);
 }
 
 // ---- snapping, snapshots and moves --------------------------------------------------------------------------

@@ -80,6 +80,10 @@ std::optional<Point2> group_aabb_center(std::span<EditorObject* const> objects);
 // The box must be ordered (rx0 <= rx1, ry0 <= ry1). True when the closed bounds and the closed box
 // intersect, so a touching edge selects.
 bool marquee_selects_object(double rx0, double ry0, double rx1, double ry1, EditorObject& o);
+// The same test on bounds already measured.
+inline bool box_meets_rect(const Aabb& b, double rx0, double ry0, double rx1, double ry1) {
+  return b.x0 <= rx1 && b.x1 >= rx0 && b.y0 <= ry1 && b.y1 >= ry0;
+}
 
 // A whole design pixel, halves to even; a value that is no number snaps to 0.
 double snap_position(double value);

@@ -38,14 +38,18 @@ bool hidden_by_condition(EditorModel& model, const EditorObject& o) {
 
 }  // namespace
 
-bool object_box_holds(EditorObject& o, double x, double y) {
+std::optional<Aabb> object_hit_box(EditorObject& o) {
   try {
     repair_border_pads(o);
-    const Aabb box = object_aabb(o);
-    return box.x0 <= x && x < box.x1 && box.y0 <= y && y < box.y1;
+    return object_aabb(o);
   } catch (const std::exception&) {
-    return false;  // no box, no hit
+    return std::nullopt;
   }
+}
+
+bool object_box_holds(EditorObject& o, double x, double y) {
+  const std::optional<Aabb> box = object_hit_box(o);
+  return box && box_holds_point(*box, x, y);  // no box, no hit
 }
 
 void objects_at_point(EditorModel& model, double x, double y, PickGates gates, std::vector<EditorObject*>& out) {

@@ -4,10 +4,12 @@
 // designer's scene pass draws in (it draws textboxes after everything else).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "designer/model/editor_model.h"
 #include "designer/model/records.h"
+#include "designer/scene/object_geometry.h"
 
 namespace morlo::scene {
 
@@ -26,6 +28,18 @@ bool is_scene_pickable(EditorModel& model, const EditorObject* o);
 
 // Whether the object's hit box holds (x, y), under the edge rule below; false when it has no box.
 bool object_box_holds(EditorObject& o, double x, double y);
+// The hit box that test uses (a bordered textbox's pads repaired first), absent when it has none.
+std::optional<Aabb> object_hit_box(EditorObject& o);
+inline bool box_holds_point(const Aabb& b, double x, double y) { return b.x0 <= x && x < b.x1 && b.y0 <= y && y < b.y1; }
+// Asks the memory for what is_scene_pickable and object_hit_box read of the object, for a walk over
+// many objects to issue a few objects ahead.
+inline void prefetch_pick_fields(const EditorObject& o) {
+  __builtin_prefetch(&o.condition_tags);
+  __builtin_prefetch(&o.hide_when_conditions);
+  __builtin_prefetch(&o.x);
+  __builtin_prefetch(&o.border);
+  __builtin_prefetch(&o.rect_w);
+}
 
 // The objects under (x, y), bottom to top. The left and top edges of a box belong to it, the right
 // and bottom edges do not. Empty at the forest root.

@@ -189,11 +189,21 @@ TEST(SelectionSequence, InvariantsHoldAfterEveryStep) {
     if (i < 9) o.bind_group = "bind_" + std::to_string(i / 3);
     keys.push_back(Project::key(o));
   }
+  // A key whose kind is empty reads as a bare name, and a repeated key finds the first of the two:
+  // both must come out as the general lookups say.
+  keys.push_back(Project::key(model::append_object(p.state(), EditorObject{.name = "Bare", .has_hitbox = true})));
+  EditorObject& twin = p.rect("O4", 900, 300);
+  twin.has_hitbox = true;
   std::mt19937 rng(31);
   auto pick = [&] { return keys[rng() % keys.size()]; };
   for (int step = 0; step < 400; ++step) {
     switch (rng() % 6) {
-      case 0: select_objects(p.model, p.session, std::vector{pick(), pick()}, {.additive = rng() % 2 == 0}); break;
+      case 0: {
+        const bool additive = rng() % 2 == 0, expand = rng() % 3 != 0, scene_only = rng() % 2 == 0;
+        select_objects(p.model, p.session, std::vector{pick(), pick()},
+                       {.additive = additive, .expand_binds = expand, .scene_only = scene_only});
+        break;
+      }
       case 1: toggle_object_multi(p.model, p.session, pick()); break;
       case 2: deselect_objects(p.model, p.session, std::vector{pick()}); break;
       case 3: sync_selection_binds(p.model, p.session); break;
@@ -215,6 +225,11 @@ TEST(SelectionSequence, InvariantsHoldAfterEveryStep) {
       if (o->has_hitbox) with_hitbox.insert(k);
     }
     ASSERT_EQ(p.session.multi_hitboxes, with_hitbox);
+    const KeySet hitboxes = p.session.multi_hitboxes;
+    const std::optional<std::string> primary_hitbox = p.model.selected_hitbox;
+    sync_hitbox_selection_from_objects(p.model, p.session);
+    ASSERT_EQ(p.session.multi_hitboxes, hitboxes);
+    ASSERT_EQ(p.model.selected_hitbox, primary_hitbox);
   }
 }
 

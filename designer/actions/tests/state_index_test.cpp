@@ -8,6 +8,7 @@
 #include "designer/actions/tests/fixture.h"
 #include "designer/model/bind_groups.h"
 #include "designer/model/object_ops.h"
+#include "designer/scene/picking.h"
 
 namespace morlo::actions {
 namespace {
@@ -28,6 +29,46 @@ TEST(StateIndex, AgreesWithTheModelLookup) {
     }
   }
   EXPECT_EQ(ix.find(""), nullptr);
+}
+
+// What an entry keeps of its object (key, hitbox flag, the two tests) matches the object and the
+// scene's own tests, and an object is found by its address in any order of asking.
+TEST(StateIndex, EntriesKeepKeysFlagsAndTestsOfTheirObjects) {
+  testing::Project p;
+  p.condition("On", true);
+  p.condition("Off", false);
+  std::mt19937 rng(5);
+  const std::vector<std::string> kinds = {"rectangle", "textbox", "", "odd\x1fkind"};
+  for (int i = 0; i < 90; ++i) {
+    model::EditorObject o{.name = "N" + std::to_string(rng() % 40), .kind = kinds[rng() % kinds.size()]};
+    o.has_hitbox = rng() % 3 == 0;
+    if (rng() % 3 == 0) o.condition_tags = {rng() % 2 ? "On" : "Off"};
+    if (rng() % 4 == 0) o.hide_when_conditions = {"On"};
+    model::append_object(p.state(), std::move(o));
+  }
+  const StateIndex ix(p.model);
+  ASSERT_EQ(ix.size(), p.state().objects.size());
+  for (uint32_t at = 0; at < ix.size(); ++at) {
+    model::EditorObject& o = *ix.object_at(at);
+    SCOPED_TRACE(model::object_key(o));
+    EXPECT_EQ(ix.key_at(at), model::object_key(o));
+    EXPECT_EQ(ix.has_hitbox(at), o.has_hitbox);
+    if (o.kind == "rectangle" || o.kind == "textbox") {
+      EXPECT_TRUE(ix.key_finds_itself(at));
+    }
+    if (ix.key_finds_itself(at)) {
+      EXPECT_EQ(ix.find(model::object_key(o)), ix.object_at(ix.key_owner(at)));
+    }
+    EXPECT_EQ(ix.condition_active(p.model, at), scene::is_condition_active(p.model, &o));
+    EXPECT_EQ(ix.scene_pickable(p.model, at), scene::is_scene_pickable(p.model, &o));
+    EXPECT_EQ(ix.scene_pickable(p.model, at), scene::is_scene_pickable(p.model, &o));  // kept answer
+    EXPECT_EQ(ix.position_of_object(&o, at > 0 ? at - 1 : 0), at);
+  }
+  for (uint32_t at = static_cast<uint32_t>(ix.size()); at-- > 0;) {
+    EXPECT_EQ(ix.position_of_object(ix.object_at(at), 0), at);  // far from the hint
+  }
+  const model::EditorObject stranger;
+  EXPECT_EQ(ix.position_of_object(&stranger), StateIndex::NONE);
 }
 
 TEST(StateIndex, RebuildReusesTheStorageWithoutStaleAnswers) {

@@ -288,6 +288,20 @@ TEST_F(MarqueeFixture, AdditiveOnlyWithShiftAtTheRelease) {
   EXPECT_TRUE(p.session.multi_objects.contains(a));
 }
 
+TEST_F(MarqueeFixture, AReplacedVisibleListDecidesWhatIsPickedAndTheTopmost) {
+  model::VisibleObjectsOp previous = p.model.replace_visible_objects(nullptr);
+  p.model.replace_visible_objects([previous, this](EditorModel& m) {
+    std::vector<EditorObject*> shown = previous(m);
+    std::erase(shown, actions::resolve_obj(m, b));
+    std::reverse(shown.begin(), shown.end());
+    shown.insert(shown.begin() + 1, nullptr);
+    return shown;  // C, null, A
+  });
+  end(400, 400, 540, 540);
+  EXPECT_EQ(p.session.multi_objects, (KeySet{a, c}));
+  EXPECT_EQ(p.model.selected_object.value_or(""), a);  // last in the list under the release
+}
+
 TEST(Marquee, InactiveGivesFalse) {
   Project p;
   EXPECT_FALSE(update_marquee(p.session, 1, 1));

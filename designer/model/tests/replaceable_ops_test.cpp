@@ -69,6 +69,7 @@ TEST(ReplaceableOpsTest, VisibleHitboxesListThroughTheReplacement) {
   append_object(model.current(), {.name = "Shown", .has_hitbox = true});
   EditorObject& extra = append_object(model.current(), {.name = "Injected", .has_hitbox = true, .condition_tags = {"Store"}});
   int calls = 0;
+  EXPECT_TRUE(model.visible_objects_are_plain());
   VisibleObjectsOp previous = model.replace_visible_objects(nullptr);
   model.replace_visible_objects([&, previous](EditorModel& m) {
     ++calls;
@@ -81,6 +82,9 @@ TEST(ReplaceableOpsTest, VisibleHitboxesListThroughTheReplacement) {
   ASSERT_EQ(hitboxes.size(), 2u);
   EXPECT_EQ(hitboxes[1], &extra);
   EXPECT_EQ(model.plain_visible_objects().size(), 1u);
+  EXPECT_FALSE(model.visible_objects_are_plain());
+  model.replace_visible_objects(previous);  // the model's own again
+  EXPECT_TRUE(model.visible_objects_are_plain());
 }
 
 TEST(ReplaceableOpsTest, WrapperAroundClickRestoresItsConditions) {

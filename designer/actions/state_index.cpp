@@ -59,10 +59,8 @@ void StateIndex::add_entry(model::EditorObject* o) {
 
 void StateIndex::finish_rebuild() {
   for (Entry& e : entries_) {
-    e.kind = std::string_view(text_.data() + e.text_at, e.kind_len);
-    e.name = std::string_view(text_.data() + e.text_at + e.kind_len + SEP_LEN, e.name_len);
-    e.name_hash = hash_of(e.name);
-    e.kind_name_hash = combine(hash_of(e.kind), e.name_hash);
+    e.name_hash = hash_of(name_of(e));
+    e.kind_name_hash = combine(hash_of(kind_of(e)), e.name_hash);
   }
   size_t slots = 16;
   while (slots < entries_.size() * 2) slots <<= 1;
@@ -78,7 +76,7 @@ void StateIndex::finish_rebuild() {
         by_name_[s] = i;
         break;
       }
-      if (entries_[at].name_hash == e.name_hash && entries_[at].name == e.name) break;
+      if (entries_[at].name_hash == e.name_hash && name_of(entries_[at]) == name_of(e)) break;
     }
     for (size_t s = e.kind_name_hash & mask_;; s = (s + 1) & mask_) {
       const uint32_t at = by_kind_name_[s];
@@ -88,7 +86,8 @@ void StateIndex::finish_rebuild() {
         break;
       }
       const Entry& other = entries_[at];
-      if (other.kind_name_hash == e.kind_name_hash && other.kind == e.kind && other.name == e.name) {
+      if (other.kind_name_hash == e.kind_name_hash && kind_of(other) == kind_of(e) &&
+          name_of(other) == name_of(e)) {
         entries_[i].key_owner = at;
         break;
       }
@@ -111,14 +110,14 @@ uint32_t StateIndex::position_of(std::string_view reference) const {
       const uint32_t at = by_kind_name_[s];
       if (at == EMPTY) return NONE;
       const Entry& e = entries_[at];
-      if (e.kind_name_hash == h && e.kind == *parsed.kind && e.name == parsed.name) return at;
+      if (e.kind_name_hash == h && kind_of(e) == *parsed.kind && name_of(e) == parsed.name) return at;
     }
   }
   for (size_t s = nh & mask_;; s = (s + 1) & mask_) {
     const uint32_t at = by_name_[s];
     if (at == EMPTY) return NONE;
     const Entry& e = entries_[at];
-    if (e.name_hash == nh && e.name == parsed.name) return at;
+    if (e.name_hash == nh && name_of(e) == parsed.name) return at;
   }
 }
 
@@ -177,7 +176,7 @@ void StateIndex::index_groups() const {
   std::vector<uint32_t> slots(mask_ + 1, EMPTY);
   for (uint32_t i = 0; i < n; ++i) {
     const Entry& e = entries_[i];
-    const std::string_view id(text_.data() + e.text_at + e.kind_len + SEP_LEN + e.name_len, e.group_len);
+    const std::string_view id(text_.data() + e.text_at + e.kind_len + SEP_LEN + e.name_len, e.group_len);  // after the key
     if (id.empty()) continue;
     for (size_t s = hash_of(id) & mask_;; s = (s + 1) & mask_) {
       if (slots[s] == EMPTY) {

@@ -64,10 +64,7 @@ class StateIndex {
   // The first object of the same kind and name: the one the object's key finds.
   uint32_t key_owner(uint32_t position) const { return entries_[position].key_owner; }
   // The object's key (kind, separator, name) and whether it has a hitbox, as they stood at the rebuild.
-  std::string_view key_at(uint32_t position) const {
-    const Entry& e = entries_[position];
-    return std::string_view(text_.data() + e.text_at, e.kind_len + SEP_LEN + e.name_len);
-  }
+  std::string_view key_at(uint32_t position) const { return key_view(entries_[position]); }
   // Whether looking the key up finds this object's key owner: not so when the kind is empty or holds
   // the separator, as the key then reads as another kind and name.
   bool key_finds_itself(uint32_t position) const { return entries_[position].plain_key; }
@@ -86,20 +83,25 @@ class StateIndex {
  private:
   static constexpr uint32_t SEP_LEN = static_cast<uint32_t>(model::OBJECT_KEY_SEP.size());
   struct Entry {
-    std::string_view kind;  // both view text_
-    std::string_view name;
+    model::EditorObject* object = nullptr;
     size_t name_hash = 0;
     size_t kind_name_hash = 0;
-    model::EditorObject* object = nullptr;
-    uint32_t key_owner = 0;
-    // Where the kind, name and trimmed group id lie in text_, one after the other.
+    // The key (kind, separator, name) and then the trimmed group id lie in text_ from text_at on.
     uint32_t text_at = 0;
     uint32_t kind_len = 0;
     uint32_t name_len = 0;
     uint32_t group_len = 0;
+    uint32_t key_owner = 0;
     bool has_hitbox = false;
     bool plain_key = false;
   };
+  std::string_view key_view(const Entry& e) const {
+    return std::string_view(text_.data() + e.text_at, e.kind_len + SEP_LEN + e.name_len);
+  }
+  std::string_view kind_of(const Entry& e) const { return std::string_view(text_.data() + e.text_at, e.kind_len); }
+  std::string_view name_of(const Entry& e) const {
+    return std::string_view(text_.data() + e.text_at + e.kind_len + SEP_LEN, e.name_len);
+  }
   static constexpr uint32_t EMPTY = UINT32_MAX;
   bool begin_rebuild(model::EditorModel& model);
   void add_entry(model::EditorObject* object);
@@ -107,7 +109,7 @@ class StateIndex {
   void index_groups() const;
 
   std::string text_;                    // every key and group id, in list order
-  std::vector<Entry> entries_;          // list order, viewing text_
+  std::vector<Entry> entries_;          // list order
   std::vector<uint32_t> by_name_;       // open addressing over entries_, first of each name
   std::vector<uint32_t> by_kind_name_;  // the same for kind and name
   size_t mask_ = 0;

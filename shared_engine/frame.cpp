@@ -111,8 +111,8 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
   }
 }
 
-void FramePreparer::append_glyph_groups(std::span<const TextboxInstance> queued,
-                                        std::span<const TextboxInstance> extra, std::vector<DrawGroup>& groups,
+void FramePreparer::append_glyph_groups(const TextQueue& queued, const TextQueue& extra,
+                                        std::vector<DrawGroup>& groups,
                                         RectangleBatch& rects, std::vector<LineInstance>& lines,
                                         TextureProvider& textures) {
   if (queued.empty() && extra.empty()) return;
@@ -121,7 +121,7 @@ void FramePreparer::append_glyph_groups(std::span<const TextboxInstance> queued,
     const auto first = static_cast<std::uint32_t>(text_build_.vertices.size());
     text_build_.rectangles.clear();
     text_build_.lines.clear();
-    text_batch.build_for_atlas(group.key, group.boxes, text_build_);
+    text_batch.build_for_atlas(group.key, group.draws, text_build_);
     for (const auto& r : text_build_.rectangles) rects.add(rectangle_from_text(r));
     for (const auto& l : text_build_.lines) {
       LineInstance line;
@@ -164,9 +164,9 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   for (const auto& l : lists.overlay_line_draws) overlay_line_batch.add(l);
 
   // Base text: the frame's textboxes, read where they were queued, then a label for every light
-  // that shows its gizmo, kept by the batch.
-  text_batch.boxes.clear();
-  text_batch.vertex_count = 0;
+  // that shows its gizmo, kept by the batch (and queued beside it for the build).
+  text_batch.clear();
+  light_labels_.clear();
   for (const auto& light : lists.light_draws) {
     if (!light_shows_gizmo(light)) continue;
     LightLabel label = light_label(light);
@@ -177,7 +177,8 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
     box.position = {label.position.x, label.position.y, label.position.z};
     box.color = DrawColor::rgb(light.color[0], light.color[1], light.color[2]);
     box.bold = true;
-    text_batch.boxes.push_back(std::move(box));
+    light_labels_.push(box);
+    text_batch.add(std::move(box));
   }
 
   // Text and image groups. The shared buffer holds base images, background images, base glyphs,
@@ -190,9 +191,9 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   overlay_text_lines_.clear();
   append_image_rects(lists.image_rect_draws, base_groups_, textures);
   append_image_rects(lists.background_image_rect_draws, background_groups_, textures);
-  append_glyph_groups(lists.textbox_draws, text_batch.boxes, base_groups_, rectangle_batch, text_lines_, textures);
+  append_glyph_groups(lists.textbox_draws, light_labels_, base_groups_, rectangle_batch, text_lines_, textures);
   if (!lists.overlay_textbox_draws.empty()) {
-    append_glyph_groups(lists.overlay_textbox_draws, {}, overlay_groups_, overlay_rectangle_batch,
+    append_glyph_groups(lists.overlay_textbox_draws, no_text_, overlay_groups_, overlay_rectangle_batch,
                         overlay_text_lines_, textures);
     for (const auto& l : overlay_text_lines_) overlay_line_batch.add(l);
   }

@@ -97,7 +97,7 @@ class FramePreparer {
   void append_image_rects(std::span<const ImageRect> rects, std::vector<DrawGroup>& groups, TextureProvider& textures);
   // Glyph groups of the queued records, then of `extra`; their rectangles go to `rects`, lines to
   // `lines`.
-  void append_glyph_groups(std::span<const TextboxInstance> queued, std::span<const TextboxInstance> extra,
+  void append_glyph_groups(const TextQueue& queued, const TextQueue& extra,
                            std::vector<DrawGroup>& groups, RectangleBatch& rects, std::vector<LineInstance>& lines,
                            TextureProvider& textures);
 
@@ -108,6 +108,7 @@ class FramePreparer {
   std::vector<std::size_t> mesh_order_;
   std::vector<DrawGroup> background_groups_, base_groups_, overlay_groups_;
   TextBuild text_build_;  // its vertices are the frame's shared text buffer
+  TextQueue light_labels_, no_text_;
   std::vector<LineInstance> border_scratch_;
   std::vector<LineInstance> text_lines_, overlay_text_lines_;
   std::vector<GizmoSegment> gizmo_scratch_;

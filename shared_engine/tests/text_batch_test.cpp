@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -439,6 +440,63 @@ TEST_F(TextBatchTest, ClearEmptiesTheQueueAndTheCount) {
   batch.clear();
   EXPECT_TRUE(batch.boxes.empty());
   EXPECT_EQ(batch.vertex_count, 0u);
+}
+
+}  // namespace
+}  // namespace morlo::engine
+
+namespace morlo::engine {
+namespace {
+
+// A queue keeps plain labels as heads only and the rest as whole records; both must read back as
+// queued and draw as the records themselves do.
+TEST_F(TextBatchTest, QueuedDrawsReadBackAndDrawLikeTheirRecords) {
+  const std::vector<TextboxInstance> records = {
+      {.text = "plain", .font_size = 20, .position = {10, 20, 0.5}, .color = DrawColor::rgba(1, 0.5, 0.25, 0.5),
+       .transparency = 0.5, .y_down = true, .anchor = "top_left"},
+      {.text = "boxed", .font_size = 18, .position = {100, 50, 0}, .background_color = DrawColor::rgb(0, 0, 1),
+       .border = true, .corner_radius = 3, .pad_left = 7, .box_width = 200, .y_down = true},
+      {.text = "under", .font_type = "times", .font_size = 30, .rotation_z = 0.3, .bold = true, .underlined = true,
+       .underline_layer_colors = std::vector<std::vector<double>>{{1, 0, 0}, {0, 1, 0}},
+       .underline_layer_gaps = std::vector<double>{2}},
+      {.text = "Left", .font_size = 16, .color = DrawColor::rgb(0.2, 0.3, 0.4), .anchor = "LEFT"},
+      {.text = "inset", .font_size = 40, .y_down = true, .glyph_inset_px = 1.5},
+      {.text = "plain again", .font_size = 20, .y_down = true},
+  };
+  TextQueue queue;
+  queue.append(records);
+  ASSERT_EQ(queue.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(queue[i], records[i]) << i;
+  EXPECT_EQ(queue.full(queue.heads()[0]), nullptr);
+  EXPECT_NE(queue.full(queue.heads()[1]), nullptr);
+
+  TextBatch by_records, by_queue;
+  const auto& expected = by_records.group_by_atlas(records);
+  const auto& got = by_queue.group_by_atlas(queue, TextQueue{});
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t g = 0; g < got.size(); ++g) {
+    EXPECT_EQ(got[g].key, expected[g].key);
+    ASSERT_EQ(got[g].draws.size(), expected[g].boxes.size());
+    TextBuild want, have;
+    by_records.build_for_atlas(expected[g].key, expected[g].boxes, want);
+    by_queue.build_for_atlas(got[g].key, got[g].draws, have);
+    ASSERT_EQ(have.vertices.size(), want.vertices.size());
+    for (std::size_t v = 0; v < want.vertices.size(); ++v) {
+      EXPECT_EQ(std::memcmp(&have.vertices[v], &want.vertices[v], sizeof(TextVertex)), 0) << g << " " << v;
+    }
+    ASSERT_EQ(have.rectangles.size(), want.rectangles.size());
+    for (std::size_t r = 0; r < want.rectangles.size(); ++r) {
+      EXPECT_EQ(have.rectangles[r].center, want.rectangles[r].center);
+      EXPECT_EQ(have.rectangles[r].lengths, want.rectangles[r].lengths);
+      EXPECT_EQ(have.rectangles[r].color, want.rectangles[r].color);
+      EXPECT_EQ(have.rectangles[r].fill, want.rectangles[r].fill);
+    }
+  }
+  // Cleared and refilled, the queue reads back the new draws only.
+  queue.clear();
+  queue.push(records[3]);
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.back(), records[3]);
 }
 
 }  // namespace

@@ -484,7 +484,10 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInst
     scratch_refs_.push_back({&scratch_, static_cast<std::uint32_t>(scratch_.size())});
     scratch_.push(*rec);
   }
-  build_for_atlas(key, scratch_refs_, out);
+  scratch_vertices_.clear();
+  build_for_atlas(key, scratch_refs_, scratch_vertices_, out.rectangles);
+  const auto built = scratch_vertices_.view();
+  out.vertices.insert(out.vertices.end(), built.begin(), built.end());
 }
 
 namespace {
@@ -523,20 +526,21 @@ void append_box_rectangles(const TextboxInstance& box, const QueuedText& h, cons
 
 }  // namespace
 
-void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextBuild& out) {
+void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextVertexArray& vertices,
+                                std::vector<TextRectangle>& rectangles) {
   AtlasPtr atlas = ensure_atlas(key.font_id, key.bold, key.inset);
-  const std::size_t first_vertex = out.vertices.size();
+  const std::size_t first_vertex = vertices.size();
   std::size_t glyphs = 0;
   for (const TextRef& ref : draws) {
     const QueuedText& h = ref.queue->heads()[ref.index];
     if (h.color_size < 3) throw std::invalid_argument("color must be rgb or rgba");
     const double alpha = h.color_size >= 4 ? h.color[3] * h.transparency : h.transparency;
-    const float r = static_cast<float>(h.color[0]), g = static_cast<float>(h.color[1]),
-                b = static_cast<float>(h.color[2]), a = static_cast<float>(alpha);
+    const HalfColor rgba = half_color(static_cast<float>(h.color[0]), static_cast<float>(h.color[1]),
+                                      static_cast<float>(h.color[2]), static_cast<float>(alpha));
     const bool y_down = (h.flags & QueuedText::Y_DOWN) != 0;
     const Origin origin = layout_unshifted(*atlas, ref.queue->text(h), h.font_size, y_down,
                                            (h.flags & QueuedText::TOP_LEFT) != 0, layout_);
-    if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, layout_.bounds, out.rectangles);
+    if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, layout_.bounds, rectangles);
 
     glyphs += layout_.quads.size();
     if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
@@ -551,12 +555,10 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
         wx = x * cs - y * sn;
         wy = x * sn + y * cs;
       }
-      return TextVertex{static_cast<float>(wx + px), static_cast<float>(wy + py), pz, u, v, r, g, b, a};
+      return TextVertex{static_cast<float>(wx + px), static_cast<float>(wy + py), pz, u, v, rgba};
     };
     // The box's quads are written in place, all four corners of a glyph at once.
-    const std::size_t at = out.vertices.size();
-    out.vertices.resize(at + VERTICES_PER_GLYPH * layout_.quads.size());
-    TextVertex* v = out.vertices.data() + at;
+    TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * layout_.quads.size());
     // The anchor's move is made here, on the way out, instead of in a pass of its own.
     for (const GlyphQuad& q : layout_.quads) {
       const GlyphInfo& gl = *q.glyph;
@@ -569,7 +571,7 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
       v += VERTICES_PER_GLYPH;
     }
   }
-  vertex_count = out.vertices.size() - first_vertex;
+  vertex_count = vertices.size() - first_vertex;
 }
 
 TextBuild TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records) {

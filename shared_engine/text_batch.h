@@ -7,6 +7,7 @@
 // upload_vertices and binds the buffer itself (one texture and one draw per atlas group).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -226,6 +227,28 @@ struct AtlasKey {
   auto operator<=>(const AtlasKey&) const = default;
 };
 
+// Glyph and image vertices of one frame, written over the first slots of an array that keeps the
+// largest size a frame has needed: a steady frame neither grows the array nor initialises it.
+class TextVertexArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for n more vertices, to be written by the caller.
+  TextVertex* claim(std::size_t n) {
+    if (n > storage_.size() - size_) storage_.resize(std::max(size_ + n, 2 * storage_.size()));
+    TextVertex* out = storage_.data() + size_;
+    size_ += n;
+    return out;
+  }
+  std::span<const TextVertex> view() const { return {storage_.data(), size_}; }
+  const TextVertex& operator[](std::size_t i) const { return storage_[i]; }
+
+ private:
+  std::vector<TextVertex> storage_;
+  std::size_t size_ = 0;
+};
+
 // The vertices and rectangles of one atlas group. Lines stay empty: every text stroke is a
 // rectangle, but the frame code keeps a place for them.
 struct TextBuild {
@@ -280,7 +303,8 @@ class TextBatch {
   // group's vertices. Throws "Too many glyphs in one frame" past MAX_GLYPHS quads.
   void build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out);
   TextBuild build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records);
-  void build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextBuild& out);
+  void build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextVertexArray& vertices,
+                       std::vector<TextRectangle>& rectangles);
 
   // The frame code's mapped vertex buffer (host-visible, coherent, at least CAPACITY_BYTES);
   // null detaches it.
@@ -301,6 +325,7 @@ class TextBatch {
   TextLayout layout_;
   TextQueue scratch_;  // records built through the queue path
   std::vector<TextRef> scratch_refs_;
+  TextVertexArray scratch_vertices_;
   void* mapped_ = nullptr;
   std::size_t capacity_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -279,9 +280,8 @@ TEST_F(TextBatchTest, GlyphVerticesAreTwoTrianglesWithTheAtlasCornersAndColour) 
   EXPECT_EQ(build.vertices[quad_index(3)].x, bl.x);
   EXPECT_EQ(build.vertices[quad_index(4)].y, tr.y);
   EXPECT_EQ(build.vertices[quad_index(5)].x, tl.x);
-  EXPECT_FLOAT_EQ(bl.r, 1);
-  EXPECT_FLOAT_EQ(bl.g, 0.5);
-  EXPECT_FLOAT_EQ(bl.a, 0.25);
+  EXPECT_EQ(bl.rgba, half_color(1, 0.5, 0, 0.25));
+  EXPECT_NEAR(half_value(bl.rgba.g), 0.5, 1.0 / 65535);
 }
 
 TEST_F(TextBatchTest, RotationTurnsGlyphsAboutTheAnchorPoint) {
@@ -448,6 +448,26 @@ TEST_F(TextBatchTest, ClearEmptiesTheQueueAndTheCount) {
 namespace morlo::engine {
 namespace {
 
+// Glyph colours travel as half floats: every half is its own nearest, halfway cases go to the even
+// neighbour, and what lies past the half range or is not a number stays so.
+TEST(HalfColorTest, FloatsBecomeTheNearestHalfTiesToEven) {
+  for (std::uint32_t bits = 0; bits < 0x10000; ++bits) {
+    const auto h = static_cast<std::uint16_t>(bits);
+    if ((h & 0x7C00) == 0x7C00 && (h & 0x3FF) != 0) continue;  // NaNs
+    ASSERT_EQ(half_bits(half_value(h)), h) << bits;
+  }
+  EXPECT_EQ(half_bits(1.0F), 0x3C00);
+  EXPECT_EQ(half_bits(1.0F + 1.0F / 2048), 0x3C00) << "halfway to the next half, the even one wins";
+  EXPECT_EQ(half_bits(1.0F + 3.0F / 2048), 0x3C02);
+  EXPECT_EQ(half_bits(0.1F), 0x2E66);
+  EXPECT_EQ(half_bits(-2.0F), 0xC000);
+  EXPECT_EQ(half_bits(3.0F / 16777216), 0x0003) << "subnormal halves keep small alphas";
+  EXPECT_EQ(half_bits(1e-9F), 0x0000);
+  EXPECT_EQ(half_bits(70000.0F), 0x7C00);
+  EXPECT_EQ(half_bits(std::numeric_limits<float>::quiet_NaN()) & 0x7E00, 0x7E00);
+  EXPECT_FLOAT_EQ(half_value(0x3555), 0.33325195F);
+}
+
 // A queue keeps plain labels as heads only and the rest as whole records; both must read back as
 // queued and draw as the records themselves do.
 TEST_F(TextBatchTest, QueuedDrawsReadBackAndDrawLikeTheirRecords) {
@@ -478,11 +498,12 @@ TEST_F(TextBatchTest, QueuedDrawsReadBackAndDrawLikeTheirRecords) {
     EXPECT_EQ(got[g].key, expected[g].key);
     ASSERT_EQ(got[g].draws.size(), expected[g].boxes.size());
     TextBuild want, have;
+    TextVertexArray have_vertices;
     by_records.build_for_atlas(expected[g].key, expected[g].boxes, want);
-    by_queue.build_for_atlas(got[g].key, got[g].draws, have);
-    ASSERT_EQ(have.vertices.size(), want.vertices.size());
+    by_queue.build_for_atlas(got[g].key, got[g].draws, have_vertices, have.rectangles);
+    ASSERT_EQ(have_vertices.size(), want.vertices.size());
     for (std::size_t v = 0; v < want.vertices.size(); ++v) {
-      EXPECT_EQ(std::memcmp(&have.vertices[v], &want.vertices[v], sizeof(TextVertex)), 0) << g << " " << v;
+      EXPECT_EQ(std::memcmp(&have_vertices[v], &want.vertices[v], sizeof(TextVertex)), 0) << g << " " << v;
     }
     ASSERT_EQ(have.rectangles.size(), want.rectangles.size());
     for (std::size_t r = 0; r < want.rectangles.size(); ++r) {

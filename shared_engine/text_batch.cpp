@@ -3,6 +3,7 @@
 #include "shared_engine/text_batch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -526,6 +527,113 @@ void append_box_rectangles(const TextboxInstance& box, const QueuedText& h, cons
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t MEMO_FIRST_SLOTS = 256;
+constexpr std::size_t MEMO_MAX_SLOTS = 8192;
+constexpr std::size_t MEMO_MAX_QUADS = 1 << 16;
+constexpr std::size_t MEMO_MAX_TEXT = 1 << 20;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t layout_hash(const FontAtlasData* atlas, std::string_view text, std::uint64_t size_bits,
+                          std::uint8_t flags) {
+  std::uint64_t h = mix(0x84222325CBF29CE4ULL, reinterpret_cast<std::uintptr_t>(atlas));
+  h = mix(h, size_bits ^ (static_cast<std::uint64_t>(flags) << 56) ^ text.size());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    h = mix(h, word);
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = mix(h, word);
+  }
+  return h | 1;  // never the empty slot's 0
+}
+
+}  // namespace
+
+const detail::LayoutMemo::Entry& TextBatch::memo_layout(const FontAtlasData& atlas, std::string_view text,
+                                                        double font_size, std::uint8_t flags) {
+  using Entry = detail::LayoutMemo::Entry;
+  detail::LayoutMemo& m = layouts_;
+  if (text.size() > MEMO_MAX_QUADS / 4) {
+    // Too long to keep: laid out into the batch's own layout every time.
+    const Origin o = layout_unshifted(atlas, text, font_size, (flags & QueuedText::Y_DOWN) != 0,
+                                      (flags & QueuedText::TOP_LEFT) != 0, layout_);
+    m.unkept = Entry{.quad_count = static_cast<std::uint32_t>(layout_.quads.size()),
+                     .origin_x = o.x,
+                     .origin_y = o.y,
+                     .bounds = layout_.bounds};
+    return m.unkept;
+  }
+  const std::uint64_t size_bits = std::bit_cast<std::uint64_t>(font_size);
+  const std::uint64_t hash = layout_hash(&atlas, text, size_bits, flags);
+  if (m.slots.empty()) m.slots.resize(MEMO_FIRST_SLOTS);
+  const auto probe = [&]() -> Entry& {
+    const std::size_t mask = m.slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Entry& e = m.slots[i];
+      if (e.hash == 0) return e;
+      if (e.hash == hash && e.atlas == &atlas && e.font_size_bits == size_bits && e.flags == flags &&
+          e.text_size == text.size() && std::memcmp(m.texts.data() + e.text_offset, text.data(), text.size()) == 0) {
+        return e;
+      }
+    }
+  };
+  Entry* e = &probe();
+  if (e->hash != 0) return *e;
+
+  // A new layout. Past the memo's bounds it starts over; under half full it stays quick to probe.
+  const bool over = m.quads.size() + text.size() > MEMO_MAX_QUADS || m.texts.size() + text.size() > MEMO_MAX_TEXT;
+  if (over || 2 * (m.used + 1) > m.slots.size()) {
+    const std::size_t slots = !over && m.slots.size() < MEMO_MAX_SLOTS ? 2 * m.slots.size() : m.slots.size();
+    const bool rehash = !over && slots > m.slots.size();
+    if (rehash) {
+      std::vector<Entry> old(slots);
+      old.swap(m.slots);
+      for (const Entry& k : old) {
+        if (k.hash == 0) continue;
+        for (std::size_t i = k.hash & (slots - 1);; i = (i + 1) & (slots - 1)) {
+          if (m.slots[i].hash == 0) {
+            m.slots[i] = k;
+            break;
+          }
+        }
+      }
+    } else {
+      std::fill(m.slots.begin(), m.slots.end(), Entry{});
+      m.used = 0;
+      m.texts.clear();
+      m.quads.clear();
+    }
+    e = &probe();
+  }
+  const Origin o = layout_unshifted(atlas, text, font_size, (flags & QueuedText::Y_DOWN) != 0,
+                                    (flags & QueuedText::TOP_LEFT) != 0, layout_);
+  *e = Entry{.hash = hash,
+             .atlas = &atlas,
+             .font_size_bits = size_bits,
+             .text_offset = static_cast<std::uint32_t>(m.texts.size()),
+             .text_size = static_cast<std::uint32_t>(text.size()),
+             .first_quad = static_cast<std::uint32_t>(m.quads.size()),
+             .quad_count = static_cast<std::uint32_t>(layout_.quads.size()),
+             .flags = flags,
+             .origin_x = o.x,
+             .origin_y = o.y,
+             .bounds = layout_.bounds};
+  m.texts.append(text);
+  m.quads.insert(m.quads.end(), layout_.quads.begin(), layout_.quads.end());
+  ++m.used;
+  return *e;
+}
+
 void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextVertexArray& vertices,
                                 std::vector<TextRectangle>& rectangles) {
   AtlasPtr atlas = ensure_atlas(key.font_id, key.bold, key.inset);
@@ -537,12 +645,14 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
     const double alpha = h.color_size >= 4 ? h.color[3] * h.transparency : h.transparency;
     const HalfColor rgba = half_color(static_cast<float>(h.color[0]), static_cast<float>(h.color[1]),
                                       static_cast<float>(h.color[2]), static_cast<float>(alpha));
-    const bool y_down = (h.flags & QueuedText::Y_DOWN) != 0;
-    const Origin origin = layout_unshifted(*atlas, ref.queue->text(h), h.font_size, y_down,
-                                           (h.flags & QueuedText::TOP_LEFT) != 0, layout_);
-    if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, layout_.bounds, rectangles);
+    const auto& laid = memo_layout(*atlas, ref.queue->text(h), h.font_size,
+                                   h.flags & (QueuedText::Y_DOWN | QueuedText::TOP_LEFT));
+    // A layout too long to keep is in the batch's own layout; every other one in the memo.
+    const GlyphQuad* quads = laid.hash != 0 ? layouts_.quads.data() + laid.first_quad : layout_.quads.data();
+    const Origin origin{laid.origin_x, laid.origin_y};
+    if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, laid.bounds, rectangles);
 
-    glyphs += layout_.quads.size();
+    glyphs += laid.quad_count;
     if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
     const bool rotate = std::abs(h.rotation_z) >= 1e-12;
     // An unrotated box, the common one, needs no sine or cosine.
@@ -558,9 +668,9 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
       return TextVertex{static_cast<float>(wx + px), static_cast<float>(wy + py), pz, u, v, rgba};
     };
     // The box's quads are written in place, all four corners of a glyph at once.
-    TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * layout_.quads.size());
+    TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * laid.quad_count);
     // The anchor's move is made here, on the way out, instead of in a pass of its own.
-    for (const GlyphQuad& q : layout_.quads) {
+    for (const GlyphQuad& q : std::span(quads, laid.quad_count)) {
       const GlyphInfo& gl = *q.glyph;
       const double x0 = q.x0 - origin.x, x1 = q.x1 - origin.x;
       const double top = q.top - origin.y, bottom = q.bottom - origin.y;

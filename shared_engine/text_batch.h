@@ -270,6 +270,29 @@ struct TextGroup {
   std::vector<TextRef> draws;                 // grouped queue draws
 };
 
+namespace detail {
+// Layouts a batch has made, kept from frame to frame: a UI draws the same labels every frame, and
+// a label laid out once is only looked up after that. Keyed by atlas, size, direction, anchor and
+// the text itself; bounded, and emptied whole when full.
+struct LayoutMemo {
+  struct Entry {
+    std::uint64_t hash = 0;  // 0: an empty slot
+    const FontAtlasData* atlas = nullptr;
+    std::uint64_t font_size_bits = 0;
+    std::uint32_t text_offset = 0, text_size = 0;  // into `texts`
+    std::uint32_t first_quad = 0, quad_count = 0;  // into `quads`
+    std::uint8_t flags = 0;
+    double origin_x = 0, origin_y = 0;  // the anchor's origin, still to be taken off every quad
+    InkBounds bounds;                   // relative to the anchor
+  };
+  std::vector<Entry> slots;  // open addressing, a power of two long
+  std::size_t used = 0;
+  std::string texts;
+  std::vector<GlyphQuad> quads;  // relative to the pen's start
+  Entry unkept;                  // a text too long to keep (hash 0: its quads are the batch's layout)
+};
+}  // namespace detail
+
 class TextBatch {
  public:
   static constexpr std::size_t MAX_GLYPHS = 16384;
@@ -326,6 +349,9 @@ class TextBatch {
   TextQueue scratch_;  // records built through the queue path
   std::vector<TextRef> scratch_refs_;
   TextVertexArray scratch_vertices_;
+  detail::LayoutMemo layouts_;
+  const detail::LayoutMemo::Entry& memo_layout(const FontAtlasData& atlas, std::string_view text, double font_size,
+                                               std::uint8_t flags);
   void* mapped_ = nullptr;
   std::size_t capacity_ = 0;
 };

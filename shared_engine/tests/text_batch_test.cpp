@@ -468,6 +468,45 @@ TEST(HalfColorTest, FloatsBecomeTheNearestHalfTiesToEven) {
   EXPECT_FLOAT_EQ(half_value(0x3555), 0.33325195F);
 }
 
+// Layouts are remembered from draw to draw and frame to frame: what is drawn must stay what a batch
+// that lays everything out afresh draws, across texts that differ in one character, in size, in
+// direction or anchor, and across the memo filling up and starting over.
+TEST_F(TextBatchTest, RememberedLayoutsDrawWhatAFreshLayoutDraws) {
+  TextQueue queue;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string text = i % 7 == 0 ? "Settings" : "label " + std::to_string(i % 5000);
+    queue.push({.text = text, .font_size = 14.0 + (i % 3), .position = {double(i % 40) * 30, double(i / 40) * 20, 0},
+                .y_down = i % 2 == 0, .anchor = i % 4 < 2 ? "top_left" : "center"});
+  }
+  std::vector<TextRef> refs;
+  for (std::uint32_t i = 0; i < queue.size(); ++i) refs.push_back({&queue, i});
+  const AtlasKey key{"arial", false, 0};
+  TextBatch remembering;
+  TextVertexArray first, second;
+  std::vector<TextRectangle> rects;
+  // Past MAX_GLYPHS in one build, so the frame is built in slices, as groups would be.
+  const auto build_all = [&](TextBatch& batch, TextVertexArray& out) {
+    for (std::size_t at = 0; at < refs.size(); at += 500) {
+      batch.build_for_atlas(key, std::span(refs).subspan(at, std::min<std::size_t>(500, refs.size() - at)), out, rects);
+    }
+  };
+  build_all(remembering, first);
+  build_all(remembering, second);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.view().data(), second.view().data(), first.view().size_bytes()), 0);
+  std::size_t at = 0;
+  for (std::uint32_t i = 0; i < queue.size(); ++i) {
+    TextBatch fresh;
+    TextVertexArray one;
+    const TextRef ref{&queue, i};
+    fresh.build_for_atlas(key, std::span(&ref, 1), one, rects);
+    ASSERT_LE(at + one.size(), first.size());
+    ASSERT_EQ(std::memcmp(one.view().data(), first.view().data() + at, one.view().size_bytes()), 0) << i;
+    at += one.size();
+  }
+  EXPECT_EQ(at, first.size());
+}
+
 // A queue keeps plain labels as heads only and the rest as whole records; both must read back as
 // queued and draw as the records themselves do.
 TEST_F(TextBatchTest, QueuedDrawsReadBackAndDrawLikeTheirRecords) {

@@ -298,6 +298,15 @@ class QuadSink : public SinkStorage {
   void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
     quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
   }
+  // Whole quads already laid out, four vertices each.
+  void quads(std::span<const SolidVertex> vertices) {
+    if (vertices.empty()) return;
+    if (SolidVertex* out = claim(vertices.size())) {
+      std::memcpy(out, vertices.data(), vertices.size_bytes());
+    } else {
+      count_overflow(vertices.size());
+    }
+  }
   // The fan (centre, ring[i], ring[i + 1 mod n]), its triangles taken two at a time: the quad
   // (centre, ring[i], ring[i + 1], ring[i + 2]) is exactly the fan's triangles i and i + 1. An odd
   // ring ends in a quad whose second triangle has no area. Nothing for fewer than 3 ring points.

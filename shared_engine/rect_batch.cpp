@@ -55,8 +55,9 @@ const ArcTable& arc_table(int segments, ArcTable& spare) {
 }
 
 // The outline of a shell in the rectangle's own frame, point by point.
+// Returns whether the outline is rounded (else it is the four corners).
 template <class Emit>
-void for_each_outline_point(double hw, double hh, double radius, int segments, Emit&& emit) {
+bool for_each_outline_point(double hw, double hh, double radius, int segments, Emit&& emit) {
   double r = std::max(0.0, radius);
   r = std::min({r, hw - 0.0001, hh - 0.0001});
   r = std::max(0.0, r);
@@ -65,7 +66,7 @@ void for_each_outline_point(double hw, double hh, double radius, int segments, E
     emit(hw, -hh);
     emit(hw, hh);
     emit(-hw, hh);
-    return;
+    return false;
   }
   ArcTable spare;
   const ArcTable& table = arc_table(std::max(2, segments), spare);
@@ -76,6 +77,33 @@ void for_each_outline_point(double hw, double hh, double radius, int segments, E
     const std::array<double, 2>* cs = table.cos_sin.data() + arc * per_arc;
     for (size_t i = 0; i < per_arc; ++i) emit(cx[arc] + r * cs[i][0], cy[arc] + r * cs[i][1]);
   }
+  return true;
+}
+
+// Unit directions, in the rectangle's own frame, of the edges of a rounded outline of `SEGMENTS`
+// segments an arc: edge i runs from outline point i to the next. Within an arc they are the
+// chords of the tabled points; between arcs, the four sides (+x along the top, +y down the
+// right, -x along the bottom, -y up the left).
+template <int SEGMENTS>
+const std::array<std::array<double, 2>, 4 * (SEGMENTS + 1)>& rounded_edge_directions() {
+  static const auto dirs = [] {
+    std::array<std::array<double, 2>, 4 * (SEGMENTS + 1)> d{};
+    ArcTable spare;
+    const ArcTable& table = arc_table(SEGMENTS, spare);
+    constexpr std::array<std::array<double, 2>, 4> SIDES = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    const size_t per_arc = SEGMENTS + 1;
+    for (size_t arc = 0; arc < 4; ++arc) {
+      const std::array<double, 2>* cs = table.cos_sin.data() + arc * per_arc;
+      for (size_t i = 0; i + 1 < per_arc; ++i) {
+        const double dx = cs[i + 1][0] - cs[i][0], dy = cs[i + 1][1] - cs[i][1];
+        const double len = std::sqrt(dx * dx + dy * dy);
+        d[arc * per_arc + i] = {dx / len, dy / len};
+      }
+      d[arc * per_arc + per_arc - 1] = SIDES[arc];
+    }
+    return d;
+  }();
+  return dirs;
 }
 
 // The shell's outline placed in the world.
@@ -138,29 +166,60 @@ class ShellBuilder {
 
   void thick_stroke(const RectangleInstance& rect, const RectFrame& frame) {
     const double half = std::max(0.5, rect.width / 2.0);
-    // Three segments a corner: at most 16 outline points, kept on the stack.
+    // Three segments a corner: at most 16 outline points and 16 edge quads, kept on the stack
+    // unset until written.
     constexpr int SEGMENTS = 3;
-    std::array<Vec3, 4 * (SEGMENTS + 1)> ring;
+    constexpr size_t MAX_POINTS = 4 * (SEGMENTS + 1);
+    struct Point {
+      double x, y;
+    };
+    Point ring[MAX_POINTS];
     size_t n = 0;
-    for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
-                           [&](double lx, double ly) { ring[n++] = frame.to_world(lx, ly); });
+    const bool rounded = for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
+                                                [&](double lx, double ly) {
+                                                  const Vec3 p = frame.to_world(lx, ly);
+                                                  ring[n++] = {p.x, p.y};
+                                                });
     const PackedColor c = pack_color(vertex_color(rect.border_color.value_or(rect.color), rect.transparency));
-    for (size_t i = 0; i < n; ++i) {
-      const Vec3& p0 = ring[i];
-      const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];
-      const double dx = p1.x - p0.x, dy = p1.y - p0.y;
-      // Outline edges are short and never near overflow, so the plain root does what hypot's
-      // careful scaling would, at a fraction of its cost.
-      const double len = std::sqrt(dx * dx + dy * dy);
-      if (len < 1e-8) continue;
-      const double ux = dx / len, uy = dy / len;
-      const Vec3 nrm{-uy * half, ux * half, 0.0};
-      const Vec3 e{ux * half, uy * half, 0.0};
-      const Vec3 a{p0.x - e.x, p0.y - e.y, 0.0};
-      const Vec3 b{p1.x + e.x, p1.y + e.y, 0.0};
-      sink_.quad(a + nrm, b + nrm, b - nrm, a - nrm, c);
-      count(1);
+    constexpr float z = 0.0F;  // strokes have always lain at z 0
+    const auto vertex = [&](double x, double y) { return SolidVertex{static_cast<float>(x), static_cast<float>(y), z, c}; };
+    SolidVertex quads[MAX_POINTS * VERTICES_PER_QUAD];
+    SolidVertex* out = quads;
+    const auto edge = [&](const Point& p0, const Point& p1, double ux, double uy) {
+      const double nx = -uy * half, ny = ux * half;
+      const double ex = ux * half, ey = uy * half;
+      const double ax = p0.x - ex, ay = p0.y - ey;
+      const double bx = p1.x + ex, by = p1.y + ey;
+      out[0] = vertex(ax + nx, ay + ny);
+      out[1] = vertex(bx + nx, by + ny);
+      out[2] = vertex(bx - nx, by - ny);
+      out[3] = vertex(ax - nx, ay - ny);
+      out += VERTICES_PER_QUAD;
+    };
+    if (rounded) {
+      // The edges of a rounded outline keep their directions whatever the radius: the chords of
+      // the tabled arcs and the four sides, turned with the rectangle.
+      const auto& dirs = rounded_edge_directions<SEGMENTS>();
+      const double cs = frame.cos_rotation, sn = frame.sin_rotation;
+      for (size_t i = 0; i < n; ++i) {
+        const double lx = dirs[i][0], ly = dirs[i][1];
+        edge(ring[i], ring[i + 1 < n ? i + 1 : 0], lx * cs - ly * sn, lx * sn + ly * cs);
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const Point& p0 = ring[i];
+        const Point& p1 = ring[i + 1 < n ? i + 1 : 0];
+        const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+        // Outline edges are short and never near overflow, so the plain root does what hypot's
+        // careful scaling would, at a fraction of its cost.
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (len < 1e-8) continue;
+        edge(p0, p1, dx / len, dy / len);
+      }
     }
+    const size_t written = static_cast<size_t>(out - quads) / VERTICES_PER_QUAD;
+    count(written);
+    sink_.quads(std::span<const SolidVertex>(quads, written * VERTICES_PER_QUAD));
   }
 
  private:

@@ -298,14 +298,11 @@ class QuadSink : public SinkStorage {
   void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
     quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
   }
-  // Whole quads already laid out, four vertices each.
-  void quads(std::span<const SolidVertex> vertices) {
-    if (vertices.empty()) return;
-    if (SolidVertex* out = claim(vertices.size())) {
-      std::memcpy(out, vertices.data(), vertices.size_bytes());
-    } else {
-      count_overflow(vertices.size());
-    }
+  // Room for n quads to be written by the caller, or nullptr (counted) past the capacity.
+  SolidVertex* claim_quads(size_t n) {
+    SolidVertex* out = claim(n * VERTICES_PER_QUAD);
+    if (out == nullptr) count_overflow(n * VERTICES_PER_QUAD);
+    return out;
   }
   // The fan (centre, ring[i], ring[i + 1 mod n]), its triangles taken two at a time: the quad
   // (centre, ring[i], ring[i + 1], ring[i + 2]) is exactly the fan's triangles i and i + 1. An odd

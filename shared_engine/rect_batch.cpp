@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -145,7 +146,7 @@ class ShellBuilder {
       // needs (the radius is taken as the outline clamps it).
       const double radius = std::max(0.0, rect.corner_radius) * std::min(s.x, s.y);
       const double drawn = std::max(0.0, std::min({radius, frame.hw * s.x - 0.0001, frame.hh * s.y - 0.0001}));
-      const int segments = detail::corner_segments(drawn * pixels_per_unit_);
+      const int segments = corner_segments(drawn * pixels_per_unit_);
       const std::span<SolidVertex> slots = first_slots(scratch_.ring_vertices, 4 * (static_cast<size_t>(segments) + 1));
       size_t n = 0;
       Vec3 sum;
@@ -166,8 +167,7 @@ class ShellBuilder {
 
   void thick_stroke(const RectangleInstance& rect, const RectFrame& frame) {
     const double half = std::max(0.5, rect.width / 2.0);
-    // Three segments a corner: at most 16 outline points and 16 edge quads, kept on the stack
-    // unset until written.
+    // Three segments a corner: at most 16 outline points, kept on the stack unset until written.
     constexpr int SEGMENTS = 3;
     constexpr size_t MAX_POINTS = 4 * (SEGMENTS + 1);
     struct Point {
@@ -183,9 +183,7 @@ class ShellBuilder {
     const PackedColor c = pack_color(vertex_color(rect.border_color.value_or(rect.color), rect.transparency));
     constexpr float z = 0.0F;  // strokes have always lain at z 0
     const auto vertex = [&](double x, double y) { return SolidVertex{static_cast<float>(x), static_cast<float>(y), z, c}; };
-    SolidVertex quads[MAX_POINTS * VERTICES_PER_QUAD];
-    SolidVertex* out = quads;
-    const auto edge = [&](const Point& p0, const Point& p1, double ux, double uy) {
+    const auto edge = [&](SolidVertex* out, const Point& p0, const Point& p1, double ux, double uy) {
       const double nx = -uy * half, ny = ux * half;
       const double ex = ux * half, ey = uy * half;
       const double ax = p0.x - ex, ay = p0.y - ey;
@@ -194,35 +192,45 @@ class ShellBuilder {
       out[1] = vertex(bx + nx, by + ny);
       out[2] = vertex(bx - nx, by - ny);
       out[3] = vertex(ax - nx, ay - ny);
-      out += VERTICES_PER_QUAD;
     };
     if (rounded) {
       // The edges of a rounded outline keep their directions whatever the radius: the chords of
-      // the tabled arcs and the four sides, turned with the rectangle.
+      // the tabled arcs and the four sides, turned with the rectangle. None has zero length, so
+      // every edge is a quad, written straight into the batch.
+      count(n);
+      SolidVertex* out = sink_.claim_quads(n);
+      if (out == nullptr) return;
       const auto& dirs = rounded_edge_directions<SEGMENTS>();
       const double cs = frame.cos_rotation, sn = frame.sin_rotation;
-      for (size_t i = 0; i < n; ++i) {
+      for (size_t i = 0; i < n; ++i, out += VERTICES_PER_QUAD) {
         const double lx = dirs[i][0], ly = dirs[i][1];
-        edge(ring[i], ring[i + 1 < n ? i + 1 : 0], lx * cs - ly * sn, lx * sn + ly * cs);
+        edge(out, ring[i], ring[i + 1 < n ? i + 1 : 0], lx * cs - ly * sn, lx * sn + ly * cs);
       }
-    } else {
-      for (size_t i = 0; i < n; ++i) {
-        const Point& p0 = ring[i];
-        const Point& p1 = ring[i + 1 < n ? i + 1 : 0];
-        const double dx = p1.x - p0.x, dy = p1.y - p0.y;
-        // Outline edges are short and never near overflow, so the plain root does what hypot's
-        // careful scaling would, at a fraction of its cost.
-        const double len = std::sqrt(dx * dx + dy * dy);
-        if (len < 1e-8) continue;
-        edge(p0, p1, dx / len, dy / len);
-      }
+      return;
     }
-    const size_t written = static_cast<size_t>(out - quads) / VERTICES_PER_QUAD;
-    count(written);
-    sink_.quads(std::span<const SolidVertex>(quads, written * VERTICES_PER_QUAD));
+    for (size_t i = 0; i < n; ++i) {
+      const Point& p0 = ring[i];
+      const Point& p1 = ring[i + 1 < n ? i + 1 : 0];
+      const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+      // Outline edges are short and never near overflow, so the plain root does what hypot's
+      // careful scaling would, at a fraction of its cost.
+      const double len = std::sqrt(dx * dx + dy * dy);
+      if (len < 1e-8) continue;
+      count(1);
+      if (SolidVertex* out = sink_.claim_quads(1)) edge(out, p0, p1, dx / len, dy / len);
+    }
   }
 
  private:
+  // Frames draw many rectangles of one radius: the last answer is kept.
+  int corner_segments(double radius_px) {
+    if (radius_px != last_radius_px_) {
+      last_radius_px_ = radius_px;
+      last_segments_ = detail::corner_segments(radius_px);
+    }
+    return last_segments_;
+  }
+
   // Counts n primitives against the frame's limit. The limit is checked primitive by primitive, so
   // the error always names the first count past it.
   void count(size_t n) {
@@ -300,6 +308,8 @@ class ShellBuilder {
   size_t& primitives_;
   detail::RectScratch& scratch_;
   double pixels_per_unit_;
+  double last_radius_px_ = std::numeric_limits<double>::quiet_NaN();  // matches no radius
+  int last_segments_ = 0;
 };
 
 // Whether the rectangle's border goes to the line batch: thin, and asked for (an unfilled

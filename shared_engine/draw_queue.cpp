@@ -316,7 +316,7 @@ TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions
 }
 
 void queue_textbox(TextQueue& out, std::string_view text, const TextboxOptions& o, bool pixel_camera) {
-  const bool no_effect = o.font_effect == "none" || o.font_effect.empty();
+  const bool no_effect = o.font_effect.empty() || std::string_view(o.font_effect) == std::string_view("none");
   if (no_effect && plain_main_options(o)) {
     // The common call: a label that needs only the queue head.
     out.push_plain(text, o.font_type, plain_head(o, pixel_camera));

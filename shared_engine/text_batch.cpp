@@ -447,7 +447,8 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas(const TextQueue& queued,
     const int inset = full ? atlas_inset_for(*full) : 0;
     const bool bold = (h.flags & QueuedText::BOLD) != 0;
     if (last_queue == &queue && h.font == last_font && inset == last_inset && bold == last_bold) {
-      last_group->draws.push_back({&queue, index});
+      // The draw before is the last of this group's last run.
+      ++last_group->draws.back().count;
       return;
     }
     const std::string_view font_type = queue.font(h);
@@ -465,7 +466,12 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas(const TextQueue& queued,
       group->key = AtlasKey{normalize_font_id(font_type), bold, inset};
       group->atlas = atlas;
     }
-    group->draws.push_back({&queue, index});
+    if (!group->draws.empty() && group->draws.back().queue == &queue &&
+        group->draws.back().index + group->draws.back().count == index) {
+      ++group->draws.back().count;
+    } else {
+      group->draws.push_back({&queue, index});
+    }
     last_queue = &queue;
     last_font = h.font;
     last_inset = inset;
@@ -534,6 +540,17 @@ constexpr std::size_t MEMO_MAX_SLOTS = 8192;
 constexpr std::size_t MEMO_MAX_QUADS = 1 << 16;
 constexpr std::size_t MEMO_MAX_TEXT = 1 << 20;
 
+// Equal bytes, short texts (the rule for labels) compared without a library call.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n <= 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a, n);
+    std::memcpy(&y, b, n);
+    return x == y;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
   return h ^ (h >> 32);
@@ -582,7 +599,7 @@ const detail::LayoutMemo::Entry& TextBatch::memo_layout(const FontAtlasData& atl
       Entry& e = m.slots[i];
       if (e.hash == 0) return e;
       if (e.hash == hash && e.atlas == &atlas && e.font_size_bits == size_bits && e.flags == flags &&
-          e.text_size == text.size() && std::memcmp(m.texts.data() + e.text_offset, text.data(), text.size()) == 0) {
+          e.text_size == text.size() && same_bytes(m.texts.data() + e.text_offset, text.data(), text.size())) {
         return e;
       }
     }
@@ -639,46 +656,49 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
   AtlasPtr atlas = ensure_atlas(key.font_id, key.bold, key.inset);
   const std::size_t first_vertex = vertices.size();
   std::size_t glyphs = 0;
-  for (const TextRef& ref : draws) {
-    const QueuedText& h = ref.queue->heads()[ref.index];
-    if (h.color_size < 3) throw std::invalid_argument("color must be rgb or rgba");
-    const double alpha = h.color_size >= 4 ? h.color[3] * h.transparency : h.transparency;
-    const HalfColor rgba = half_color(static_cast<float>(h.color[0]), static_cast<float>(h.color[1]),
-                                      static_cast<float>(h.color[2]), static_cast<float>(alpha));
-    const auto& laid = memo_layout(*atlas, ref.queue->text(h), h.font_size,
-                                   h.flags & (QueuedText::Y_DOWN | QueuedText::TOP_LEFT));
-    // A layout too long to keep is in the batch's own layout; every other one in the memo.
-    const GlyphQuad* quads = laid.hash != 0 ? layouts_.quads.data() + laid.first_quad : layout_.quads.data();
-    const Origin origin{laid.origin_x, laid.origin_y};
-    if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, laid.bounds, rectangles);
+  for (const TextRef& run : draws) {
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const TextRef ref{run.queue, run.index + k};
+      const QueuedText& h = ref.queue->heads()[ref.index];
+      if (h.color_size < 3) throw std::invalid_argument("color must be rgb or rgba");
+      const double alpha = h.color_size >= 4 ? h.color[3] * h.transparency : h.transparency;
+      const HalfColor rgba = half_color(static_cast<float>(h.color[0]), static_cast<float>(h.color[1]),
+                                        static_cast<float>(h.color[2]), static_cast<float>(alpha));
+      const auto& laid = memo_layout(*atlas, ref.queue->text(h), h.font_size,
+                                     h.flags & (QueuedText::Y_DOWN | QueuedText::TOP_LEFT));
+      // A layout too long to keep is in the batch's own layout; every other one in the memo.
+      const GlyphQuad* quads = laid.hash != 0 ? layouts_.quads.data() + laid.first_quad : layout_.quads.data();
+      const Origin origin{laid.origin_x, laid.origin_y};
+      if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, laid.bounds, rectangles);
 
-    glyphs += laid.quad_count;
-    if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
-    const bool rotate = std::abs(h.rotation_z) >= 1e-12;
-    // An unrotated box, the common one, needs no sine or cosine.
-    const double cs = rotate ? std::cos(h.rotation_z) : 1.0, sn = rotate ? std::sin(h.rotation_z) : 0.0;
-    const double px = h.position[0], py = h.position[1];
-    const float pz = static_cast<float>(h.position[2]);
-    auto place = [&](double x, double y, float u, float v) {
-      double wx = x, wy = y;
-      if (rotate) {
-        wx = x * cs - y * sn;
-        wy = x * sn + y * cs;
+      glyphs += laid.quad_count;
+      if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
+      const bool rotate = std::abs(h.rotation_z) >= 1e-12;
+      // An unrotated box, the common one, needs no sine or cosine.
+      const double cs = rotate ? std::cos(h.rotation_z) : 1.0, sn = rotate ? std::sin(h.rotation_z) : 0.0;
+      const double px = h.position[0], py = h.position[1];
+      const float pz = static_cast<float>(h.position[2]);
+      auto place = [&](double x, double y, float u, float v) {
+        double wx = x, wy = y;
+        if (rotate) {
+          wx = x * cs - y * sn;
+          wy = x * sn + y * cs;
+        }
+        return TextVertex{static_cast<float>(wx + px), static_cast<float>(wy + py), pz, u, v, rgba};
+      };
+      // The box's quads are written in place, all four corners of a glyph at once.
+      TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * laid.quad_count);
+      // The anchor's move is made here, on the way out, instead of in a pass of its own.
+      for (const GlyphQuad& q : std::span(quads, laid.quad_count)) {
+        const GlyphInfo& gl = *q.glyph;
+        const double x0 = q.x0 - origin.x, x1 = q.x1 - origin.x;
+        const double top = q.top - origin.y, bottom = q.bottom - origin.y;
+        v[0] = place(x0, bottom, gl.u0, gl.v1);
+        v[1] = place(x1, bottom, gl.u1, gl.v1);
+        v[2] = place(x1, top, gl.u1, gl.v0);
+        v[3] = place(x0, top, gl.u0, gl.v0);
+        v += VERTICES_PER_GLYPH;
       }
-      return TextVertex{static_cast<float>(wx + px), static_cast<float>(wy + py), pz, u, v, rgba};
-    };
-    // The box's quads are written in place, all four corners of a glyph at once.
-    TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * laid.quad_count);
-    // The anchor's move is made here, on the way out, instead of in a pass of its own.
-    for (const GlyphQuad& q : std::span(quads, laid.quad_count)) {
-      const GlyphInfo& gl = *q.glyph;
-      const double x0 = q.x0 - origin.x, x1 = q.x1 - origin.x;
-      const double top = q.top - origin.y, bottom = q.bottom - origin.y;
-      v[0] = place(x0, bottom, gl.u0, gl.v1);
-      v[1] = place(x1, bottom, gl.u1, gl.v1);
-      v[2] = place(x1, top, gl.u1, gl.v0);
-      v[3] = place(x0, top, gl.u0, gl.v0);
-      v += VERTICES_PER_GLYPH;
     }
   }
   vertex_count = vertices.size() - first_vertex;

@@ -257,17 +257,18 @@ struct TextBuild {
   std::vector<std::array<double, 6>> lines;  // (x0, y0, z0, x1, y1, z1); none today
 };
 
-// One draw of a text queue.
+// A run of consecutive draws of a text queue (one draw by default).
 struct TextRef {
   const TextQueue* queue = nullptr;
   std::uint32_t index = 0;
+  std::uint32_t count = 1;
 };
 
 struct TextGroup {
   AtlasKey key;
   AtlasPtr atlas;
   std::vector<const TextboxInstance*> boxes;  // grouped records
-  std::vector<TextRef> draws;                 // grouped queue draws
+  std::vector<TextRef> draws;                 // grouped queue draws, as runs
 };
 
 namespace detail {

@@ -535,7 +535,9 @@ TEST_F(TextBatchTest, QueuedDrawsReadBackAndDrawLikeTheirRecords) {
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t g = 0; g < got.size(); ++g) {
     EXPECT_EQ(got[g].key, expected[g].key);
-    ASSERT_EQ(got[g].draws.size(), expected[g].boxes.size());
+    std::size_t draws = 0;
+    for (const TextRef& run : got[g].draws) draws += run.count;
+    ASSERT_EQ(draws, expected[g].boxes.size());
     TextBuild want, have;
     TextVertexArray have_vertices;
     by_records.build_for_atlas(expected[g].key, expected[g].boxes, want);

@@ -115,6 +115,20 @@ void shell_outline(const RectFrame& frame, ShellScale s, double corner_radius, i
                          [&](double lx, double ly) { out.push_back(frame.to_world(lx, ly)); });
 }
 
+// The shell's outline placed in the world, written over the first slots of `storage` (which only
+// grows); returns how many points it has.
+size_t shell_outline_into(const RectFrame& frame, ShellScale s, double corner_radius, int segments,
+                          std::vector<Vec3>& storage) {
+  const size_t most = 4 * (static_cast<size_t>(std::max(2, segments)) + 1);
+  if (storage.size() < most) storage.resize(most);
+  Vec3* out = storage.data();
+  size_t n = 0;
+  const double radius = std::max(0.0, corner_radius) * std::min(s.x, s.y);
+  for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, segments,
+                         [&](double lx, double ly) { out[n++] = frame.to_world(lx, ly); });
+  return n;
+}
+
 // The first n slots of a working array, which grows only when a shell needs more than any before.
 std::span<SolidVertex> first_slots(std::vector<SolidVertex>& storage, size_t n) {
   if (storage.size() < n) storage.resize(n);
@@ -429,10 +443,10 @@ void RectangleBatch::collect_border_lines(std::vector<LineInstance>& out) {
 
 void RectangleBatch::collect_border_lines(LineBatch& out) {
   for (const RectangleInstance& rect : queue_.view()) {
-    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
     if (!wants_thin_border(rect)) continue;
-    shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, scratch_.ring);
-    out.add_outline_ring(scratch_.ring, c);
+    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
+    const size_t n = shell_outline_into(rect.frame(), ShellScale{}, rect.corner_radius, 8, scratch_.border_ring);
+    out.add_outline_ring(std::span<const Vec3>(scratch_.border_ring.data(), n), c);
   }
 }
 

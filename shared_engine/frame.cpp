@@ -154,7 +154,7 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   overlay_rectangle_batch.clear();
   for (const auto& r : lists.overlay_rectangle_draws) overlay_rectangle_batch.add(r);
   overlay_line_batch.clear();
-  for (const auto& l : lists.overlay_line_draws) overlay_line_batch.add(l);
+  overlay_line_batch.add_all(lists.overlay_line_draws);
 
   // Base text: the frame's textboxes, read where they were queued, then a label for every light
   // that shows its gizmo, kept by the batch (and queued beside it for the build).
@@ -215,7 +215,7 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   // borders of triangles, rectangles (text boxes' included) and polygons, light gizmos.
   // The borders are outline segments, which do not count against the lines the frame may queue.
   line_batch.clear();
-  for (const auto& l : lists.line_draws) line_batch.add(l);
+  line_batch.add_all(lists.line_draws);
   border_scratch_.clear();
   triangle_batch.collect_border_lines(border_scratch_);
   for (const auto& l : border_scratch_) line_batch.add_outline(l);

@@ -551,6 +551,15 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
   return std::memcmp(a, b, n) == 0;
 }
 
+// The laid-out quads moved by the anchor's origin, appended to `out`.
+void place_quads(const TextLayout& layout, double ox, double oy, std::vector<detail::LayoutMemo::PlacedQuad>& out) {
+  for (const GlyphQuad& q : layout.quads) {
+    const GlyphInfo& g = *q.glyph;
+    out.push_back({.x0 = q.x0 - ox, .x1 = q.x1 - ox, .top = q.top - oy, .bottom = q.bottom - oy,
+                   .u0 = g.u0, .v0 = g.v0, .u1 = g.u1, .v1 = g.v1});
+  }
+}
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
   return h ^ (h >> 32);
@@ -584,10 +593,9 @@ const detail::LayoutMemo::Entry& TextBatch::memo_layout(const FontAtlasData& atl
     // Too long to keep: laid out into the batch's own layout every time.
     const Origin o = layout_unshifted(atlas, text, font_size, (flags & QueuedText::Y_DOWN) != 0,
                                       (flags & QueuedText::TOP_LEFT) != 0, layout_);
-    m.unkept = Entry{.quad_count = static_cast<std::uint32_t>(layout_.quads.size()),
-                     .origin_x = o.x,
-                     .origin_y = o.y,
-                     .bounds = layout_.bounds};
+    m.unkept = Entry{.quad_count = static_cast<std::uint32_t>(layout_.quads.size()), .bounds = layout_.bounds};
+    m.unkept_quads.clear();
+    place_quads(layout_, o.x, o.y, m.unkept_quads);
     return m.unkept;
   }
   const std::uint64_t size_bits = std::bit_cast<std::uint64_t>(font_size);
@@ -642,11 +650,9 @@ const detail::LayoutMemo::Entry& TextBatch::memo_layout(const FontAtlasData& atl
              .first_quad = static_cast<std::uint32_t>(m.quads.size()),
              .quad_count = static_cast<std::uint32_t>(layout_.quads.size()),
              .flags = flags,
-             .origin_x = o.x,
-             .origin_y = o.y,
              .bounds = layout_.bounds};
   m.texts.append(text);
-  m.quads.insert(m.quads.end(), layout_.quads.begin(), layout_.quads.end());
+  place_quads(layout_, o.x, o.y, m.quads);
   ++m.used;
   return *e;
 }
@@ -666,9 +672,8 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
                                         static_cast<float>(h.color[2]), static_cast<float>(alpha));
       const auto& laid = memo_layout(*atlas, ref.queue->text(h), h.font_size,
                                      h.flags & (QueuedText::Y_DOWN | QueuedText::TOP_LEFT));
-      // A layout too long to keep is in the batch's own layout; every other one in the memo.
-      const GlyphQuad* quads = laid.hash != 0 ? layouts_.quads.data() + laid.first_quad : layout_.quads.data();
-      const Origin origin{laid.origin_x, laid.origin_y};
+      const detail::LayoutMemo::PlacedQuad* quads =
+          laid.hash != 0 ? layouts_.quads.data() + laid.first_quad : layouts_.unkept_quads.data();
       if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, laid.bounds, rectangles);
 
       glyphs += laid.quad_count;
@@ -688,15 +693,11 @@ void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> dr
       };
       // The box's quads are written in place, all four corners of a glyph at once.
       TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * laid.quad_count);
-      // The anchor's move is made here, on the way out, instead of in a pass of its own.
-      for (const GlyphQuad& q : std::span(quads, laid.quad_count)) {
-        const GlyphInfo& gl = *q.glyph;
-        const double x0 = q.x0 - origin.x, x1 = q.x1 - origin.x;
-        const double top = q.top - origin.y, bottom = q.bottom - origin.y;
-        v[0] = place(x0, bottom, gl.u0, gl.v1);
-        v[1] = place(x1, bottom, gl.u1, gl.v1);
-        v[2] = place(x1, top, gl.u1, gl.v0);
-        v[3] = place(x0, top, gl.u0, gl.v0);
+      for (const auto& q : std::span(quads, laid.quad_count)) {
+        v[0] = place(q.x0, q.bottom, q.u0, q.v1);
+        v[1] = place(q.x1, q.bottom, q.u1, q.v1);
+        v[2] = place(q.x1, q.top, q.u1, q.v0);
+        v[3] = place(q.x0, q.top, q.u0, q.v0);
         v += VERTICES_PER_GLYPH;
       }
     }

@@ -276,6 +276,11 @@ namespace detail {
 // a label laid out once is only looked up after that. Keyed by atlas, size, direction, anchor and
 // the text itself; bounded, and emptied whole when full.
 struct LayoutMemo {
+  // A laid-out glyph moved by the anchor, with its atlas corners.
+  struct PlacedQuad {
+    double x0 = 0, x1 = 0, top = 0, bottom = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
   struct Entry {
     std::uint64_t hash = 0;  // 0: an empty slot
     const FontAtlasData* atlas = nullptr;
@@ -283,14 +288,14 @@ struct LayoutMemo {
     std::uint32_t text_offset = 0, text_size = 0;  // into `texts`
     std::uint32_t first_quad = 0, quad_count = 0;  // into `quads`
     std::uint8_t flags = 0;
-    double origin_x = 0, origin_y = 0;  // the anchor's origin, still to be taken off every quad
-    InkBounds bounds;                   // relative to the anchor
+    InkBounds bounds;  // relative to the anchor
   };
   std::vector<Entry> slots;  // open addressing, a power of two long
   std::size_t used = 0;
   std::string texts;
-  std::vector<GlyphQuad> quads;  // relative to the pen's start
-  Entry unkept;                  // a text too long to keep (hash 0: its quads are the batch's layout)
+  std::vector<PlacedQuad> quads;
+  Entry unkept;                         // a text too long to keep (hash 0)
+  std::vector<PlacedQuad> unkept_quads;  // its quads, until the next one
 };
 }  // namespace detail
 

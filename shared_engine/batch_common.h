@@ -298,6 +298,12 @@ class QuadSink : public SinkStorage {
   void quad(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const PackedColor& color) {
     quad(solid_vertex(p0, color), solid_vertex(p1, color), solid_vertex(p2, color), solid_vertex(p3, color));
   }
+  // Room for n quads to be written by the caller, or nullptr (counted) past the capacity.
+  SolidVertex* claim_quads(size_t n) {
+    SolidVertex* out = claim(n * VERTICES_PER_QUAD);
+    if (out == nullptr) count_overflow(n * VERTICES_PER_QUAD);
+    return out;
+  }
   // The fan (centre, ring[i], ring[i + 1 mod n]), its triangles taken two at a time: the quad
   // (centre, ring[i], ring[i + 1], ring[i + 2]) is exactly the fan's triangles i and i + 1. An odd
   // ring ends in a quad whose second triangle has no area. Nothing for fewer than 3 ring points.

@@ -39,10 +39,8 @@ void keep_spare(std::vector<T>& pool, T& storage) {
 }
 
 // Fields both textbox forms fill the same way.
-void fill_basic_textbox(TextboxInstance& box, std::string_view text, const TextboxOptions& o, bool pixel_camera,
-                        std::string&& text_storage) {
-  text_storage.assign(text.data(), text.size());
-  box.text = std::move(text_storage);
+void fill_basic_textbox(TextboxInstance& box, std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+  box.text.assign(text.data(), text.size());
   box.font_type = o.font_type;
   box.font_size = o.font_size;
   box.position = {o.position.x, o.position.y, o.position.z};
@@ -63,11 +61,44 @@ void fill_basic_textbox(TextboxInstance& box, std::string_view text, const Textb
   }
 }
 
-TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera,
-                              std::string&& text_storage = {}) {
+TextboxInstance basic_textbox(std::string_view text, const TextboxOptions& o, bool pixel_camera) {
   TextboxInstance box;
-  fill_basic_textbox(box, text, o, pixel_camera, std::move(text_storage));
+  fill_basic_textbox(box, text, o, pixel_camera);
   return box;
+}
+
+bool plain_anchor(const std::optional<std::string>& anchor) {
+  return !anchor || *anchor == "top_left" || *anchor == "center";
+}
+
+// The basic options a plain queue draw can carry; the rest must be at the record defaults.
+bool plain_basic_options(const TextboxOptions& o) {
+  return !o.underlined && !o.background_color && !o.border && o.padding == 0.02 && plain_anchor(o.anchor);
+}
+
+// The main record also reads these (a width of 0 reads as its default).
+bool plain_main_options(const TextboxOptions& o) {
+  return plain_basic_options(o) && (o.underline_width == 2.0 || o.underline_width == 0.0) &&
+         o.underline_offset == 0 && o.underline_corner_radius == 0 && !o.underline_layer_colors &&
+         !o.underline_layer_gaps && (o.border_width == 1.0 || o.border_width == 0.0) && o.corner_radius == 0 &&
+         !o.pad_top && !o.pad_bottom && !o.pad_left && !o.pad_right && o.box_width == 0 && o.box_height == 0 &&
+         o.glyph_inset_px == 0;
+}
+
+// The queue head of a plain draw, as fill_basic_textbox would make the record.
+QueuedText plain_head(const TextboxOptions& o, bool pixel_camera) {
+  const bool y_down = o.y_down.value_or(pixel_camera);
+  const bool top_left = o.anchor ? *o.anchor == "top_left" : y_down;
+  QueuedText h;
+  h.position = {o.position.x, o.position.y, o.position.z};
+  h.color = {o.color.r, o.color.g, o.color.b, o.color.a};
+  h.color_size = 4;
+  h.font_size = o.font_size;
+  h.rotation_z = o.rotation_z;
+  h.transparency = o.transparency;
+  h.flags = static_cast<std::uint8_t>((o.bold ? QueuedText::BOLD : 0) | (y_down ? QueuedText::Y_DOWN : 0) |
+                                      (top_left ? QueuedText::TOP_LEFT : 0));
+  return h;
 }
 
 // What a draw call and its overlay twin copy alike. The overlay twins read fewer options (no
@@ -284,46 +315,53 @@ TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions
   return basic_textbox(text, o, pixel_camera);
 }
 
-void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& o,
-                   bool pixel_camera, std::string&& text_storage) {
-  if (o.font_effect == "none" || o.font_effect.empty()) {
-    // The common call: the record is made where it is queued.
-    TextboxInstance& box = out.emplace_back();
-    try {
-      fill_basic_textbox(box, text, o, pixel_camera, std::move(text_storage));
-      complete_textbox(box, o);
-    } catch (...) {
-      out.pop_back();
-      throw;
-    }
+void queue_textbox(TextQueue& out, std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+  const bool no_effect = o.font_effect.empty() || std::string_view(o.font_effect) == std::string_view("none");
+  if (no_effect && plain_main_options(o)) {
+    // The common call: a label that needs only the queue head.
+    out.push_plain(text, o.font_type, plain_head(o, pixel_camera));
     return;
   }
-  TextboxInstance main = basic_textbox(text, o, pixel_camera, std::move(text_storage));
+  TextboxInstance main = basic_textbox(text, o, pixel_camera);
   complete_textbox(main, o);
+  if (no_effect) {
+    out.push(main);
+    return;
+  }
   // Reused from call to call: a frame full of styled text allocates no pass lists.
   thread_local std::vector<EffectPass> passes;
+  const std::size_t before = out.size();
   try {
     const std::string effect = normalize_effect(o.font_effect);
     if (effect != "none") {
       const double color[4] = {o.color.r, o.color.g, o.color.b, o.color.a};
       effect_draw_passes_into(passes, effect, color, o.font_size, o.effect_time);
       const double position[3] = {o.position.x, o.position.y, o.position.z};
+      TextboxInstance shadow = main;
+      shadow.background_color.reset();
+      shadow.border = false;
+      shadow.border_color.reset();
+      shadow.underlined = false;
       for (const auto& pass : passes) {
-        TextboxInstance shadow = main;
         shadow.position = apply_position_offset(position, pass.dx, pass.dy, main.y_down);
         shadow.color = DrawColor::rgb(pass.rgb[0], pass.rgb[1], pass.rgb[2]);
         shadow.transparency = o.transparency * pass.alpha;
-        shadow.background_color.reset();
-        shadow.border = false;
-        shadow.border_color.reset();
-        shadow.underlined = false;
-        out.push_back(std::move(shadow));
+        out.push(shadow);
       }
     }
   } catch (const std::exception&) {
     // A failing effect only loses its passes; the text itself is still drawn.
+    while (out.size() > before) out.pop_back();
   }
-  out.push_back(std::move(main));
+  out.push(main);
+}
+
+void queue_overlay_textbox(TextQueue& out, std::string_view text, const TextboxOptions& o, bool pixel_camera) {
+  if (plain_basic_options(o)) {
+    out.push_plain(text, o.font_type, plain_head(o, pixel_camera));
+    return;
+  }
+  out.push(basic_textbox(text, o, pixel_camera));
 }
 
 // ---- DrawQueue ---------------------------------------------------------------------------------------
@@ -340,8 +378,6 @@ void DrawQueue::clear_draw_list() {
     keep_spare(spare_points_, p.rel_points);
     keep_spare(spare_points_, p.points);
   }
-  for (auto& b : lists_.textbox_draws) keep_spare(spare_texts_, b.text);
-  for (auto& b : lists_.overlay_textbox_draws) keep_spare(spare_texts_, b.text);
   lists_.clear();
 }
 
@@ -365,10 +401,10 @@ void DrawQueue::draw_polygons(std::span<const PolygonInstance> polygons) {
   lists_.polygon_draws.insert(lists_.polygon_draws.end(), polygons.begin(), polygons.end());
 }
 void DrawQueue::draw_textbox(std::string_view text, const TextboxOptions& o) {
-  queue_textbox(lists_.textbox_draws, text, o, pixel_camera_enabled(), take_spare(spare_texts_));
+  queue_textbox(lists_.textbox_draws, text, o, pixel_camera_enabled());
 }
 void DrawQueue::draw_textboxes(std::span<const TextboxInstance> textboxes) {
-  lists_.textbox_draws.insert(lists_.textbox_draws.end(), textboxes.begin(), textboxes.end());
+  lists_.textbox_draws.append(textboxes);
 }
 void DrawQueue::draw_scene_object(const SceneObjectOptions& o) {
   lists_.scene_object_draws.push_back(make_scene_object(o));
@@ -411,8 +447,7 @@ void DrawQueue::draw_overlay_triangle(const TriangleOptions& o) {
 }
 void DrawQueue::draw_overlay_line(const LineOptions& o) { lists_.overlay_line_draws.push_back(make_overlay_line(o)); }
 void DrawQueue::draw_overlay_textbox(std::string_view text, const TextboxOptions& o) {
-  lists_.overlay_textbox_draws.push_back(
-      basic_textbox(text, o, pixel_camera_enabled(), take_spare(spare_texts_)));
+  queue_overlay_textbox(lists_.overlay_textbox_draws, text, o, pixel_camera_enabled());
 }
 
 }  // namespace morlo::engine

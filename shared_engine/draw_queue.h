@@ -19,7 +19,7 @@ struct DrawLists {
   std::vector<TriangleInstance> triangle_draws;
   std::vector<RectangleInstance> rectangle_draws;
   std::vector<PolygonInstance> polygon_draws;
-  std::vector<TextboxInstance> textbox_draws;
+  TextQueue textbox_draws;
   std::vector<SceneObjectInstance> scene_object_draws;
   std::vector<LightInstance> light_draws;
   std::vector<ImageRect> image_rect_draws;
@@ -27,7 +27,7 @@ struct DrawLists {
   std::vector<RectangleInstance> overlay_rectangle_draws;
   std::vector<TriangleInstance> overlay_triangle_draws;
   std::vector<LineInstance> overlay_line_draws;
-  std::vector<TextboxInstance> overlay_textbox_draws;
+  TextQueue overlay_textbox_draws;
   std::vector<ImageRect> overlay_image_rect_draws;
 
   void clear();
@@ -59,8 +59,9 @@ TextboxInstance make_overlay_textbox(std::string_view text, const TextboxOptions
 
 // Appends the textbox's effect passes (when its effect is not "none") and then its main record.
 // A failing effect only loses its passes.
-void queue_textbox(std::vector<TextboxInstance>& out, std::string_view text, const TextboxOptions& options,
-                   bool pixel_camera, std::string&& text_storage = {});
+void queue_textbox(TextQueue& out, std::string_view text, const TextboxOptions& options, bool pixel_camera);
+// The overlay twin's record, queued.
+void queue_overlay_textbox(TextQueue& out, std::string_view text, const TextboxOptions& options, bool pixel_camera);
 
 // DrawApi into DrawLists. The camera flag is the implementation's (the Vulkan renderer reads its
 // engine's; the recording renderer's is settable).
@@ -102,7 +103,6 @@ class DrawQueue : public DrawApi {
   std::vector<std::vector<TriangleLayer>> spare_triangle_layers_;
   std::vector<std::vector<PolyLayer>> spare_poly_layers_;
   std::vector<std::vector<Vec3>> spare_points_;
-  std::vector<std::string> spare_texts_;
 };
 
 }  // namespace morlo::engine

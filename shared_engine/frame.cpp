@@ -12,15 +12,16 @@ namespace {
 
 Color color_from_draw(const DrawColor& c) { return {c.c[0], c.c[1], c.c[2], c.size >= 4 ? c.c[3] : 1.0}; }
 
-void append_quad(std::vector<TextVertex>& out, const ImageRect& r) {
+void append_quad(TextVertexArray& out, const ImageRect& r) {
   const auto v = [](double x, double y, double u, double w) {
     return TextVertex{static_cast<float>(x), static_cast<float>(y), 0.0F, static_cast<float>(u),
-                      static_cast<float>(w), 1.0F, 1.0F, 1.0F, 1.0F};
+                      static_cast<float>(w), HalfColor{}};
   };
-  out.push_back(v(r.x0, r.y1, r.u0, r.v1));
-  out.push_back(v(r.x1, r.y1, r.u1, r.v1));
-  out.push_back(v(r.x1, r.y0, r.u1, r.v0));
-  out.push_back(v(r.x0, r.y0, r.u0, r.v0));
+  TextVertex* q = out.claim(VERTICES_PER_QUAD);
+  q[0] = v(r.x0, r.y1, r.u0, r.v1);
+  q[1] = v(r.x1, r.y1, r.u1, r.v1);
+  q[2] = v(r.x1, r.y0, r.u1, r.v0);
+  q[3] = v(r.x0, r.y0, r.u0, r.v0);
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
   std::sort(image_runs_.begin(), image_runs_.end(),
             [&](const ImageRun& a, const ImageRun& b) { return image_order_[a.begin] < image_order_[b.begin]; });
 
-  auto& vertices = text_build_.vertices;
+  auto& vertices = text_vertices_;
   for (const auto& run : image_runs_) {
     // All rectangles of a key draw with the texture of its last rectangle.
     const ImageRect& last = rects[image_order_[run.end - 1]];
@@ -111,25 +112,17 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
   }
 }
 
-void FramePreparer::append_glyph_groups(std::span<const TextboxInstance> queued,
-                                        std::span<const TextboxInstance> extra, std::vector<DrawGroup>& groups,
-                                        RectangleBatch& rects, std::vector<LineInstance>& lines,
-                                        TextureProvider& textures) {
+void FramePreparer::append_glyph_groups(const TextQueue& queued, const TextQueue& extra,
+                                        std::vector<DrawGroup>& groups,
+                                        RectangleBatch& rects, TextureProvider& textures) {
   if (queued.empty() && extra.empty()) return;
   for (const auto& group : text_batch.group_by_atlas(queued, extra)) {
     const CachedTexture* texture = textures.font_texture(group.key, *group.atlas);
-    const auto first = static_cast<std::uint32_t>(text_build_.vertices.size());
-    text_build_.rectangles.clear();
-    text_build_.lines.clear();
-    text_batch.build_for_atlas(group.key, group.boxes, text_build_);
-    for (const auto& r : text_build_.rectangles) rects.add(rectangle_from_text(r));
-    for (const auto& l : text_build_.lines) {
-      LineInstance line;
-      line.p0 = Vec3{l[0], l[1], l[2]};
-      line.p1 = Vec3{l[3], l[4], l[5]};
-      lines.push_back(line);
-    }
-    const auto count = static_cast<std::uint32_t>(text_build_.vertices.size() - first);
+    const auto first = static_cast<std::uint32_t>(text_vertices_.size());
+    text_rectangles_.clear();
+    text_batch.build_for_atlas(group.key, group.draws, text_vertices_, text_rectangles_);
+    for (const auto& r : text_rectangles_) rects.add(rectangle_from_text(r));
+    const auto count = static_cast<std::uint32_t>(text_vertices_.size() - first);
     if (count > 0) {
       groups.push_back({.kind = TexKind::Font, .texture = texture, .first_vertex = first, .vertex_count = count});
     }
@@ -161,12 +154,12 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   overlay_rectangle_batch.clear();
   for (const auto& r : lists.overlay_rectangle_draws) overlay_rectangle_batch.add(r);
   overlay_line_batch.clear();
-  for (const auto& l : lists.overlay_line_draws) overlay_line_batch.add(l);
+  overlay_line_batch.add_all(lists.overlay_line_draws);
 
   // Base text: the frame's textboxes, read where they were queued, then a label for every light
-  // that shows its gizmo, kept by the batch.
-  text_batch.boxes.clear();
-  text_batch.vertex_count = 0;
+  // that shows its gizmo, kept by the batch (and queued beside it for the build).
+  text_batch.clear();
+  light_labels_.clear();
   for (const auto& light : lists.light_draws) {
     if (!light_shows_gizmo(light)) continue;
     LightLabel label = light_label(light);
@@ -177,30 +170,27 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
     box.position = {label.position.x, label.position.y, label.position.z};
     box.color = DrawColor::rgb(light.color[0], light.color[1], light.color[2]);
     box.bold = true;
-    text_batch.boxes.push_back(std::move(box));
+    light_labels_.push(box);
+    text_batch.add(std::move(box));
   }
 
   // Text and image groups. The shared buffer holds base images, background images, base glyphs,
   // overlay glyphs and overlay images, each group a run of it.
-  text_build_.vertices.clear();
+  text_vertices_.clear();
   background_groups_.clear();
   base_groups_.clear();
   overlay_groups_.clear();
-  text_lines_.clear();
-  overlay_text_lines_.clear();
   append_image_rects(lists.image_rect_draws, base_groups_, textures);
   append_image_rects(lists.background_image_rect_draws, background_groups_, textures);
-  append_glyph_groups(lists.textbox_draws, text_batch.boxes, base_groups_, rectangle_batch, text_lines_, textures);
+  append_glyph_groups(lists.textbox_draws, light_labels_, base_groups_, rectangle_batch, textures);
   if (!lists.overlay_textbox_draws.empty()) {
-    append_glyph_groups(lists.overlay_textbox_draws, {}, overlay_groups_, overlay_rectangle_batch,
-                        overlay_text_lines_, textures);
-    for (const auto& l : overlay_text_lines_) overlay_line_batch.add(l);
+    append_glyph_groups(lists.overlay_textbox_draws, no_text_, overlay_groups_, overlay_rectangle_batch, textures);
   }
   append_image_rects(lists.overlay_image_rect_draws, overlay_groups_, textures);
-  if (text_build_.vertices.size() > TextBatch::MAX_VERTICES) {
+  if (text_vertices_.size() > TextBatch::MAX_VERTICES) {
     throw BatchError("Text vertex data exceeds buffer capacity");
   }
-  text_batch.vertex_count = text_build_.vertices.size();
+  text_batch.vertex_count = text_vertices_.size();
 
   // Filled shapes. Text rectangles were added after the frame's own, so they lie over them.
   frame_.triangles = triangle_batch.build_vertex_array();
@@ -222,10 +212,10 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   frame_.scene_edges = scene_object_batch.build_edge_vertex_array();
 
   // Lines lie over every filled shape and glyph of the base pass: the frame's lines, the thin
-  // borders of triangles, rectangles (text boxes' included) and polygons, text lines, light gizmos.
+  // borders of triangles, rectangles (text boxes' included) and polygons, light gizmos.
   // The borders are outline segments, which do not count against the lines the frame may queue.
   line_batch.clear();
-  for (const auto& l : lists.line_draws) line_batch.add(l);
+  line_batch.add_all(lists.line_draws);
   border_scratch_.clear();
   triangle_batch.collect_border_lines(border_scratch_);
   for (const auto& l : border_scratch_) line_batch.add_outline(l);
@@ -233,7 +223,6 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   border_scratch_.clear();
   polygon_batch.collect_border_lines(border_scratch_);
   for (const auto& l : border_scratch_) line_batch.add_outline(l);
-  for (const auto& l : text_lines_) line_batch.add(l);
   if (!lists.light_draws.empty()) {
     focus_scratch_.clear();
     for (const auto& object : lists.scene_object_draws) focus_scratch_.push_back(object.center);
@@ -246,7 +235,7 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   }
   frame_.lines = line_batch.build_vertex_array();
 
-  frame_.text = text_build_.vertices;
+  frame_.text = text_vertices_.view();
   frame_.background_groups = background_groups_;
   frame_.base_groups = base_groups_;
   frame_.overlay_groups = overlay_groups_;

@@ -95,11 +95,10 @@ class FramePreparer {
  private:
   void prepare_mesh_instances(std::span<const LegacyMeshInstance> instances);
   void append_image_rects(std::span<const ImageRect> rects, std::vector<DrawGroup>& groups, TextureProvider& textures);
-  // Glyph groups of the queued records, then of `extra`; their rectangles go to `rects`, lines to
-  // `lines`.
-  void append_glyph_groups(std::span<const TextboxInstance> queued, std::span<const TextboxInstance> extra,
-                           std::vector<DrawGroup>& groups, RectangleBatch& rects, std::vector<LineInstance>& lines,
-                           TextureProvider& textures);
+  // Glyph groups of the queued records, then of `extra`; their rectangles go to `rects` (text
+  // hands back no lines: every text stroke is a rectangle).
+  void append_glyph_groups(const TextQueue& queued, const TextQueue& extra,
+                           std::vector<DrawGroup>& groups, RectangleBatch& rects, TextureProvider& textures);
 
   PreparedFrame frame_;
   std::vector<glm::mat4> transforms_;
@@ -107,9 +106,10 @@ class FramePreparer {
   std::vector<MeshGroup> mesh_groups_;
   std::vector<std::size_t> mesh_order_;
   std::vector<DrawGroup> background_groups_, base_groups_, overlay_groups_;
-  TextBuild text_build_;  // its vertices are the frame's shared text buffer
+  TextVertexArray text_vertices_;  // the frame's shared text buffer
+  std::vector<TextRectangle> text_rectangles_;
+  TextQueue light_labels_, no_text_;
   std::vector<LineInstance> border_scratch_;
-  std::vector<LineInstance> text_lines_, overlay_text_lines_;
   std::vector<GizmoSegment> gizmo_scratch_;
   std::vector<Vec3> focus_scratch_;
   struct ImageRun {

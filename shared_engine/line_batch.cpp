@@ -25,13 +25,31 @@ std::array<Vec3, 2> LineInstance::endpoints() const {
 
 void LineBatch::clear() {
   queue_.clear();
-  outline_vertices_.clear();
+  viewed_ = {};
+  outline_size_ = 0;
   outline_runs_.clear();
   outline_count_ = 0;
   vertex_count_ = 0;
 }
 
 void LineBatch::add(const LineInstance& line) { queue_.push(line); }
+
+void LineBatch::add_all(std::span<const LineInstance> lines) {
+  if (viewed_.empty() && queue_.empty() && outline_runs_.empty()) {
+    viewed_ = lines;
+    return;
+  }
+  for (const LineInstance& line : lines) queue_.push(line);
+}
+
+SolidVertex* LineBatch::outline_room(size_t n) {
+  if (n > outline_vertices_.size() - outline_size_) {
+    outline_vertices_.resize(std::max(outline_size_ + n, 2 * outline_vertices_.size()));
+  }
+  SolidVertex* out = outline_vertices_.data() + outline_size_;
+  outline_size_ += n;
+  return out;
+}
 
 void LineBatch::add_outline(const LineInstance& line) {
   const auto ends = line.endpoints();
@@ -41,13 +59,14 @@ void LineBatch::add_outline(const LineInstance& line) {
 void LineBatch::add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& color) {
   // Past the bound the frame is refused when built; counting is all that is left to do.
   if (outline_count_++ >= MAX_OUTLINE_SEGMENTS) return;
-  if (outline_runs_.empty() || outline_runs_.back().before != queue_.size()) {
-    outline_runs_.push_back({.before = queue_.size(), .end = outline_vertices_.size()});
+  if (outline_runs_.empty() || outline_runs_.back().before != line_count()) {
+    outline_runs_.push_back({.before = line_count(), .end = outline_size_});
   }
   const PackedColor c = pack_color(color);
-  outline_vertices_.push_back(detail::solid_vertex(p0, c));
-  outline_vertices_.push_back(detail::solid_vertex(p1, c));
-  outline_runs_.back().end = outline_vertices_.size();
+  SolidVertex* out = outline_room(2);
+  out[0] = detail::solid_vertex(p0, c);
+  out[1] = detail::solid_vertex(p1, c);
+  outline_runs_.back().end = outline_size_;
 }
 
 void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& color) {
@@ -56,21 +75,21 @@ void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& 
   const size_t kept = std::min(n, room);
   outline_count_ += n;
   if (kept == 0) return;
-  if (outline_runs_.empty() || outline_runs_.back().before != queue_.size()) {
-    outline_runs_.push_back({.before = queue_.size(), .end = outline_vertices_.size()});
+  if (outline_runs_.empty() || outline_runs_.back().before != line_count()) {
+    outline_runs_.push_back({.before = line_count(), .end = outline_size_});
   }
   // Each point becomes a vertex once and is copied into the two segments that share it.
-  outline_vertices_.reserve(outline_vertices_.size() + 2 * kept);
+  SolidVertex* out = outline_room(2 * kept);
   const PackedColor c = pack_color(color);
   const SolidVertex first = detail::solid_vertex(ring[0], c);
   SolidVertex previous = first;
-  for (size_t i = 1; i <= kept; ++i) {
+  for (size_t i = 1; i <= kept; ++i, out += 2) {
     const SolidVertex next = i < n ? detail::solid_vertex(ring[i], c) : first;
-    outline_vertices_.push_back(previous);
-    outline_vertices_.push_back(next);
+    out[0] = previous;
+    out[1] = next;
     previous = next;
   }
-  outline_runs_.back().end = outline_vertices_.size();
+  outline_runs_.back().end = outline_size_;
 }
 
 void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style) {
@@ -85,9 +104,9 @@ void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, 
 
 std::span<const SolidVertex> LineBatch::build_vertex_array() {
   vertex_count_ = 0;
-  const auto lines = queue_.view();
-  if (lines.size() > MAX_LINE_SEGMENTS) {
-    throw BatchError("Too many lines (" + std::to_string(lines.size()) + "); max is " +
+  const size_t line_total = line_count();
+  if (line_total > MAX_LINE_SEGMENTS) {
+    throw BatchError("Too many lines (" + std::to_string(line_total) + "); max is " +
                      std::to_string(MAX_LINE_SEGMENTS));
   }
   if (outline_count_ > MAX_OUTLINE_SEGMENTS) {
@@ -96,7 +115,7 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
   }
   // The counts are checked above, so the frame fits its bound: the array is sized once (it keeps
   // its largest size from frame to frame) and filled in place, outline runs with one copy each.
-  const size_t total = 2 * lines.size() + outline_vertices_.size();
+  const size_t total = 2 * line_total + outline_size_;
   if (vertices_.size() < total) vertices_.resize(std::min(MAX_BUILT_VERTICES, std::max(total, 2 * vertices_.size())));
   SolidVertex* out = vertices_.data();
   size_t run = 0;
@@ -109,15 +128,18 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
       from = outline_runs_[run].end;
     }
   };
-  for (size_t i = 0; i < lines.size(); ++i) {
-    outlines_before(i);
-    const auto ends = lines[i].endpoints();
-    const PackedColor c = pack_color(lines[i].rgba());
-    out[0] = detail::solid_vertex(ends[0], c);
-    out[1] = detail::solid_vertex(ends[1], c);
-    out += 2;
+  size_t position = 0;
+  for (const std::span<const LineInstance> lines : {viewed_, queue_.view()}) {
+    for (const LineInstance& line : lines) {
+      outlines_before(position++);
+      const auto ends = line.endpoints();
+      const PackedColor c = pack_color(line.rgba());
+      out[0] = detail::solid_vertex(ends[0], c);
+      out[1] = detail::solid_vertex(ends[1], c);
+      out += 2;
+    }
   }
-  outlines_before(lines.size());
+  outlines_before(position);
   vertex_count_ = total;
   return {vertices_.data(), total};
 }

@@ -50,6 +50,9 @@ class LineBatch {
 
   void clear();
   void add(const LineInstance& line);
+  // Line records read where they are (a frame's own list), first in the batch's order when nothing
+  // was added before them; they must stay in place until the batch is built.
+  void add_all(std::span<const LineInstance> lines);
   void add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style = {});
   // A thin border segment that a shape batch derived from its own records. Drawn in queue order
   // with the other lines, but counted against MAX_OUTLINE_SEGMENTS instead of MAX_LINE_SEGMENTS.
@@ -72,7 +75,8 @@ class LineBatch {
   void upload(std::span<SolidVertex> mapped);
 
   size_t vertex_count() const { return vertex_count_; }
-  // The lines queued with add and add_segment (outline segments are not records).
+  // The lines queued with add and add_segment (outline segments are not records, and the records
+  // of add_all are the caller's).
   std::span<const LineInstance> lines() const { return queue_.view(); }
   size_t outline_count() const { return outline_count_; }
 
@@ -83,8 +87,17 @@ class LineBatch {
     size_t end = 0;
   };
 
+  size_t line_count() const { return viewed_.size() + queue_.size(); }
+
   RecordQueue<LineInstance> queue_;
-  std::vector<SolidVertex> outline_vertices_{};  // kept only up to the bound; the rest is counted
+  std::span<const LineInstance> viewed_{};
+  // Room for n more outline vertices, written by the caller.
+  SolidVertex* outline_room(size_t n);
+
+  // Kept only up to the bound; the rest is counted. The array keeps its largest size from frame to
+  // frame and the frame's outline vertices are its first outline_size_ slots.
+  std::vector<SolidVertex> outline_vertices_{};
+  size_t outline_size_ = 0;
   std::vector<OutlineRun> outline_runs_{};
   size_t outline_count_ = 0;
   std::vector<SolidVertex> vertices_{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -55,8 +56,9 @@ const ArcTable& arc_table(int segments, ArcTable& spare) {
 }
 
 // The outline of a shell in the rectangle's own frame, point by point.
+// Returns whether the outline is rounded (else it is the four corners).
 template <class Emit>
-void for_each_outline_point(double hw, double hh, double radius, int segments, Emit&& emit) {
+bool for_each_outline_point(double hw, double hh, double radius, int segments, Emit&& emit) {
   double r = std::max(0.0, radius);
   r = std::min({r, hw - 0.0001, hh - 0.0001});
   r = std::max(0.0, r);
@@ -65,7 +67,7 @@ void for_each_outline_point(double hw, double hh, double radius, int segments, E
     emit(hw, -hh);
     emit(hw, hh);
     emit(-hw, hh);
-    return;
+    return false;
   }
   ArcTable spare;
   const ArcTable& table = arc_table(std::max(2, segments), spare);
@@ -76,6 +78,33 @@ void for_each_outline_point(double hw, double hh, double radius, int segments, E
     const std::array<double, 2>* cs = table.cos_sin.data() + arc * per_arc;
     for (size_t i = 0; i < per_arc; ++i) emit(cx[arc] + r * cs[i][0], cy[arc] + r * cs[i][1]);
   }
+  return true;
+}
+
+// Unit directions, in the rectangle's own frame, of the edges of a rounded outline of `SEGMENTS`
+// segments an arc: edge i runs from outline point i to the next. Within an arc they are the
+// chords of the tabled points; between arcs, the four sides (+x along the top, +y down the
+// right, -x along the bottom, -y up the left).
+template <int SEGMENTS>
+const std::array<std::array<double, 2>, 4 * (SEGMENTS + 1)>& rounded_edge_directions() {
+  static const auto dirs = [] {
+    std::array<std::array<double, 2>, 4 * (SEGMENTS + 1)> d{};
+    ArcTable spare;
+    const ArcTable& table = arc_table(SEGMENTS, spare);
+    constexpr std::array<std::array<double, 2>, 4> SIDES = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    const size_t per_arc = SEGMENTS + 1;
+    for (size_t arc = 0; arc < 4; ++arc) {
+      const std::array<double, 2>* cs = table.cos_sin.data() + arc * per_arc;
+      for (size_t i = 0; i + 1 < per_arc; ++i) {
+        const double dx = cs[i + 1][0] - cs[i][0], dy = cs[i + 1][1] - cs[i][1];
+        const double len = std::sqrt(dx * dx + dy * dy);
+        d[arc * per_arc + i] = {dx / len, dy / len};
+      }
+      d[arc * per_arc + per_arc - 1] = SIDES[arc];
+    }
+    return d;
+  }();
+  return dirs;
 }
 
 // The shell's outline placed in the world.
@@ -84,6 +113,20 @@ void shell_outline(const RectFrame& frame, ShellScale s, double corner_radius, i
   const double radius = std::max(0.0, corner_radius) * std::min(s.x, s.y);
   for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, segments,
                          [&](double lx, double ly) { out.push_back(frame.to_world(lx, ly)); });
+}
+
+// The shell's outline placed in the world, written over the first slots of `storage` (which only
+// grows); returns how many points it has.
+size_t shell_outline_into(const RectFrame& frame, ShellScale s, double corner_radius, int segments,
+                          std::vector<Vec3>& storage) {
+  const size_t most = 4 * (static_cast<size_t>(std::max(2, segments)) + 1);
+  if (storage.size() < most) storage.resize(most);
+  Vec3* out = storage.data();
+  size_t n = 0;
+  const double radius = std::max(0.0, corner_radius) * std::min(s.x, s.y);
+  for_each_outline_point(frame.hw * s.x, frame.hh * s.y, radius, segments,
+                         [&](double lx, double ly) { out[n++] = frame.to_world(lx, ly); });
+  return n;
 }
 
 // The first n slots of a working array, which grows only when a shell needs more than any before.
@@ -117,7 +160,7 @@ class ShellBuilder {
       // needs (the radius is taken as the outline clamps it).
       const double radius = std::max(0.0, rect.corner_radius) * std::min(s.x, s.y);
       const double drawn = std::max(0.0, std::min({radius, frame.hw * s.x - 0.0001, frame.hh * s.y - 0.0001}));
-      const int segments = detail::corner_segments(drawn * pixels_per_unit_);
+      const int segments = corner_segments(drawn * pixels_per_unit_);
       const std::span<SolidVertex> slots = first_slots(scratch_.ring_vertices, 4 * (static_cast<size_t>(segments) + 1));
       size_t n = 0;
       Vec3 sum;
@@ -138,32 +181,70 @@ class ShellBuilder {
 
   void thick_stroke(const RectangleInstance& rect, const RectFrame& frame) {
     const double half = std::max(0.5, rect.width / 2.0);
-    // Three segments a corner: at most 16 outline points, kept on the stack.
+    // Three segments a corner: at most 16 outline points, kept on the stack unset until written.
     constexpr int SEGMENTS = 3;
-    std::array<Vec3, 4 * (SEGMENTS + 1)> ring;
+    constexpr size_t MAX_POINTS = 4 * (SEGMENTS + 1);
+    struct Point {
+      double x, y;
+    };
+    Point ring[MAX_POINTS];
     size_t n = 0;
-    for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
-                           [&](double lx, double ly) { ring[n++] = frame.to_world(lx, ly); });
+    const bool rounded = for_each_outline_point(frame.hw, frame.hh, std::max(0.0, rect.corner_radius), SEGMENTS,
+                                                [&](double lx, double ly) {
+                                                  const Vec3 p = frame.to_world(lx, ly);
+                                                  ring[n++] = {p.x, p.y};
+                                                });
     const PackedColor c = pack_color(vertex_color(rect.border_color.value_or(rect.color), rect.transparency));
+    constexpr float z = 0.0F;  // strokes have always lain at z 0
+    const auto vertex = [&](double x, double y) { return SolidVertex{static_cast<float>(x), static_cast<float>(y), z, c}; };
+    const auto edge = [&](SolidVertex* out, const Point& p0, const Point& p1, double ux, double uy) {
+      const double nx = -uy * half, ny = ux * half;
+      const double ex = ux * half, ey = uy * half;
+      const double ax = p0.x - ex, ay = p0.y - ey;
+      const double bx = p1.x + ex, by = p1.y + ey;
+      out[0] = vertex(ax + nx, ay + ny);
+      out[1] = vertex(bx + nx, by + ny);
+      out[2] = vertex(bx - nx, by - ny);
+      out[3] = vertex(ax - nx, ay - ny);
+    };
+    if (rounded) {
+      // The edges of a rounded outline keep their directions whatever the radius: the chords of
+      // the tabled arcs and the four sides, turned with the rectangle. None has zero length, so
+      // every edge is a quad, written straight into the batch.
+      count(n);
+      SolidVertex* out = sink_.claim_quads(n);
+      if (out == nullptr) return;
+      const auto& dirs = rounded_edge_directions<SEGMENTS>();
+      const double cs = frame.cos_rotation, sn = frame.sin_rotation;
+      for (size_t i = 0; i < n; ++i, out += VERTICES_PER_QUAD) {
+        const double lx = dirs[i][0], ly = dirs[i][1];
+        edge(out, ring[i], ring[i + 1 < n ? i + 1 : 0], lx * cs - ly * sn, lx * sn + ly * cs);
+      }
+      return;
+    }
     for (size_t i = 0; i < n; ++i) {
-      const Vec3& p0 = ring[i];
-      const Vec3& p1 = ring[i + 1 < n ? i + 1 : 0];
+      const Point& p0 = ring[i];
+      const Point& p1 = ring[i + 1 < n ? i + 1 : 0];
       const double dx = p1.x - p0.x, dy = p1.y - p0.y;
       // Outline edges are short and never near overflow, so the plain root does what hypot's
       // careful scaling would, at a fraction of its cost.
       const double len = std::sqrt(dx * dx + dy * dy);
       if (len < 1e-8) continue;
-      const double ux = dx / len, uy = dy / len;
-      const Vec3 nrm{-uy * half, ux * half, 0.0};
-      const Vec3 e{ux * half, uy * half, 0.0};
-      const Vec3 a{p0.x - e.x, p0.y - e.y, 0.0};
-      const Vec3 b{p1.x + e.x, p1.y + e.y, 0.0};
-      sink_.quad(a + nrm, b + nrm, b - nrm, a - nrm, c);
       count(1);
+      if (SolidVertex* out = sink_.claim_quads(1)) edge(out, p0, p1, dx / len, dy / len);
     }
   }
 
  private:
+  // Frames draw many rectangles of one radius: the last answer is kept.
+  int corner_segments(double radius_px) {
+    if (radius_px != last_radius_px_) {
+      last_radius_px_ = radius_px;
+      last_segments_ = detail::corner_segments(radius_px);
+    }
+    return last_segments_;
+  }
+
   // Counts n primitives against the frame's limit. The limit is checked primitive by primitive, so
   // the error always names the first count past it.
   void count(size_t n) {
@@ -241,6 +322,8 @@ class ShellBuilder {
   size_t& primitives_;
   detail::RectScratch& scratch_;
   double pixels_per_unit_;
+  double last_radius_px_ = std::numeric_limits<double>::quiet_NaN();  // matches no radius
+  int last_segments_ = 0;
 };
 
 // Whether the rectangle's border goes to the line batch: thin, and asked for (an unfilled
@@ -360,10 +443,10 @@ void RectangleBatch::collect_border_lines(std::vector<LineInstance>& out) {
 
 void RectangleBatch::collect_border_lines(LineBatch& out) {
   for (const RectangleInstance& rect : queue_.view()) {
-    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
     if (!wants_thin_border(rect)) continue;
-    shell_outline(rect.frame(), ShellScale{}, rect.corner_radius, 8, scratch_.ring);
-    out.add_outline_ring(scratch_.ring, c);
+    const VertexColor c = vertex_color(rect.border_color.value_or(rect.color), rect.transparency);
+    const size_t n = shell_outline_into(rect.frame(), ShellScale{}, rect.corner_radius, 8, scratch_.border_ring);
+    out.add_outline_ring(std::span<const Vec3>(scratch_.border_ring.data(), n), c);
   }
 }
 

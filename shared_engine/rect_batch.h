@@ -58,6 +58,7 @@ namespace detail {
 // Working arrays of one build, kept by the batch so that a steady frame allocates nothing.
 struct RectScratch {
   std::vector<Vec3> ring{};                      // a shell's outline in the world
+  std::vector<Vec3> border_ring{};               // a thin border's outline, in its first slots
   std::vector<SolidVertex> ring_vertices{};      // the outline as vertices of a solid shell
   std::vector<SolidVertex> dense_vertices{};     // the densified, coloured outline of a faded shell
   std::array<std::vector<SolidVertex>, 2> rows{};  // two rows of nodes of a fade grid

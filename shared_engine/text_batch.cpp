@@ -3,6 +3,7 @@
 #include "shared_engine/text_batch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -76,13 +77,6 @@ void require_rgb(const DrawColor& c) {
   if (c.size < 3) throw std::invalid_argument("color must be rgb or rgba");
 }
 
-// (r, g, b, transparency) for three components, (r, g, b, a x transparency) for four.
-std::array<float, 4> vertex_rgba(const DrawColor& c, double transparency) {
-  require_rgb(c);
-  const double a = c.size >= 4 ? c.c[3] * transparency : transparency;
-  return {static_cast<float>(c.c[0]), static_cast<float>(c.c[1]), static_cast<float>(c.c[2]), static_cast<float>(a)};
-}
-
 BoxPads pads_of(const TextboxInstance& box) {
   return {.top = box.pad_top.value_or(box.padding),
           .bottom = box.pad_bottom.value_or(box.padding),
@@ -138,7 +132,7 @@ struct Origin {
   double x = 0, y = 0;
 };
 Origin layout_unshifted(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
-                        std::string_view anchor, TextLayout& out) {
+                        bool top_left, TextLayout& out) {
   out.quads.clear();
   const double scale = font_size / std::max(static_cast<double>(atlas.ascent), 1.0);
   const double lh = atlas.line_height * scale;
@@ -192,7 +186,7 @@ Origin layout_unshifted(const FontAtlasData& atlas, std::string_view text, doubl
     return {};
   }
   double ox, oy;
-  if (is_top_left(anchor)) {
+  if (top_left) {
     ox = b.min_x;
     oy = y_down ? b.min_y : b.max_y;
   } else {
@@ -207,7 +201,7 @@ Origin layout_unshifted(const FontAtlasData& atlas, std::string_view text, doubl
 
 void layout_text(const FontAtlasData& atlas, std::string_view text, double font_size, bool y_down,
                  std::string_view anchor, TextLayout& out) {
-  const Origin o = layout_unshifted(atlas, text, font_size, y_down, anchor, out);
+  const Origin o = layout_unshifted(atlas, text, font_size, y_down, is_top_left(anchor), out);
   for (GlyphQuad& q : out.quads) {
     q.x0 -= o.x;
     q.x1 -= o.x;
@@ -235,6 +229,119 @@ BorderBox box_around_ink(const InkBounds& ink, BoxPads& pads, double box_width, 
           .center_y = y_down ? 0.5 * (pads.bottom - pads.top) : 0.5 * (pads.top - pads.bottom),
           .width = width,
           .height = height};
+}
+
+namespace {
+
+// Whether every option outside the queue head is at its record default, so the head alone gives
+// back the record.
+bool plain_record(const TextboxInstance& b) {
+  return !b.underlined && b.underline_width == 2.0 && b.underline_offset == 0 && b.underline_corner_radius == 0 &&
+         !b.underline_layer_colors && !b.underline_layer_gaps && !b.background_color && !b.border && !b.border_color &&
+         b.border_width == 1.0 && b.corner_radius == 0 && b.padding == 0.02 && !b.pad_top && !b.pad_bottom &&
+         !b.pad_left && !b.pad_right && b.box_width == 0 && b.box_height == 0 && b.glyph_inset_px == 0 &&
+         (b.anchor == "top_left" || b.anchor == "center");
+}
+
+}  // namespace
+
+TextQueue& TextQueue::operator=(std::initializer_list<TextboxInstance> boxes) {
+  clear();
+  for (const TextboxInstance& b : boxes) push(b);
+  return *this;
+}
+
+void TextQueue::clear() {
+  heads_.clear();
+  arena_.clear();
+  full_.clear();
+  // Font names are few and kept from frame to frame; a caller that cycles through many is not
+  // allowed to grow the table without end.
+  if (fonts_.size() > 256) {
+    fonts_.clear();
+    last_font_ = 0;
+  }
+}
+
+std::uint16_t TextQueue::font_index(std::string_view font_type) {
+  if (last_font_ < fonts_.size() && fonts_[last_font_] == font_type) return last_font_;
+  for (std::size_t i = 0; i < fonts_.size(); ++i) {
+    if (fonts_[i] == font_type) return last_font_ = static_cast<std::uint16_t>(i);
+  }
+  if (fonts_.size() >= 0xFFFF) throw std::length_error("Too many font names in one frame");
+  fonts_.emplace_back(font_type);
+  return last_font_ = static_cast<std::uint16_t>(fonts_.size() - 1);
+}
+
+void TextQueue::put_text(QueuedText& head, std::string_view text) {
+  if (text.size() > 0xFFFFFFFFu - arena_.size()) throw std::length_error("Too much text in one frame");
+  head.text_offset = static_cast<std::uint32_t>(arena_.size());
+  head.text_size = static_cast<std::uint32_t>(text.size());
+  arena_.append(text);
+}
+
+void TextQueue::push_plain(std::string_view text, std::string_view font_type, QueuedText head) {
+  head.font = font_index(font_type);
+  head.full = QueuedText::NO_FULL;
+  put_text(head, text);
+  heads_.push_back(head);
+}
+
+void TextQueue::push(const TextboxInstance& b) {
+  QueuedText head;
+  head.position = b.position;
+  head.color = b.color.c;
+  head.color_size = static_cast<std::uint8_t>(std::min<std::size_t>(b.color.size, 255));
+  head.font_size = b.font_size;
+  head.rotation_z = b.rotation_z;
+  head.transparency = b.transparency;
+  head.flags = static_cast<std::uint8_t>((b.bold ? QueuedText::BOLD : 0) | (b.y_down ? QueuedText::Y_DOWN : 0) |
+                                         (is_top_left(b.anchor) ? QueuedText::TOP_LEFT : 0));
+  if (plain_record(b)) {
+    push_plain(b.text, b.font_type, head);
+    return;
+  }
+  head.font = font_index(b.font_type);
+  put_text(head, b.text);
+  head.full = static_cast<std::uint32_t>(full_.size());
+  full_.push_back(b);
+  full_.back().text.clear();  // the arena holds it
+  heads_.push_back(head);
+}
+
+void TextQueue::append(std::span<const TextboxInstance> boxes) {
+  for (const TextboxInstance& b : boxes) push(b);
+}
+
+void TextQueue::pop_back() {
+  if (heads_.empty()) return;
+  if (heads_.back().full != QueuedText::NO_FULL) full_.pop_back();
+  heads_.pop_back();
+}
+
+TextboxInstance TextQueue::record(std::size_t i) const {
+  const QueuedText& h = heads_[i];
+  TextboxInstance b;
+  if (const TextboxInstance* f = full(h)) {
+    b = *f;
+  } else {
+    b.anchor = (h.flags & QueuedText::TOP_LEFT) ? "top_left" : "center";
+  }
+  b.text = text(h);
+  b.font_type = font(h);
+  b.font_size = h.font_size;
+  b.position = h.position;
+  b.rotation_z = h.rotation_z;
+  b.color = DrawColor{h.color, h.color_size};
+  b.bold = (h.flags & QueuedText::BOLD) != 0;
+  b.y_down = (h.flags & QueuedText::Y_DOWN) != 0;
+  b.transparency = h.transparency;
+  return b;
+}
+
+TextboxInstance TextQueue::at(std::size_t i) const {
+  if (i >= size()) throw std::out_of_range("TextQueue::at");
+  return record(i);
 }
 
 BorderBox measure_textbox_border_box(std::string_view text, const MeasureOptions& o) {
@@ -320,75 +427,282 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas(std::span<const TextboxI
   return groups_;
 }
 
-void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out) {
-  AtlasPtr atlas = ensure_atlas(key.font_id, key.bold, key.inset);
-  const std::size_t first_vertex = out.vertices.size();
-  std::size_t glyphs = 0;
-  for (const TextboxInstance* rec : records) {
-    const TextboxInstance& box = *rec;
-    const std::array<float, 4> rgba = vertex_rgba(box.color, box.transparency);
-    const Origin origin = layout_unshifted(*atlas, box.text, box.font_size, box.y_down, box.anchor, layout_);
-    const InkBounds& ink = layout_.bounds;
-
-    BoxPads pads = pads_of(box);
-    const BorderBox bb = box_around_ink(ink, pads, std::max(0.0, box.box_width), std::max(0.0, box.box_height), box.y_down);
-    const std::array<double, 3> centre{box.position[0] + bb.center_x, box.position[1] + bb.center_y, box.position[2]};
-    if (box.background_color) {
-      require_rgb(*box.background_color);
-      out.rectangles.push_back(TextRectangle{.color = *box.background_color,
-                                             .fill = true,
-                                             .transparency = box.transparency,
-                                             .center = centre,
-                                             .rotation_z = box.rotation_z,
-                                             .lengths = {bb.width, bb.height},
-                                             .corner_radius = box.corner_radius});
+const std::vector<TextGroup>& TextBatch::group_by_atlas(const TextQueue& queued, const TextQueue& extra) {
+  for (TextGroup& g : groups_) {
+    g.boxes.clear();
+    g.draws.clear();
+  }
+  std::size_t used = 0;
+  // Runs of draws in one font are the rule: a draw that asks what the one before asked joins its
+  // group on the font's index alone. A plain draw has no glyph inset, so it needs no atlas to
+  // find one.
+  const TextQueue* last_queue = nullptr;
+  std::uint16_t last_font = 0;
+  int last_inset = 0;
+  bool last_bold = false;
+  TextGroup* last_group = nullptr;
+  const auto place = [&](const TextQueue& queue, std::uint32_t index) {
+    const QueuedText& h = queue.heads()[index];
+    const TextboxInstance* full = queue.full(h);
+    const int inset = full ? atlas_inset_for(*full) : 0;
+    const bool bold = (h.flags & QueuedText::BOLD) != 0;
+    if (last_queue == &queue && h.font == last_font && inset == last_inset && bold == last_bold) {
+      // The draw before is the last of this group's last run.
+      ++last_group->draws.back().count;
+      return;
     }
-    if (box.border) {
-      const DrawColor c = box.border_color.value_or(box.color);
-      require_rgb(c);
-      out.rectangles.push_back(TextRectangle{.color = c,
-                                             .fill = false,
-                                             .width = std::max(0.5, box.border_width != 0 ? box.border_width : 1.0),
-                                             .transparency = box.transparency,
-                                             .center = centre,
-                                             .rotation_z = box.rotation_z,
-                                             .lengths = {bb.width, bb.height},
-                                             .border_color = c,
-                                             .corner_radius = box.corner_radius});
-    }
-    if (box.underlined && ink.width() > 0) append_underline(box, ink, out.rectangles);
-
-    glyphs += layout_.quads.size();
-    if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
-    const bool rotate = std::abs(box.rotation_z) >= 1e-12;
-    // An unrotated box, the common one, needs no sine or cosine.
-    const double cs = rotate ? std::cos(box.rotation_z) : 1.0, sn = rotate ? std::sin(box.rotation_z) : 0.0;
-    auto place = [&](double x, double y, float u, float v) {
-      double wx = x, wy = y;
-      if (rotate) {
-        wx = x * cs - y * sn;
-        wy = x * sn + y * cs;
+    const std::string_view font_type = queue.font(h);
+    AtlasPtr atlas = ensure_atlas(font_type, bold, inset);
+    TextGroup* group = nullptr;
+    for (std::size_t i = 0; i < used; ++i) {
+      if (groups_[i].atlas == atlas && groups_[i].key.bold == bold && groups_[i].key.inset == inset) {
+        group = &groups_[i];
+        break;
       }
-      return TextVertex{static_cast<float>(wx + box.position[0]), static_cast<float>(wy + box.position[1]),
-                        static_cast<float>(box.position[2]), u, v, rgba[0], rgba[1], rgba[2], rgba[3]};
-    };
-    // The box's quads are written in place, all four corners of a glyph at once.
-    const std::size_t at = out.vertices.size();
-    out.vertices.resize(at + VERTICES_PER_GLYPH * layout_.quads.size());
-    TextVertex* v = out.vertices.data() + at;
-    // The anchor's move is made here, on the way out, instead of in a pass of its own.
-    for (const GlyphQuad& q : layout_.quads) {
-      const GlyphInfo& g = *q.glyph;
-      const double x0 = q.x0 - origin.x, x1 = q.x1 - origin.x;
-      const double top = q.top - origin.y, bottom = q.bottom - origin.y;
-      v[0] = place(x0, bottom, g.u0, g.v1);
-      v[1] = place(x1, bottom, g.u1, g.v1);
-      v[2] = place(x1, top, g.u1, g.v0);
-      v[3] = place(x0, top, g.u0, g.v0);
-      v += VERTICES_PER_GLYPH;
+    }
+    if (!group) {
+      if (used == groups_.size()) groups_.emplace_back();
+      group = &groups_[used++];
+      group->key = AtlasKey{normalize_font_id(font_type), bold, inset};
+      group->atlas = atlas;
+    }
+    if (!group->draws.empty() && group->draws.back().queue == &queue &&
+        group->draws.back().index + group->draws.back().count == index) {
+      ++group->draws.back().count;
+    } else {
+      group->draws.push_back({&queue, index});
+    }
+    last_queue = &queue;
+    last_font = h.font;
+    last_inset = inset;
+    last_bold = bold;
+    last_group = group;
+  };
+  for (std::uint32_t i = 0; i < queued.size(); ++i) place(queued, i);
+  for (std::uint32_t i = 0; i < extra.size(); ++i) place(extra, i);
+  groups_.resize(used);
+  return groups_;
+}
+
+void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out) {
+  scratch_.clear();
+  scratch_refs_.clear();
+  for (const TextboxInstance* rec : records) {
+    scratch_refs_.push_back({&scratch_, static_cast<std::uint32_t>(scratch_.size())});
+    scratch_.push(*rec);
+  }
+  scratch_vertices_.clear();
+  build_for_atlas(key, scratch_refs_, scratch_vertices_, out.rectangles);
+  const auto built = scratch_vertices_.view();
+  out.vertices.insert(out.vertices.end(), built.begin(), built.end());
+}
+
+namespace {
+
+// The background, border and underline of a draw that asks for them.
+void append_box_rectangles(const TextboxInstance& box, const QueuedText& h, const InkBounds& ink,
+                           std::vector<TextRectangle>& out) {
+  BoxPads pads = pads_of(box);
+  const BorderBox bb = box_around_ink(ink, pads, std::max(0.0, box.box_width), std::max(0.0, box.box_height), box.y_down);
+  const std::array<double, 3> centre{h.position[0] + bb.center_x, h.position[1] + bb.center_y, h.position[2]};
+  if (box.background_color) {
+    require_rgb(*box.background_color);
+    out.push_back(TextRectangle{.color = *box.background_color,
+                                .fill = true,
+                                .transparency = box.transparency,
+                                .center = centre,
+                                .rotation_z = box.rotation_z,
+                                .lengths = {bb.width, bb.height},
+                                .corner_radius = box.corner_radius});
+  }
+  if (box.border) {
+    const DrawColor c = box.border_color.value_or(box.color);
+    require_rgb(c);
+    out.push_back(TextRectangle{.color = c,
+                                .fill = false,
+                                .width = std::max(0.5, box.border_width != 0 ? box.border_width : 1.0),
+                                .transparency = box.transparency,
+                                .center = centre,
+                                .rotation_z = box.rotation_z,
+                                .lengths = {bb.width, bb.height},
+                                .border_color = c,
+                                .corner_radius = box.corner_radius});
+  }
+  if (box.underlined && ink.width() > 0) append_underline(box, ink, out);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t MEMO_FIRST_SLOTS = 256;
+constexpr std::size_t MEMO_MAX_SLOTS = 8192;
+constexpr std::size_t MEMO_MAX_QUADS = 1 << 16;
+constexpr std::size_t MEMO_MAX_TEXT = 1 << 20;
+
+// Equal bytes, short texts (the rule for labels) compared without a library call.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n <= 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a, n);
+    std::memcpy(&y, b, n);
+    return x == y;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
+// The laid-out quads moved by the anchor's origin, appended to `out`.
+void place_quads(const TextLayout& layout, double ox, double oy, std::vector<detail::LayoutMemo::PlacedQuad>& out) {
+  for (const GlyphQuad& q : layout.quads) {
+    const GlyphInfo& g = *q.glyph;
+    out.push_back({.x0 = q.x0 - ox, .x1 = q.x1 - ox, .top = q.top - oy, .bottom = q.bottom - oy,
+                   .u0 = g.u0, .v0 = g.v0, .u1 = g.u1, .v1 = g.v1});
+  }
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t layout_hash(const FontAtlasData* atlas, std::string_view text, std::uint64_t size_bits,
+                          std::uint8_t flags) {
+  std::uint64_t h = mix(0x84222325CBF29CE4ULL, reinterpret_cast<std::uintptr_t>(atlas));
+  h = mix(h, size_bits ^ (static_cast<std::uint64_t>(flags) << 56) ^ text.size());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    h = mix(h, word);
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = mix(h, word);
+  }
+  return h | 1;  // never the empty slot's 0
+}
+
+}  // namespace
+
+const detail::LayoutMemo::Entry& TextBatch::memo_layout(const FontAtlasData& atlas, std::string_view text,
+                                                        double font_size, std::uint8_t flags) {
+  using Entry = detail::LayoutMemo::Entry;
+  detail::LayoutMemo& m = layouts_;
+  if (text.size() > MEMO_MAX_QUADS / 4) {
+    // Too long to keep: laid out into the batch's own layout every time.
+    const Origin o = layout_unshifted(atlas, text, font_size, (flags & QueuedText::Y_DOWN) != 0,
+                                      (flags & QueuedText::TOP_LEFT) != 0, layout_);
+    m.unkept = Entry{.quad_count = static_cast<std::uint32_t>(layout_.quads.size()), .bounds = layout_.bounds};
+    m.unkept_quads.clear();
+    place_quads(layout_, o.x, o.y, m.unkept_quads);
+    return m.unkept;
+  }
+  const std::uint64_t size_bits = std::bit_cast<std::uint64_t>(font_size);
+  const std::uint64_t hash = layout_hash(&atlas, text, size_bits, flags);
+  if (m.slots.empty()) m.slots.resize(MEMO_FIRST_SLOTS);
+  const auto probe = [&]() -> Entry& {
+    const std::size_t mask = m.slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Entry& e = m.slots[i];
+      if (e.hash == 0) return e;
+      if (e.hash == hash && e.atlas == &atlas && e.font_size_bits == size_bits && e.flags == flags &&
+          e.text_size == text.size() && same_bytes(m.texts.data() + e.text_offset, text.data(), text.size())) {
+        return e;
+      }
+    }
+  };
+  Entry* e = &probe();
+  if (e->hash != 0) return *e;
+
+  // A new layout. Past the memo's bounds it starts over; under half full it stays quick to probe.
+  const bool over = m.quads.size() + text.size() > MEMO_MAX_QUADS || m.texts.size() + text.size() > MEMO_MAX_TEXT;
+  if (over || 2 * (m.used + 1) > m.slots.size()) {
+    const std::size_t slots = !over && m.slots.size() < MEMO_MAX_SLOTS ? 2 * m.slots.size() : m.slots.size();
+    const bool rehash = !over && slots > m.slots.size();
+    if (rehash) {
+      std::vector<Entry> old(slots);
+      old.swap(m.slots);
+      for (const Entry& k : old) {
+        if (k.hash == 0) continue;
+        for (std::size_t i = k.hash & (slots - 1);; i = (i + 1) & (slots - 1)) {
+          if (m.slots[i].hash == 0) {
+            m.slots[i] = k;
+            break;
+          }
+        }
+      }
+    } else {
+      std::fill(m.slots.begin(), m.slots.end(), Entry{});
+      m.used = 0;
+      m.texts.clear();
+      m.quads.clear();
+    }
+    e = &probe();
+  }
+  const Origin o = layout_unshifted(atlas, text, font_size, (flags & QueuedText::Y_DOWN) != 0,
+                                    (flags & QueuedText::TOP_LEFT) != 0, layout_);
+  *e = Entry{.hash = hash,
+             .atlas = &atlas,
+             .font_size_bits = size_bits,
+             .text_offset = static_cast<std::uint32_t>(m.texts.size()),
+             .text_size = static_cast<std::uint32_t>(text.size()),
+             .first_quad = static_cast<std::uint32_t>(m.quads.size()),
+             .quad_count = static_cast<std::uint32_t>(layout_.quads.size()),
+             .flags = flags,
+             .bounds = layout_.bounds};
+  m.texts.append(text);
+  place_quads(layout_, o.x, o.y, m.quads);
+  ++m.used;
+  return *e;
+}
+
+void TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextVertexArray& vertices,
+                                std::vector<TextRectangle>& rectangles) {
+  AtlasPtr atlas = ensure_atlas(key.font_id, key.bold, key.inset);
+  const std::size_t first_vertex = vertices.size();
+  std::size_t glyphs = 0;
+  for (const TextRef& run : draws) {
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const TextRef ref{run.queue, run.index + k};
+      const QueuedText& h = ref.queue->heads()[ref.index];
+      if (h.color_size < 3) throw std::invalid_argument("color must be rgb or rgba");
+      const double alpha = h.color_size >= 4 ? h.color[3] * h.transparency : h.transparency;
+      const HalfColor rgba = half_color(static_cast<float>(h.color[0]), static_cast<float>(h.color[1]),
+                                        static_cast<float>(h.color[2]), static_cast<float>(alpha));
+      const auto& laid = memo_layout(*atlas, ref.queue->text(h), h.font_size,
+                                     h.flags & (QueuedText::Y_DOWN | QueuedText::TOP_LEFT));
+      const detail::LayoutMemo::PlacedQuad* quads =
+          laid.hash != 0 ? layouts_.quads.data() + laid.first_quad : layouts_.unkept_quads.data();
+      if (const TextboxInstance* full = ref.queue->full(h)) append_box_rectangles(*full, h, laid.bounds, rectangles);
+
+      glyphs += laid.quad_count;
+      if (glyphs > MAX_GLYPHS) throw std::runtime_error("Too many glyphs in one frame");
+      const bool rotate = std::abs(h.rotation_z) >= 1e-12;
+      // An unrotated box, the common one, needs no sine or cosine.
+      const double cs = rotate ? std::cos(h.rotation_z) : 1.0, sn = rotate ? std::sin(h.rotation_z) : 0.0;
+      const double px = h.position[0], py = h.position[1];
+      const float pz = static_cast<float>(h.position[2]);
+      auto place = [&](double x, double y, float u, float v) {
+        double wx = x, wy = y;
+        if (rotate) {
+          wx = x * cs - y * sn;
+          wy = x * sn + y * cs;
+        }
+        return TextVertex{static_cast<float>(wx + px), static_cast<float>(wy + py), pz, u, v, rgba};
+      };
+      // The box's quads are written in place, all four corners of a glyph at once.
+      TextVertex* v = vertices.claim(VERTICES_PER_GLYPH * laid.quad_count);
+      for (const auto& q : std::span(quads, laid.quad_count)) {
+        v[0] = place(q.x0, q.bottom, q.u0, q.v1);
+        v[1] = place(q.x1, q.bottom, q.u1, q.v1);
+        v[2] = place(q.x1, q.top, q.u1, q.v0);
+        v[3] = place(q.x0, q.top, q.u0, q.v0);
+        v += VERTICES_PER_GLYPH;
+      }
     }
   }
-  vertex_count = out.vertices.size() - first_vertex;
+  vertex_count = vertices.size() - first_vertex;
 }
 
 TextBuild TextBatch::build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records) {

@@ -7,9 +7,11 @@
 // upload_vertices and binds the buffer itself (one texture and one draw per atlas group).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -60,6 +62,97 @@ struct TextboxInstance {
   bool y_down = false;
   std::string anchor = "center";  // "top_left", anything else the ink centre
   double glyph_inset_px = 0.0;    // erode the ink inward by this many output units
+  bool operator==(const TextboxInstance&) const = default;
+};
+
+// One queued text draw as the frame reads it: placement, size, colour, font and flags, its text a
+// run of its queue's one text arena. A plain label (the common draw) is only this. The options it
+// leaves at their record defaults (box, pads, background, border, underline, glyph inset, an anchor
+// other than "top_left" or "center") are kept in a whole record beside it, for the draws that set them.
+struct QueuedText {
+  static constexpr std::uint32_t NO_FULL = 0xFFFFFFFF;
+  enum Flag : std::uint8_t { BOLD = 1, Y_DOWN = 2, TOP_LEFT = 4 };
+
+  std::array<double, 3> position{0, 0, 0};
+  std::array<double, 4> color{1, 1, 1, 1};
+  double font_size = 0.08;
+  double rotation_z = 0;
+  double transparency = 1;
+  std::uint32_t text_offset = 0, text_size = 0;  // into the queue's text arena
+  std::uint32_t full = NO_FULL;                  // into the queue's whole records
+  std::uint16_t font = 0;                        // into the queue's font names
+  std::uint8_t color_size = 3;
+  std::uint8_t flags = 0;
+};
+
+// The textbox draws of one list in queue order. Clearing keeps every array's storage (and the font
+// names), so a steady frame of labels queues without allocating. Reading a draw back as a whole
+// TextboxInstance gives the record exactly as it was queued.
+class TextQueue {
+ public:
+  TextQueue() = default;
+  TextQueue(std::initializer_list<TextboxInstance> boxes) { *this = boxes; }
+  TextQueue& operator=(std::initializer_list<TextboxInstance> boxes);
+
+  void clear();
+  bool empty() const { return heads_.empty(); }
+  std::size_t size() const { return heads_.size(); }
+
+  void push(const TextboxInstance& box);
+  void append(std::span<const TextboxInstance> boxes);
+  // A draw with every option outside the head at its record default; `head`'s text and font
+  // fields are filled here.
+  void push_plain(std::string_view text, std::string_view font_type, QueuedText head);
+  // Drops the last draw (its arena text stays until the next clear).
+  void pop_back();
+
+  std::span<const QueuedText> heads() const { return heads_; }
+  std::string_view text(const QueuedText& h) const { return {arena_.data() + h.text_offset, h.text_size}; }
+  std::string_view font(const QueuedText& h) const { return fonts_[h.font]; }
+  // The whole record of a draw that sets rare options, else null.
+  const TextboxInstance* full(const QueuedText& h) const {
+    return h.full == QueuedText::NO_FULL ? nullptr : &full_[h.full];
+  }
+
+  TextboxInstance record(std::size_t i) const;
+  TextboxInstance operator[](std::size_t i) const { return record(i); }
+  TextboxInstance at(std::size_t i) const;
+  TextboxInstance back() const { return record(size() - 1); }
+
+  class iterator {
+   public:
+    using value_type = TextboxInstance;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const TextQueue* q, std::size_t i) : q_(q), i_(i) {}
+    TextboxInstance operator*() const { return q_->record(i_); }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++i_;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const TextQueue* q_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  std::uint16_t font_index(std::string_view font_type);
+  void put_text(QueuedText& head, std::string_view text);
+
+  std::vector<QueuedText> heads_;
+  std::string arena_;
+  std::vector<std::string> fonts_;
+  std::uint16_t last_font_ = 0;
+  std::vector<TextboxInstance> full_;
 };
 
 // A filled or outlined rectangle in centre form, for the frame's rectangle batch: a textbox
@@ -134,6 +227,28 @@ struct AtlasKey {
   auto operator<=>(const AtlasKey&) const = default;
 };
 
+// Glyph and image vertices of one frame, written over the first slots of an array that keeps the
+// largest size a frame has needed: a steady frame neither grows the array nor initialises it.
+class TextVertexArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for n more vertices, to be written by the caller.
+  TextVertex* claim(std::size_t n) {
+    if (n > storage_.size() - size_) storage_.resize(std::max(size_ + n, 2 * storage_.size()));
+    TextVertex* out = storage_.data() + size_;
+    size_ += n;
+    return out;
+  }
+  std::span<const TextVertex> view() const { return {storage_.data(), size_}; }
+  const TextVertex& operator[](std::size_t i) const { return storage_[i]; }
+
+ private:
+  std::vector<TextVertex> storage_;
+  std::size_t size_ = 0;
+};
+
 // The vertices and rectangles of one atlas group. Lines stay empty: every text stroke is a
 // rectangle, but the frame code keeps a place for them.
 struct TextBuild {
@@ -142,11 +257,47 @@ struct TextBuild {
   std::vector<std::array<double, 6>> lines;  // (x0, y0, z0, x1, y1, z1); none today
 };
 
+// A run of consecutive draws of a text queue (one draw by default).
+struct TextRef {
+  const TextQueue* queue = nullptr;
+  std::uint32_t index = 0;
+  std::uint32_t count = 1;
+};
+
 struct TextGroup {
   AtlasKey key;
   AtlasPtr atlas;
-  std::vector<const TextboxInstance*> boxes;
+  std::vector<const TextboxInstance*> boxes;  // grouped records
+  std::vector<TextRef> draws;                 // grouped queue draws, as runs
 };
+
+namespace detail {
+// Layouts a batch has made, kept from frame to frame: a UI draws the same labels every frame, and
+// a label laid out once is only looked up after that. Keyed by atlas, size, direction, anchor and
+// the text itself; bounded, and emptied whole when full.
+struct LayoutMemo {
+  // A laid-out glyph moved by the anchor, with its atlas corners.
+  struct PlacedQuad {
+    double x0 = 0, x1 = 0, top = 0, bottom = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+  struct Entry {
+    std::uint64_t hash = 0;  // 0: an empty slot
+    const FontAtlasData* atlas = nullptr;
+    std::uint64_t font_size_bits = 0;
+    std::uint32_t text_offset = 0, text_size = 0;  // into `texts`
+    std::uint32_t first_quad = 0, quad_count = 0;  // into `quads`
+    std::uint8_t flags = 0;
+    InkBounds bounds;  // relative to the anchor
+  };
+  std::vector<Entry> slots;  // open addressing, a power of two long
+  std::size_t used = 0;
+  std::string texts;
+  std::vector<PlacedQuad> quads;
+  Entry unkept;                         // a text too long to keep (hash 0)
+  std::vector<PlacedQuad> unkept_quads;  // its quads, until the next one
+};
+}  // namespace detail
 
 class TextBatch {
  public:
@@ -174,10 +325,15 @@ class TextBatch {
                                                std::span<const TextboxInstance> extra = {});
   // The same over this batch's own records.
   const std::vector<TextGroup>& group_by_atlas() { return group_by_atlas(boxes); }
+  // The same over queued draws (`queued` first, then `extra`); the groups' `draws` point into
+  // the queues.
+  const std::vector<TextGroup>& group_by_atlas(const TextQueue& queued, const TextQueue& extra);
   // Glyph vertices and rectangles of one group, appended to `out`; sets vertex_count to this
   // group's vertices. Throws "Too many glyphs in one frame" past MAX_GLYPHS quads.
   void build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out);
   TextBuild build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records);
+  void build_for_atlas(const AtlasKey& key, std::span<const TextRef> draws, TextVertexArray& vertices,
+                       std::vector<TextRectangle>& rectangles);
 
   // The frame code's mapped vertex buffer (host-visible, coherent, at least CAPACITY_BYTES);
   // null detaches it.
@@ -196,6 +352,12 @@ class TextBatch {
   std::vector<MemoEntry> memo_;
   std::vector<TextGroup> groups_;
   TextLayout layout_;
+  TextQueue scratch_;  // records built through the queue path
+  std::vector<TextRef> scratch_refs_;
+  TextVertexArray scratch_vertices_;
+  detail::LayoutMemo layouts_;
+  const detail::LayoutMemo::Entry& memo_layout(const FontAtlasData& atlas, std::string_view text, double font_size,
+                                               std::uint8_t flags);
   void* mapped_ = nullptr;
   std::size_t capacity_ = 0;
 };

@@ -4,15 +4,19 @@
 // 0, per-vertex rate, tightly packed 32-bit floats, except the solid vertex's colour: four 8-bit
 // channels, all the precision an 8-bit target keeps for a shape drawn once (a frame writes a few
 // hundred thousand solid vertices, and the colour was most of their bytes). A text vertex keeps its
-// colour in floats: text effects stack many faint passes of one glyph, and any rounding of their
-// alphas adds up, pass over pass, to visible steps.
+// colour in four half floats: text effects stack many faint passes of one glyph, and 8-bit alphas
+// would add up, pass over pass, to visible steps. A half float keeps the faint alphas to a few
+// parts in ten thousand of themselves (a fixed 16-bit step would not, and does show), at 28 bytes
+// a vertex instead of 36.
 //
 // Kept free of Vulkan types so that the batches can be tested on plain arrays; the pipeline code maps
 // a float attribute's components onto the float formats (2 -> R32G32, 3 -> R32G32B32, 4 ->
-// R32G32B32A32) and the packed colour onto R8G8B8A8_UNORM, which the shaders read as the same vec4.
+// R32G32B32A32), the packed colour onto R8G8B8A8_UNORM and the half colour onto R16G16B16A16_SFLOAT,
+// which the shaders read as the same vec4.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,17 +41,60 @@ constexpr PackedColor pack_color(float r, float g, float b, float a) {
 // A channel as the shaders see it.
 constexpr float unorm8_value(std::uint8_t v) { return static_cast<float>(v) / 255.0F; }
 
+// A colour in four IEEE half floats (their bit patterns), in memory order r, g, b, a.
+struct HalfColor {
+  std::uint16_t r = 0x3C00, g = 0x3C00, b = 0x3C00, a = 0x3C00;  // 1.0
+  bool operator==(const HalfColor&) const = default;
+};
+
+// A float as the nearest half float (ties to even), as the GPU would convert it; out of the half
+// range is infinity, NaN stays NaN.
+inline std::uint16_t half_bits(float value) {
+  std::uint32_t f = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t sign = f & 0x80000000U;
+  f ^= sign;
+  std::uint32_t out = 0;
+  if (f >= (127U + 16U) << 23) {
+    out = f > (255U << 23) ? 0x7E00U : 0x7C00U;
+  } else if (f < (113U << 23)) {
+    // Below the smallest normal half: adding a magic number lines the ten mantissa bits up at
+    // the bottom of a float, rounded by the addition itself.
+    constexpr std::uint32_t MAGIC = ((127U - 15U) + (23U - 10U) + 1U) << 23;
+    const float aligned = std::bit_cast<float>(f) + std::bit_cast<float>(MAGIC);
+    out = std::bit_cast<std::uint32_t>(aligned) - MAGIC;
+  } else {
+    const std::uint32_t odd = (f >> 13) & 1U;
+    f += (static_cast<std::uint32_t>(15 - 127) << 23) + 0xFFFU + odd;
+    out = f >> 13;
+  }
+  return static_cast<std::uint16_t>(out | (sign >> 16));
+}
+inline HalfColor half_color(float r, float g, float b, float a) {
+  return {half_bits(r), half_bits(g), half_bits(b), half_bits(a)};
+}
+// A half float's value, as the shaders see it.
+inline float half_value(std::uint16_t h) {
+  const std::uint32_t sign = static_cast<std::uint32_t>(h & 0x8000U) << 16;
+  const std::uint32_t exp = (h >> 10) & 0x1FU, mant = h & 0x3FFU;
+  if (exp == 0) {
+    const float v = static_cast<float>(mant) * (1.0F / 16777216.0F);  // mant x 2^-24
+    return sign ? -v : v;
+  }
+  const std::uint32_t bits = exp == 31 ? (sign | 0x7F800000U | (mant << 13)) : (sign | ((exp + 112U) << 23) | (mant << 13));
+  return std::bit_cast<float>(bits);
+}
+
 // x, y, z, packed r, g, b, a.
 struct SolidVertex {
   float x = 0, y = 0, z = 0;
   PackedColor rgba{0, 0, 0, 255};
 };
 
-// x, y, z, u, v, r, g, b, a.
+// x, y, z, u, v, half-float r, g, b, a.
 struct TextVertex {
   float x = 0, y = 0, z = 0;
   float u = 0, v = 0;
-  float r = 1, g = 1, b = 1, a = 1;
+  HalfColor rgba{};
 };
 
 // x, y, z, u, v.
@@ -58,10 +105,11 @@ struct MeshVertex {
 
 static_assert(sizeof(PackedColor) == 4);
 static_assert(sizeof(SolidVertex) == 16 && alignof(SolidVertex) == 4);
-static_assert(sizeof(TextVertex) == 36 && alignof(TextVertex) == 4);
+static_assert(sizeof(HalfColor) == 8);
+static_assert(sizeof(TextVertex) == 28 && alignof(TextVertex) == 4);
 static_assert(sizeof(MeshVertex) == 20 && alignof(MeshVertex) == 4);
 static_assert(offsetof(SolidVertex, rgba) == 12);
-static_assert(offsetof(TextVertex, u) == 12 && offsetof(TextVertex, r) == 20);
+static_assert(offsetof(TextVertex, u) == 12 && offsetof(TextVertex, rgba) == 20);
 static_assert(offsetof(MeshVertex, u) == 12);
 
 inline constexpr uint32_t MESH_FLOATS_PER_VERTEX = 5;
@@ -83,8 +131,8 @@ constexpr uint32_t quad_index_count(std::size_t vertices) {
   return static_cast<uint32_t>(vertices / VERTICES_PER_QUAD * INDICES_PER_QUAD);
 }
 
-// How one vertex input is stored: `components` 32-bit floats, or one packed colour.
-enum class AttributeFormat { Float, PackedColor };
+// How one vertex input is stored: `components` 32-bit floats, one packed colour or one half colour.
+enum class AttributeFormat { Float, PackedColor, HalfColor };
 
 // One vertex input of a layout: shader location, float count (4 for a packed colour, as the shader
 // reads it) and byte offset in the vertex.
@@ -112,7 +160,9 @@ inline constexpr VertexLayout SOLID_VERTEX_LAYOUT = {
 inline constexpr VertexLayout TEXT_VERTEX_LAYOUT = {
     .binding = 0,
     .stride = sizeof(TextVertex),
-    .attributes = {{{0, 3, offsetof(TextVertex, x)}, {1, 2, offsetof(TextVertex, u)}, {2, 4, offsetof(TextVertex, r)}}},
+    .attributes = {{{0, 3, offsetof(TextVertex, x)},
+                    {1, 2, offsetof(TextVertex, u)},
+                    {2, 4, offsetof(TextVertex, rgba), AttributeFormat::HalfColor}}},
     .attribute_count = 3,
 };
 

@@ -214,8 +214,9 @@ std::vector<VkVertexInputAttributeDescription> attribute_descriptions(const Vert
   std::vector<VkVertexInputAttributeDescription> out;
   for (uint32_t i = 0; i < layout.attribute_count; ++i) {
     const auto& a = layout.attributes[i];
-    const VkFormat format =
-        a.format == AttributeFormat::PackedColor ? VK_FORMAT_R8G8B8A8_UNORM : float_format(a.components);
+    VkFormat format = float_format(a.components);
+    if (a.format == AttributeFormat::PackedColor) format = VK_FORMAT_R8G8B8A8_UNORM;
+    if (a.format == AttributeFormat::HalfColor) format = VK_FORMAT_R16G16B16A16_SFLOAT;
     out.push_back({a.location, layout.binding, format, a.offset});
   }
   return out;

@@ -76,7 +76,7 @@ TEST_F(FramePrepareTest, ImageRectanglesOfOneKeyShareOneGroupAtTheFirstPlace) {
   EXPECT_FLOAT_EQ(f.text[3].v, 0);
   EXPECT_FLOAT_EQ(f.text[1].u, 1);
   EXPECT_FLOAT_EQ(f.text[1].v, 1);
-  EXPECT_FLOAT_EQ(f.text[0].a, 1);
+  EXPECT_EQ(f.text[0].rgba, half_color(1, 1, 1, 1));
 }
 
 TEST_F(FramePrepareTest, ImagesThatCannotBeDrawnAreSkipped) {

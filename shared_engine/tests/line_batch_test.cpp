@@ -97,6 +97,32 @@ TEST(LineBatchTest, EachSegmentIsTwoVerticesInQueueOrder) {
   EXPECT_EQ(batch.lines()[1].width, 5.0);
 }
 
+// A frame's own lines are read where they lie: they come first, outline segments and later lines
+// keep their places after them, a second list joins by copy, and the lines limit counts them all.
+TEST(LineBatchTest, LinesReadInPlaceKeepTheirPlaceAndCount) {
+  const std::vector<LineInstance> own = {{.color = {1, 0, 0}, .p0 = Vec3{0, 0}, .p1 = Vec3{1, 0}},
+                                         {.color = {1, 0, 0}, .p0 = Vec3{2, 0}, .p1 = Vec3{3, 0}}};
+  const std::vector<LineInstance> more = {{.color = {0, 0, 1}, .p0 = Vec3{8, 0}, .p1 = Vec3{9, 0}}};
+  LineBatch batch;
+  batch.add_all(own);
+  batch.add_outline({4, 0, 0}, {5, 0, 0}, VertexColor{0, 1, 0, 1});
+  batch.add({.color = {1, 1, 1}, .p0 = Vec3{6, 0}, .p1 = Vec3{7, 0}});
+  batch.add_all(more);
+  const auto v = batch.build_vertex_array();
+  ASSERT_EQ(v.size(), 10u);
+  for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].x, static_cast<float>(i)) << i;
+  EXPECT_EQ(batch.lines().size(), 2u) << "only the records the batch copied are its own";
+
+  batch.clear();
+  const std::vector<LineInstance> too_many(LineBatch::MAX_LINE_SEGMENTS, own[0]);
+  batch.add_all(too_many);
+  EXPECT_NO_THROW(batch.build_vertex_array());
+  batch.add(own[1]);
+  EXPECT_THROW(batch.build_vertex_array(), BatchError);
+  batch.clear();
+  EXPECT_TRUE(batch.build_vertex_array().empty()) << "clearing forgets the list read in place";
+}
+
 TEST(LineBatchTest, UploadCopiesToTheStartOfTheMappedBuffer) {
   LineBatch batch;
   batch.add_segment({1, 2}, {3, 4}, {1, 1, 1});

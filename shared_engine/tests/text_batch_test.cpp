@@ -8,6 +8,8 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -278,9 +280,8 @@ TEST_F(TextBatchTest, GlyphVerticesAreTwoTrianglesWithTheAtlasCornersAndColour) 
   EXPECT_EQ(build.vertices[quad_index(3)].x, bl.x);
   EXPECT_EQ(build.vertices[quad_index(4)].y, tr.y);
   EXPECT_EQ(build.vertices[quad_index(5)].x, tl.x);
-  EXPECT_FLOAT_EQ(bl.r, 1);
-  EXPECT_FLOAT_EQ(bl.g, 0.5);
-  EXPECT_FLOAT_EQ(bl.a, 0.25);
+  EXPECT_EQ(bl.rgba, half_color(1, 0.5, 0, 0.25));
+  EXPECT_NEAR(half_value(bl.rgba.g), 0.5, 1.0 / 65535);
 }
 
 TEST_F(TextBatchTest, RotationTurnsGlyphsAboutTheAnchorPoint) {
@@ -439,6 +440,125 @@ TEST_F(TextBatchTest, ClearEmptiesTheQueueAndTheCount) {
   batch.clear();
   EXPECT_TRUE(batch.boxes.empty());
   EXPECT_EQ(batch.vertex_count, 0u);
+}
+
+}  // namespace
+}  // namespace morlo::engine
+
+namespace morlo::engine {
+namespace {
+
+// Glyph colours travel as half floats: every half is its own nearest, halfway cases go to the even
+// neighbour, and what lies past the half range or is not a number stays so.
+TEST(HalfColorTest, FloatsBecomeTheNearestHalfTiesToEven) {
+  for (std::uint32_t bits = 0; bits < 0x10000; ++bits) {
+    const auto h = static_cast<std::uint16_t>(bits);
+    if ((h & 0x7C00) == 0x7C00 && (h & 0x3FF) != 0) continue;  // NaNs
+    ASSERT_EQ(half_bits(half_value(h)), h) << bits;
+  }
+  EXPECT_EQ(half_bits(1.0F), 0x3C00);
+  EXPECT_EQ(half_bits(1.0F + 1.0F / 2048), 0x3C00) << "halfway to the next half, the even one wins";
+  EXPECT_EQ(half_bits(1.0F + 3.0F / 2048), 0x3C02);
+  EXPECT_EQ(half_bits(0.1F), 0x2E66);
+  EXPECT_EQ(half_bits(-2.0F), 0xC000);
+  EXPECT_EQ(half_bits(3.0F / 16777216), 0x0003) << "subnormal halves keep small alphas";
+  EXPECT_EQ(half_bits(1e-9F), 0x0000);
+  EXPECT_EQ(half_bits(70000.0F), 0x7C00);
+  EXPECT_EQ(half_bits(std::numeric_limits<float>::quiet_NaN()) & 0x7E00, 0x7E00);
+  EXPECT_FLOAT_EQ(half_value(0x3555), 0.33325195F);
+}
+
+// Layouts are remembered from draw to draw and frame to frame: what is drawn must stay what a batch
+// that lays everything out afresh draws, across texts that differ in one character, in size, in
+// direction or anchor, and across the memo filling up and starting over.
+TEST_F(TextBatchTest, RememberedLayoutsDrawWhatAFreshLayoutDraws) {
+  TextQueue queue;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string text = i % 7 == 0 ? "Settings" : "label " + std::to_string(i % 5000);
+    queue.push({.text = text, .font_size = 14.0 + (i % 3), .position = {double(i % 40) * 30, double(i / 40) * 20, 0},
+                .y_down = i % 2 == 0, .anchor = i % 4 < 2 ? "top_left" : "center"});
+  }
+  std::vector<TextRef> refs;
+  for (std::uint32_t i = 0; i < queue.size(); ++i) refs.push_back({&queue, i});
+  const AtlasKey key{"arial", false, 0};
+  TextBatch remembering;
+  TextVertexArray first, second;
+  std::vector<TextRectangle> rects;
+  // Past MAX_GLYPHS in one build, so the frame is built in slices, as groups would be.
+  const auto build_all = [&](TextBatch& batch, TextVertexArray& out) {
+    for (std::size_t at = 0; at < refs.size(); at += 500) {
+      batch.build_for_atlas(key, std::span(refs).subspan(at, std::min<std::size_t>(500, refs.size() - at)), out, rects);
+    }
+  };
+  build_all(remembering, first);
+  build_all(remembering, second);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.view().data(), second.view().data(), first.view().size_bytes()), 0);
+  std::size_t at = 0;
+  for (std::uint32_t i = 0; i < queue.size(); ++i) {
+    TextBatch fresh;
+    TextVertexArray one;
+    const TextRef ref{&queue, i};
+    fresh.build_for_atlas(key, std::span(&ref, 1), one, rects);
+    ASSERT_LE(at + one.size(), first.size());
+    ASSERT_EQ(std::memcmp(one.view().data(), first.view().data() + at, one.view().size_bytes()), 0) << i;
+    at += one.size();
+  }
+  EXPECT_EQ(at, first.size());
+}
+
+// A queue keeps plain labels as heads only and the rest as whole records; both must read back as
+// queued and draw as the records themselves do.
+TEST_F(TextBatchTest, QueuedDrawsReadBackAndDrawLikeTheirRecords) {
+  const std::vector<TextboxInstance> records = {
+      {.text = "plain", .font_size = 20, .position = {10, 20, 0.5}, .color = DrawColor::rgba(1, 0.5, 0.25, 0.5),
+       .transparency = 0.5, .y_down = true, .anchor = "top_left"},
+      {.text = "boxed", .font_size = 18, .position = {100, 50, 0}, .background_color = DrawColor::rgb(0, 0, 1),
+       .border = true, .corner_radius = 3, .pad_left = 7, .box_width = 200, .y_down = true},
+      {.text = "under", .font_type = "times", .font_size = 30, .rotation_z = 0.3, .bold = true, .underlined = true,
+       .underline_layer_colors = std::vector<std::vector<double>>{{1, 0, 0}, {0, 1, 0}},
+       .underline_layer_gaps = std::vector<double>{2}},
+      {.text = "Left", .font_size = 16, .color = DrawColor::rgb(0.2, 0.3, 0.4), .anchor = "LEFT"},
+      {.text = "inset", .font_size = 40, .y_down = true, .glyph_inset_px = 1.5},
+      {.text = "plain again", .font_size = 20, .y_down = true},
+  };
+  TextQueue queue;
+  queue.append(records);
+  ASSERT_EQ(queue.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(queue[i], records[i]) << i;
+  EXPECT_EQ(queue.full(queue.heads()[0]), nullptr);
+  EXPECT_NE(queue.full(queue.heads()[1]), nullptr);
+
+  TextBatch by_records, by_queue;
+  const auto& expected = by_records.group_by_atlas(records);
+  const auto& got = by_queue.group_by_atlas(queue, TextQueue{});
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t g = 0; g < got.size(); ++g) {
+    EXPECT_EQ(got[g].key, expected[g].key);
+    std::size_t draws = 0;
+    for (const TextRef& run : got[g].draws) draws += run.count;
+    ASSERT_EQ(draws, expected[g].boxes.size());
+    TextBuild want, have;
+    TextVertexArray have_vertices;
+    by_records.build_for_atlas(expected[g].key, expected[g].boxes, want);
+    by_queue.build_for_atlas(got[g].key, got[g].draws, have_vertices, have.rectangles);
+    ASSERT_EQ(have_vertices.size(), want.vertices.size());
+    for (std::size_t v = 0; v < want.vertices.size(); ++v) {
+      EXPECT_EQ(std::memcmp(&have_vertices[v], &want.vertices[v], sizeof(TextVertex)), 0) << g << " " << v;
+    }
+    ASSERT_EQ(have.rectangles.size(), want.rectangles.size());
+    for (std::size_t r = 0; r < want.rectangles.size(); ++r) {
+      EXPECT_EQ(have.rectangles[r].center, want.rectangles[r].center);
+      EXPECT_EQ(have.rectangles[r].lengths, want.rectangles[r].lengths);
+      EXPECT_EQ(have.rectangles[r].color, want.rectangles[r].color);
+      EXPECT_EQ(have.rectangles[r].fill, want.rectangles[r].fill);
+    }
+  }
+  // Cleared and refilled, the queue reads back the new draws only.
+  queue.clear();
+  queue.push(records[3]);
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.back(), records[3]);
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ PixelBounds draw_vertices(Canvas& canvas, const FontAtlasData& atlas, const std:
       for (int x = int(std::floor(bl.x)); x < int(std::ceil(tr.x)); ++x) {
         const double fx = (x + 0.5 - bl.x) / (tr.x - bl.x), fy = (y + 0.5 - tr.y) / (bl.y - tr.y);
         if (fx < 0 || fx > 1 || fy < 0 || fy > 1) continue;
-        const float a = sample_alpha(atlas, bl.u + (tr.u - bl.u) * fx, tr.v + (bl.v - tr.v) * fy) * bl.a;
+        const float a = sample_alpha(atlas, bl.u + (tr.u - bl.u) * fx, tr.v + (bl.v - tr.v) * fy) * half_value(bl.rgba.a);
         if (a < 0.02f) continue;
-        canvas.blend(x, y, bl.r, bl.g, bl.b, a);
+        canvas.blend(x, y, half_value(bl.rgba.r), half_value(bl.rgba.g), half_value(bl.rgba.b), a);
         inked.x0 = std::min(inked.x0, x), inked.y0 = std::min(inked.y0, y);
         inked.x1 = std::max(inked.x1, x), inked.y1 = std::max(inked.y1, y);
       }

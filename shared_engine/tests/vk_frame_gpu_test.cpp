@@ -167,7 +167,7 @@ TEST_F(VulkanFrameTest, TextPipelineShowsTextureTexelsTimesVertexColour) {
     const float v[6][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1},
                            {x1, y1, 1, 1}, {x0, y1, 0, 1}, {x0, y0, 0, 0}};
     std::vector<TextVertex> out;
-    for (const auto& p : v) out.push_back({p[0], p[1], 0.0F, p[2], p[3], c[0], c[1], c[2], c[3]});
+    for (const auto& p : v) out.push_back({p[0], p[1], 0.0F, p[2], p[3], half_color(c[0], c[1], c[2], c[3])});
     return out;
   };
   auto vertices = quad(0, 0, 200, 100, {1, 1, 1, 1});

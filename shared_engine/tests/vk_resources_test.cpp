@@ -78,10 +78,10 @@ TEST(VertexInputTest, ThreeLayoutsAsThePipelinesReadThem) {
                 {{0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, VK_FORMAT_R32G32_SFLOAT, 12}});
   expect_layout(get_solid_color_binding_description(), get_solid_color_attribute_descriptions(), 16,
                 {{0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, VK_FORMAT_R8G8B8A8_UNORM, 12}});
-  expect_layout(get_text_binding_description(), get_text_attribute_descriptions(), 36,
+  expect_layout(get_text_binding_description(), get_text_attribute_descriptions(), 28,
                 {{0, VK_FORMAT_R32G32B32_SFLOAT, 0},
                  {1, VK_FORMAT_R32G32_SFLOAT, 12},
-                 {2, VK_FORMAT_R32G32B32A32_SFLOAT, 20}});
+                 {2, VK_FORMAT_R16G16B16A16_SFLOAT, 20}});
 }
 
 TEST(ShaderFileTest, ReadsWholeWords) {

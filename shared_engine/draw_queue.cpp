@@ -102,7 +102,7 @@ QueuedText plain_head(const TextboxOptions& o, bool pixel_camera) {
 }
 
 // What a draw call and its overlay twin copy alike. The overlay twins read fewer options (no
-// centre form for lines, no rounded corners or fades for shapes, solid layers) and default the
+// centre form for lines, no rounded triangles or fades for shapes, solid layers) and default the
 // colour to white, so each main call adds its own options to these.
 constexpr Color OVERLAY_DEFAULT_COLOR{1, 1, 1, 1};
 
@@ -159,7 +159,8 @@ auto main_shape(const Options& o, std::vector<Layer>&& layers, const char* call)
   return shape;
 }
 
-// The overlay twin's: white unless coloured, sharp, and its layers scale and colour only.
+// The overlay twin's: white unless coloured, sharp (the rectangle twin adds its corner radius), and its
+// layers scale and colour only.
 template <class Options>
 auto overlay_shape(const Options& o) {
   auto shape = placed_shape(o, o.color.value_or(OVERLAY_DEFAULT_COLOR));
@@ -229,7 +230,11 @@ RectangleInstance make_rectangle(const RectangleOptions& o, std::vector<RectLaye
   return main_shape(o, std::move(layers), "draw_rectangle");
 }
 
-RectangleInstance make_overlay_rectangle(const RectangleOptions& o) { return overlay_shape(o); }
+RectangleInstance make_overlay_rectangle(const RectangleOptions& o) {
+  RectangleInstance rect = overlay_shape(o);
+  rect.corner_radius = o.corner_radius;  // the rectangle twin keeps rounded corners, the triangle's stays sharp
+  return rect;
+}
 
 PolygonInstance make_polygon(const PolygonOptions& o) { return make_polygon(o, {}, {}, {}); }
 

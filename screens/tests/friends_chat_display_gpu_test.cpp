@@ -204,6 +204,16 @@ TEST_F(FriendsChatDisplayGpuTest, ChatBubblesHistoryBadgeAndARefusal) {
       << "no own bubble at the right";
   EXPECT_GT(count(shot, w.inner_left + 5, area.y0 + 20, w.inner_left + 30, band_bottom - 15, bubble), 100)
       << "no partner bubble at the left";
+  // Their corners are rounded: just inside a partner bubble's top-left corner the panel shows, a
+  // little along the top edge the bubble.
+  const double column = w.inner_left + 20;
+  double edge = -1;
+  for (double y = area.y0 + 12; y < band_bottom && edge < 0; y += 1) {
+    if (!bubble(at(shot, column, y - 1)) && bubble(at(shot, column, y))) edge = y;
+  }
+  ASSERT_GE(edge, 0) << "no partner bubble's top edge";
+  EXPECT_TRUE(bubble(at(shot, w.inner_left + 16, edge + 1)));
+  EXPECT_FALSE(bubble(at(shot, w.inner_left + 1, edge + 1))) << "a square corner";
 
   // 8. A scrolled history: the thumb at the track's top.
   ASSERT_TRUE(s.chat.msg_scroll_geom());

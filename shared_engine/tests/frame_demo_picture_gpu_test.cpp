@@ -1,6 +1,8 @@
 // shared_engine/tests/frame_demo_picture_gpu_test.cpp — the demo's screenshot (one of every primitive
 // in every pass) against a kept picture, so that work on how vertices are laid out and written can
-// prove the screen unchanged: every channel of every pixel within one 8-bit step.
+// prove the screen unchanged: every channel of every pixel within one 8-bit step. The kept picture is
+// the engine's from before that work, but for the overlay dialog's four rounded corners, which were
+// taken in when the overlay rectangle began to honour its corner radius (the demo always asked for one).
 #include <gtest/gtest.h>
 #include <stb_image.h>
 

@@ -158,15 +158,16 @@ TEST(DrawQueueTest, OverlayTextboxReadsOnlyTheBasicOptions) {
   }
 }
 
-TEST(DrawQueueTest, OverlayShapesDrawFlatColoursOnly) {
+TEST(DrawQueueTest, OverlayShapesDrawFlatColoursAndOnlyRectanglesRound) {
   Queue q;
   q.draw_overlay_rectangle({.color = RED, .layers = {{.scale = 0.5, .color = RED, .color_spec = FADE}},
-                            .corner_0 = Vec3{0, 0}, .corner_3 = Vec3{4, 4}, .color_spec = FADE});
+                            .corner_0 = Vec3{0, 0}, .corner_3 = Vec3{4, 4}, .corner_radius = 14, .color_spec = FADE});
   // A faded shell handed on by redirected base-pass code is drawn in its flat colour, not refused.
   q.draw_overlay_triangle({.color = RED, .layers = {{.scale = 0.5, .color = RED, .color_spec = FADE}},
                            .points = std::array<Vec3, 3>{}, .corner_radius = 5, .color_spec = FADE});
   const auto& rect = q.lists().overlay_rectangle_draws.at(0);
   EXPECT_FALSE(rect.color_spec.has_value());
+  EXPECT_DOUBLE_EQ(rect.corner_radius, 14.0);  // rounded corners are the rectangle twin's own
   ASSERT_EQ(rect.layers.size(), 1u);
   EXPECT_FALSE(rect.layers[0].color_spec.has_value());
   const auto& tri = q.lists().overlay_triangle_draws.at(0);

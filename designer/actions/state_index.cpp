@@ -17,6 +17,13 @@ constexpr uint8_t FLAG_ACTIVE = 2;
 constexpr uint8_t FLAG_PICKABLE_KNOWN = 4;
 constexpr uint8_t FLAG_PICKABLE = 8;
 
+// A test's answer worked out once and kept in two bits of the entry's flags.
+template <class Test>
+bool kept_answer(uint8_t& flags, uint8_t known, uint8_t yes, Test&& test) {
+  if (!(flags & known)) flags |= test() ? known | yes : known;
+  return (flags & yes) != 0;
+}
+
 size_t hash_of(std::string_view s) { return std::hash<std::string_view>{}(s); }
 
 size_t combine(size_t kind_hash, size_t name_hash) {
@@ -140,21 +147,13 @@ uint32_t StateIndex::position_of_object(const model::EditorObject* object, uint3
 }
 
 bool StateIndex::condition_active(model::EditorModel& model, uint32_t position) const {
-  uint8_t& t = tests_[position];
-  if (!(t & FLAG_ACTIVE_KNOWN)) {
-    t |= FLAG_ACTIVE_KNOWN;
-    if (scene::is_condition_active(model, entries_[position].object)) t |= FLAG_ACTIVE;
-  }
-  return (t & FLAG_ACTIVE) != 0;
+  return kept_answer(tests_[position], FLAG_ACTIVE_KNOWN, FLAG_ACTIVE,
+                     [&] { return scene::is_condition_active(model, entries_[position].object); });
 }
 
 bool StateIndex::scene_pickable(model::EditorModel& model, uint32_t position) const {
-  uint8_t& t = tests_[position];
-  if (!(t & FLAG_PICKABLE_KNOWN)) {
-    t |= FLAG_PICKABLE_KNOWN;
-    if (scene::is_scene_pickable(model, entries_[position].object)) t |= FLAG_PICKABLE;
-  }
-  return (t & FLAG_PICKABLE) != 0;
+  return kept_answer(tests_[position], FLAG_PICKABLE_KNOWN, FLAG_PICKABLE,
+                     [&] { return scene::is_scene_pickable(model, entries_[position].object); });
 }
 
 std::span<const uint32_t> StateIndex::bind_partners(uint32_t position) const {

@@ -26,7 +26,7 @@ std::array<Vec3, 2> LineInstance::endpoints() const {
 void LineBatch::clear() {
   queue_.clear();
   viewed_ = {};
-  outline_size_ = 0;
+  outline_vertices_.clear();
   outline_runs_.clear();
   outline_count_ = 0;
   vertex_count_ = 0;
@@ -42,15 +42,6 @@ void LineBatch::add_all(std::span<const LineInstance> lines) {
   for (const LineInstance& line : lines) queue_.push(line);
 }
 
-SolidVertex* LineBatch::outline_room(size_t n) {
-  if (n > outline_vertices_.size() - outline_size_) {
-    outline_vertices_.resize(std::max(outline_size_ + n, 2 * outline_vertices_.size()));
-  }
-  SolidVertex* out = outline_vertices_.data() + outline_size_;
-  outline_size_ += n;
-  return out;
-}
-
 void LineBatch::add_outline(const LineInstance& line) {
   const auto ends = line.endpoints();
   add_outline(ends[0], ends[1], line.rgba());
@@ -60,13 +51,13 @@ void LineBatch::add_outline(const Vec3& p0, const Vec3& p1, const VertexColor& c
   // Past the bound the frame is refused when built; counting is all that is left to do.
   if (outline_count_++ >= MAX_OUTLINE_SEGMENTS) return;
   if (outline_runs_.empty() || outline_runs_.back().before != line_count()) {
-    outline_runs_.push_back({.before = line_count(), .end = outline_size_});
+    outline_runs_.push_back({.before = line_count(), .end = outline_vertices_.size()});
   }
   const PackedColor c = pack_color(color);
-  SolidVertex* out = outline_room(2);
+  SolidVertex* out = outline_vertices_.claim(2);
   out[0] = detail::solid_vertex(p0, c);
   out[1] = detail::solid_vertex(p1, c);
-  outline_runs_.back().end = outline_size_;
+  outline_runs_.back().end = outline_vertices_.size();
 }
 
 void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& color) {
@@ -76,10 +67,10 @@ void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& 
   outline_count_ += n;
   if (kept == 0) return;
   if (outline_runs_.empty() || outline_runs_.back().before != line_count()) {
-    outline_runs_.push_back({.before = line_count(), .end = outline_size_});
+    outline_runs_.push_back({.before = line_count(), .end = outline_vertices_.size()});
   }
   // Each point becomes a vertex once and is copied into the two segments that share it.
-  SolidVertex* out = outline_room(2 * kept);
+  SolidVertex* out = outline_vertices_.claim(2 * kept);
   const PackedColor c = pack_color(color);
   const SolidVertex first = detail::solid_vertex(ring[0], c);
   SolidVertex previous = first;
@@ -89,7 +80,7 @@ void LineBatch::add_outline_ring(std::span<const Vec3> ring, const VertexColor& 
     out[1] = next;
     previous = next;
   }
-  outline_runs_.back().end = outline_size_;
+  outline_runs_.back().end = outline_vertices_.size();
 }
 
 void LineBatch::add_segment(const Vec3& p0, const Vec3& p1, const Color& color, SegmentStyle style) {
@@ -115,7 +106,7 @@ std::span<const SolidVertex> LineBatch::build_vertex_array() {
   }
   // The counts are checked above, so the frame fits its bound: the array is sized once (it keeps
   // its largest size from frame to frame) and filled in place, outline runs with one copy each.
-  const size_t total = 2 * line_total + outline_size_;
+  const size_t total = 2 * line_total + outline_vertices_.size();
   if (vertices_.size() < total) vertices_.resize(std::min(MAX_BUILT_VERTICES, std::max(total, 2 * vertices_.size())));
   SolidVertex* out = vertices_.data();
   size_t run = 0;

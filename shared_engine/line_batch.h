@@ -91,13 +91,7 @@ class LineBatch {
 
   RecordQueue<LineInstance> queue_;
   std::span<const LineInstance> viewed_{};
-  // Room for n more outline vertices, written by the caller.
-  SolidVertex* outline_room(size_t n);
-
-  // Kept only up to the bound; the rest is counted. The array keeps its largest size from frame to
-  // frame and the frame's outline vertices are its first outline_size_ slots.
-  std::vector<SolidVertex> outline_vertices_{};
-  size_t outline_size_ = 0;
+  KeptVertexArray<SolidVertex> outline_vertices_{};  // kept only up to the bound; the rest is counted
   std::vector<OutlineRun> outline_runs_{};
   size_t outline_count_ = 0;
   std::vector<SolidVertex> vertices_{};

@@ -227,27 +227,8 @@ struct AtlasKey {
   auto operator<=>(const AtlasKey&) const = default;
 };
 
-// Glyph and image vertices of one frame, written over the first slots of an array that keeps the
-// largest size a frame has needed: a steady frame neither grows the array nor initialises it.
-class TextVertexArray {
- public:
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
-  // Room for n more vertices, to be written by the caller.
-  TextVertex* claim(std::size_t n) {
-    if (n > storage_.size() - size_) storage_.resize(std::max(size_ + n, 2 * storage_.size()));
-    TextVertex* out = storage_.data() + size_;
-    size_ += n;
-    return out;
-  }
-  std::span<const TextVertex> view() const { return {storage_.data(), size_}; }
-  const TextVertex& operator[](std::size_t i) const { return storage_[i]; }
-
- private:
-  std::vector<TextVertex> storage_;
-  std::size_t size_ = 0;
-};
+// Glyph and image vertices of one frame.
+using TextVertexArray = KeptVertexArray<TextVertex>;
 
 // The vertices and rectangles of one atlas group. Lines stay empty: every text stroke is a
 // rectangle, but the frame code keeps a place for them.

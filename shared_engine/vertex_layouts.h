@@ -15,10 +15,13 @@
 // which the shaders read as the same vec4.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace morlo::engine {
 
@@ -111,6 +114,30 @@ static_assert(sizeof(MeshVertex) == 20 && alignof(MeshVertex) == 4);
 static_assert(offsetof(SolidVertex, rgba) == 12);
 static_assert(offsetof(TextVertex, u) == 12 && offsetof(TextVertex, rgba) == 20);
 static_assert(offsetof(MeshVertex, u) == 12);
+
+// One frame's vertices, written over the first slots of an array that keeps the largest size a
+// frame has needed: a steady frame neither grows the array nor initialises it.
+template <class Vertex>
+class KeptVertexArray {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for n more vertices, to be written by the caller.
+  Vertex* claim(std::size_t n) {
+    if (n > storage_.size() - size_) storage_.resize(std::max(size_ + n, 2 * storage_.size()));
+    Vertex* out = storage_.data() + size_;
+    size_ += n;
+    return out;
+  }
+  std::span<const Vertex> view() const { return {storage_.data(), size_}; }
+  const Vertex& operator[](std::size_t i) const { return storage_[i]; }
+  const Vertex* data() const { return storage_.data(); }
+
+ private:
+  std::vector<Vertex> storage_;
+  std::size_t size_ = 0;
+};
 
 inline constexpr uint32_t MESH_FLOATS_PER_VERTEX = 5;
 

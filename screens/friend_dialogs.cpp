@@ -102,7 +102,10 @@ void FriendsListUi::open_delete_confirm(PlayProject& project, std::string_view c
   pending_code_ = upper_trim(code);
   pending_name_ = trim(name);
   set_condition_named(project, COND_DELETE_CONFIRM, true);
-  const auto [cx, cy] = confirm_center(project);
+  // Named copies: the lambda below captures them (captured structured bindings are not portable to clang 14).
+  const auto center = confirm_center(project);
+  const double cx = center.first;
+  const double cy = center.second;
   for (const char* n : {OBJ_DELETE_PANEL, OBJ_DELETE_TITLE, OBJ_DELETE_YES, OBJ_DELETE_NO}) {
     each_named(project, n, [&](EditorObject& o) {
       o.transparency = 1;

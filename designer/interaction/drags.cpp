@@ -130,7 +130,9 @@ bool end_rotate_drag(Session& session) {
 
 bool cancel_rotate_drag(EditorModel& model, Session& session) {
   if (!session.rotate_active) return false;
-  for (const auto& [key, snap] : session.rotate_snapshots) {
+  for (const auto& entry : session.rotate_snapshots) {
+    const std::string& key = entry.first;
+    const auto& snap = entry.second;  // a plain reference: the lambda below captures it
     EditorObject* o = resolve_obj(model, key);
     if (!o) continue;
     actions::guarded("rotate", "cancel " + key, 0, [&] {
@@ -227,7 +229,9 @@ bool end_resize_drag(Session& session) {
 
 bool cancel_resize_drag(EditorModel& model, Session& session) {
   if (!session.resize_active) return false;
-  for (const auto& [key, snap] : session.resize_snapshots) {
+  for (const auto& entry : session.resize_snapshots) {
+    const std::string& key = entry.first;
+    const auto& snap = entry.second;  // a plain reference: the lambda below captures it
     if (EditorObject* o = resolve_obj(model, key)) {
       actions::guarded("resize", "cancel " + key, 0, [&] {
         scene::restore_size_snapshot(*o, snap);

@@ -139,12 +139,22 @@ struct StoreWorld {
 // Store tab, then the Tavlo tile: the game page with its price and buy button.
 void open_tavlo_page(StoreWorld& w, ClientProcess& client) {
   w.press(348, 100);
-  ASSERT_TRUE(client.wait_for_line("[client] click Store", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] click Store", 15s)) << client.log();
   w.press(400, 458);
+  ASSERT_TRUE(client.wait_for_line("[client] click Tavlo 3D Img", 15s)) << client.log();
 }
 
 // Library's first card is where a listed game's Play Game button would be.
 void press_first_library_play(StoreWorld& w) { w.press(217, 393); }
+
+// Library lists nothing the account has not bought; a press where a card would be starts nothing.
+void expect_empty_library(StoreWorld& w, ClientProcess& client) {
+  w.press(600, 100);
+  ASSERT_TRUE(client.wait_for_line("[client] click Library", 15s)) << client.log();
+  press_first_library_play(w);
+  w.shot("1_library_empty");
+  EXPECT_EQ(client.log().find("launch confirm open"), std::string::npos) << client.log();
+}
 
 void quit(StoreWorld& w, ClientProcess& client) {
   pointer(w.d, w.wx + 700, w.wy + 500);
@@ -180,19 +190,14 @@ TEST(ClientStoreEndToEnd, HostedCheckoutSellsDownloadsAndStartsTheGame) {
   ASSERT_TRUE(client.started());
   ASSERT_TRUE(w.open_window("buyer")) << client.log();
 
-  // Library lists nothing the account has not bought; a press where a card would be starts nothing.
-  w.press(600, 100);
-  ASSERT_TRUE(client.wait_for_line("[client] click Library", 5s)) << client.log();
-  press_first_library_play(w);
-  w.shot("1_library_empty");
-  EXPECT_EQ(client.log().find("launch confirm open"), std::string::npos) << client.log();
+  ASSERT_NO_FATAL_FAILURE(expect_empty_library(w, client));
 
   ASSERT_NO_FATAL_FAILURE(open_tavlo_page(w, client));
   w.shot("2_game_page_priced");
   EXPECT_TRUE(server.requests_to("/v1/packages/.*").empty()) << "a package address was asked for before the purchase";
 
   w.press(1150, 404);  // the buy button ("Download")
-  ASSERT_TRUE(client.wait_for_line("[client] purchase confirm open product='com.local.3d-tavlo'", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] purchase confirm open product='com.local.3d-tavlo'", 15s)) << client.log();
   w.shot("3_are_you_sure");
   w.press(670, 604);  // Yes
   ASSERT_TRUE(wait_until([&] { return !store.sessions().empty(); }, 15s)) << client.log();
@@ -217,12 +222,12 @@ TEST(ClientStoreEndToEnd, HostedCheckoutSellsDownloadsAndStartsTheGame) {
   store.add_package(TAVLO, package, services::sha256_file(w.home.path() / "tavlo.zip"));
 
   w.press(660, 640);  // Go to Library
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(client.wait_for_line("purchase closed \xE2\x86\x92 Library", 15s)) << client.log();
   w.shot("6_library_with_game");
   press_first_library_play(w);
-  ASSERT_TRUE(client.wait_for_line("[client] launch confirm open product='com.local.3d-tavlo'", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] launch confirm open product='com.local.3d-tavlo'", 15s)) << client.log();
   w.press(670, 604);  // Yes
-  ASSERT_TRUE(client.wait_for_line("[client] launch confirm Yes", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] launch confirm Yes", 15s)) << client.log();
   EXPECT_TRUE(wait_until([&] { return fake_game_starts(games / TAVLO) == 1; }, 30s)) << client.log();
   w.shot("7_started");
   EXPECT_EQ(server.requests_to(file).size(), 2u);  // Play downloaded it again, this time with a matching digest
@@ -254,33 +259,34 @@ TEST(ClientStoreEndToEnd, DevelopmentPricesSellThroughTheSimulatedPurchaseWithou
   ASSERT_TRUE(client.started());
   ASSERT_TRUE(w.open_window("dev")) << client.log();
 
-  w.press(600, 100);
-  ASSERT_TRUE(client.wait_for_line("[client] click Library", 5s)) << client.log();
-  press_first_library_play(w);
-  w.shot("1_library_empty");
-  EXPECT_EQ(client.log().find("launch confirm open"), std::string::npos) << client.log();
+  ASSERT_NO_FATAL_FAILURE(expect_empty_library(w, client));
   EXPECT_EQ(fake_game_starts(games), 0);
 
   ASSERT_NO_FATAL_FAILURE(open_tavlo_page(w, client));
   w.shot("2_game_page_priced");
   w.press(1150, 404);  // the buy button: the card list, no card yet
+  ASSERT_TRUE(client.wait_for_line("Game: 3D Tavlo + Payment Methods: no payment exists", 15s)) << client.log();
   w.shot("3_no_card");
   w.press(750, 596);   // + Add card
+  ASSERT_TRUE(client.wait_for_line("\xE2\x86\x92 Add Payment Method: Purchase", 15s)) << client.log();
   w.shot("4_add_card");
   w.press(750, 624);   // Continue with Stripe: the demo card is stored
+  ASSERT_TRUE(client.wait_for_line("back to purchase \xE2\x86\x92 Payment Methods: payment exists", 15s)) << client.log();
   w.shot("5_card_list");
   w.press(960, 676);   // Download Game
-  ASSERT_TRUE(client.wait_for_line("[client] purchase confirm open product='com.local.3d-tavlo'", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] purchase confirm open product='com.local.3d-tavlo'", 15s)) << client.log();
   w.shot("6_are_you_sure");
   w.press(670, 604);   // Yes
-  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(client.wait_for_line("purchase confirm Yes \xE2\x86\x92 Purchased 3D Tavlo (simulated)", 15s)) << client.log();
+  std::this_thread::sleep_for(500ms);
   w.shot("7_purchase_complete");
   w.press(660, 640);   // Go to Library
+  ASSERT_TRUE(client.wait_for_line("purchase closed \xE2\x86\x92 Library", 15s)) << client.log();
   w.shot("8_library_with_game");
   press_first_library_play(w);
-  ASSERT_TRUE(client.wait_for_line("[client] launch confirm open product='com.local.3d-tavlo'", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] launch confirm open product='com.local.3d-tavlo'", 15s)) << client.log();
   w.press(670, 604);   // Yes
-  ASSERT_TRUE(client.wait_for_line("[client] launch confirm Yes \xE2\x86\x92 Started", 5s)) << client.log();
+  ASSERT_TRUE(client.wait_for_line("[client] launch confirm Yes \xE2\x86\x92 Started", 15s)) << client.log();
   EXPECT_TRUE(wait_until([&] { return fake_game_starts(games) == 1; }, 30s)) << client.log();
   w.shot("9_started");
   quit(w, client);

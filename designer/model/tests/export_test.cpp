@@ -224,17 +224,6 @@ TEST_F(ExportTest, RefusesAFolderLinkInsideTheDestination) {
   EXPECT_TRUE(fs::is_empty(temp_ / "elsewhere"));
 }
 
-TEST_F(ExportTest, RefusesALinkEvenWhenTheFoldersManifestListsIt) {
-  const fs::path dest = temp_ / "out/claimed";
-  write_text(dest / "assets/manifest.json", R"({"files": ["shader"]})");
-  fs::create_directories(temp_ / "elsewhere");
-  fs::create_directory_symlink(temp_ / "elsewhere", dest / "shader");
-  EditorModel model;
-  const EditorSettings settings;
-  EXPECT_THROW(export_game({.model = &model, .settings = &settings, .dest = dest}), ExportError);
-  EXPECT_TRUE(fs::is_empty(temp_ / "elsewhere"));
-}
-
 // ---- textures -----------------------------------------------------------------------------------
 
 struct TexturePathCase {

@@ -25,6 +25,7 @@ using morlo::testing::read_text;
 using morlo::testing::TempDir;
 using morlo::testing::write_text;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct ProgramRun {
   int exit_code = -1;
@@ -124,12 +125,25 @@ TEST_F(ExportCommandTest, TheExportedPlayerCarriesNoDebugInformation) {
   EXPECT_EQ(player.find(".debug_line"), std::string::npos);
 }
 
-TEST_F(ExportCommandTest, WithoutALibraryNothingIsCreatedAndTheCommandFails) {
-  const ProgramRun result = export_with({"--dest", (temp_ / "out").string()});
+TEST_F(ExportCommandTest, WithoutALibraryNothingIsCreatedAndTheCommandSaysHowToGetOne) {
+  const fs::path dest = temp_ / "out";
+  const ProgramRun result = export_with({"--dest", dest.string()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.output, HasSubstr("no games library"));
   EXPECT_FALSE(fs::exists(designer_ / "games"));
-  EXPECT_FALSE(fs::exists(temp_ / "out"));
+  EXPECT_FALSE(fs::exists(dest));
+
+  // The command the message names makes one, and the export then carries the sample's wallpaper.
+  const std::string maker = fs::path(MORLO_SAMPLE_GAME_PROGRAM).filename().string();
+  EXPECT_THAT(result.output, HasSubstr(maker + " --designer-dir " + designer_.string()));
+  const ProgramRun made = run(MORLO_SAMPLE_GAME_PROGRAM, {"--designer-dir", designer_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const ProgramRun exported = export_with({"--dest", dest.string(), "--name", "Sample"});
+  ASSERT_EQ(exported.exit_code, 0) << exported.output;
+  EXPECT_THAT(exported.output, Not(HasSubstr("Seeded")));
+  const std::string wallpaper = read_text(designer_ / "assets/textures/sample_wallpaper.png");
+  ASSERT_FALSE(wallpaper.empty());
+  EXPECT_EQ(read_text(dest / "assets/textures/sample_wallpaper.png"), wallpaper);
 }
 
 TEST_F(ExportCommandTest, AnActiveGameThatCannotBeLoadedFailsTheCommand) {

@@ -1,8 +1,5 @@
 // designer/player/tests/player_programs_test.cpp — the built programs without a display: the player
 // in a folder without its game, and the export command on a temporary games library.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "designer/model/export.h"
 #include "designer/model/games_library.h"
 #include "designer/model/project_document.h"
+#include "designer/player/tests/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace morlo::player {
@@ -26,27 +24,8 @@ using morlo::testing::TempDir;
 using morlo::testing::write_text;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct ProgramRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// Runs a program with arguments (single-quoted: the test's own paths hold no quotes), output and
-// errors together.
-ProgramRun run(const fs::path& program, const std::vector<std::string>& args) {
-  std::string command = "'" + program.string() + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " 2>&1";
-  ProgramRun result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::ProgramRun;
+using test::run;
 
 TEST(PlayerProgramTest, WithoutItsGameDataThePlayerNamesTheFileAndEndsWithOne) {
   TempDir temp;

@@ -3,12 +3,9 @@
 // then `run_game.sh` in DIR. The window read back shows the whole scene (the markers in its corners)
 // over the wallpaper texture, and, made wide, the scene still whole between wallpaper-coloured bands
 // with a press on the drawn button landing on it.
-#include <sys/wait.h>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +15,7 @@
 #include "common/files.h"
 #include "designer/model/export.h"
 #include "designer/player/sample_game.h"
+#include "designer/player/tests/program_run.h"
 #include "platform/platform.h"
 #include "tests/support/exported_player.h"
 #include "tests/support/png_writer.h"
@@ -33,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using morlo::testing::read_report;
 using morlo::testing::send;
-using morlo::testing::TempDir;
 using morlo::testing::wait_for;
 using Pixel = std::array<std::uint8_t, 4>;
 
@@ -55,42 +52,16 @@ std::pair<int, int> checker_pixels(const testing::CapturedImage& image, int x0, 
   return {dark, light};
 }
 
-std::string run_output(const std::string& command, int& exit_code) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return output;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return output;
-}
+using morlo::testing::ExportedPlayerTest;
 
-class SampleExportTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(std::getenv("DISPLAY")) << "the display test needs an X server (DISPLAY)"; }
-  void TearDown() override {
-    if (pid_ && platform::process_alive(pid_)) {
-      send(control_, "quit\n");
-      platform::wait_for_exit(pid_, std::chrono::seconds(10));
-    }
-  }
-  TempDir temp_;
-  fs::path control_ = temp_ / "control.txt";
-  fs::path report_ = temp_ / "report.json";
-  platform::ProcessId pid_ = 0;
-};
-
-TEST_F(SampleExportTest, TheSampleGameExportedFromTheBuildTreePlaysWholeWithItsWallpaper) {
+TEST_F(ExportedPlayerTest, TheSampleGameExportedFromTheBuildTreePlaysWholeWithItsWallpaper) {
   // The build wrote the sample game where the export looks by default.
   ASSERT_TRUE(fs::is_regular_file(fs::path(MORLO_SAMPLE_DESIGNER_DIR) / "games" / "catalog.json"));
 
   const fs::path dest = temp_ / "My Games" / "Sample";
-  int exit_code = -1;
-  const std::string output = run_output(
-      "'" + std::string(MORLO_EXPORT_PROGRAM) + "' --dest '" + dest.string() + "' --name 'Sample Game'", exit_code);
-  ASSERT_EQ(exit_code, 0) << output;
-  EXPECT_NE(output.find("Exported game to: " + dest.string()), std::string::npos) << output;
+  const test::ProgramRun exported = test::run(MORLO_EXPORT_PROGRAM, {"--dest", dest.string(), "--name", "Sample Game"});
+  ASSERT_EQ(exported.exit_code, 0) << exported.output;
+  EXPECT_NE(exported.output.find("Exported game to: " + dest.string()), std::string::npos) << exported.output;
   ASSERT_TRUE(fs::is_regular_file(dest / "assets/textures" / std::string(SAMPLE_WALLPAPER)));
 
   // run_game.sh as its user starts it, from another folder; the automation channel only tells the

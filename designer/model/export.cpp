@@ -232,7 +232,8 @@ std::vector<CarriedTexture> textures_to_carry(const Json& document, const Export
       continue;
     }
     if (!from) continue;
-    const auto same_place = std::find_if(carried.begin(), carried.end(), [&](const CarriedTexture& c) { return c.to == *to; });
+    const auto same_place =
+        std::find_if(carried.begin(), carried.end(), [&](const CarriedTexture& c) { return c.to == *to; });
     if (same_place == carried.end()) {
       carried.push_back({*from, *to});
     } else if (same_place->from != *from) {
@@ -492,7 +493,8 @@ fs::path export_game(const ExportOptions& options) {
                       fs::perms::others_exec,
                   ec);
 
-  write_file_atomic(dest / std::string(EXPORT_README_FILE), readme_text(game_name.value_or(""), !fonts.empty(), !textures.empty()));
+  write_file_atomic(dest / std::string(EXPORT_README_FILE),
+                    readme_text(game_name.value_or(""), !fonts.empty(), !textures.empty()));
   export_log("wrote " + dest.string());
   return dest;
 }

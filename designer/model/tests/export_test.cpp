@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TexturePathCase{"already_there", "assets/textures/wall.png", "assets/textures/wall.png"},
                       TexturePathCase{"quoted_with_blanks", "  \"wall.png\" ", "assets/textures/wall.png"},
                       TexturePathCase{"climbs_out", "../../../.bashrc", "assets/textures/.bashrc"},
-                      TexturePathCase{"climbs_out_midway", "pics/../../game_data.json", "assets/textures/game_data.json"},
+                      TexturePathCase{"climbs_out_midway", "pics/../../game_data.json",
+                                      "assets/textures/game_data.json"},
                       TexturePathCase{"absolute", "/home/me/Pictures/wall.png", "assets/textures/wall.png"},
                       TexturePathCase{"dot_part", "./wall.png", "assets/textures/wall.png"},
                       TexturePathCase{"only_dots", "..", std::nullopt},
@@ -257,8 +258,9 @@ TEST(TextureNamesTest, TheWallpaperTheDefaultAndEveryTextureObjectOnce) {
   const Json document = Json::parse(R"({
     "settings": {"scene_background_texture": " wall.png ", "default_texture_path": "tool.png"},
     "model": {"states": [{"name": "A", "objects": [{"kind": "texture", "texture_path": "tree.png"}],
-                          "children": [{"name": "B", "objects": [{"kind": "texture", "texture_path": "\"wall.png\""},
-                                                                {"kind": "texture", "texture_path": "rock.png"}]}]}]}})");
+                          "children": [{"name": "B", "objects": [
+                            {"kind": "texture", "texture_path": "\"wall.png\""},
+                            {"kind": "texture", "texture_path": "rock.png"}]}]}]}})");
   EXPECT_THAT(texture_names(document), ::testing::ElementsAre("wall.png", "tool.png", "tree.png", "rock.png"));
 }
 

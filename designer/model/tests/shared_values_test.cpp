@@ -89,7 +89,8 @@ TEST_F(SharedValuesTest, SeedTakesTheSeedProjectsSettingsWithTheOlderSteps) {
   ::testing::internal::CaptureStdout();
   const SharedEditorValues values = load_shared_ui(files());
   EXPECT_THAT(::testing::internal::GetCapturedStdout(),
-              HasSubstr("[shared] Seeded shared values from " + files().seed_project.string() + " into shared_ui.json"));
+              HasSubstr("[shared] Seeded shared values from " + files().seed_project.string() +
+                        " into shared_ui.json"));
   EXPECT_EQ(values.number_bank, bank({1, 2}));
   EXPECT_THAT(values.rgb_palette, ElementsAre(Rgb{0.5, 0.5, 0.5}));
   EXPECT_EQ(values.default_move_up, 8.0);

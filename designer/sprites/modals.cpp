@@ -336,6 +336,7 @@ void draw_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank
     detail::Ctx c{sprites, glyphs, bank, session, hits};
     detail::draw_generic(c, name, design_w, design_h);
   }
+  restack_for_modal(hits);
 }
 
 }  // namespace morlo::sprites

@@ -22,7 +22,8 @@ inline constexpr std::string_view RGB_SHELL_FILE = "ui_rgb_values_empty.png";
 inline constexpr std::string_view LAYERS_SHELL_FILE = "ui_layers_empty.png";
 
 // Wipes every dialog quad and dialog hit box, then draws the open dialog (if any) anew from the
-// session. The only session writes are the drafts' normalisations of the dispatched dialog.
+// session, and restacks the boxes (restack_for_modal) so the palette lies above the dialog. The only
+// session writes are the drafts' normalisations of the dispatched dialog.
 void draw_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, Session& session, HitList& hits,
                 double design_w, double design_h);
 

@@ -68,8 +68,6 @@ std::string ensure_hsv_strip(TextureBank& bank, double hue, double saturation);
 std::string ensure_fade_dir_icon(TextureBank& bank, std::string_view direction);
 void draw_crosshair(SpriteLists& sprites, TextureBank& bank, double cx, double cy, std::string_view tag_prefix,
                     double half = 8, double t = 2);
-// The text of the hint line shown when the RGB Values image is missing.
-std::string rgb_shell_missing_hint();
 
 // Layers.
 void draw_layers_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, Session& session,

@@ -2,8 +2,11 @@
 // the Play-mode hover pass with the cursor resting on a hover hitbox (beside a bare pick at the
 // same point, with allocations per frame) and with the hovered set changing every frame; rotate and
 // resize updates over drag sets of 1, 50 and 500 (per object); and the marquee release over every
-// object of 500 and 5,000 (per object); body-drag moves over the same drag sets; and a press that no
-// branch of the press router takes, beside a bare hit-list lookup of the same 500 boxes.
+// object of 500 and 5,000 (per object); body-drag moves over the same drag sets; a press on one
+// object of a selection of 500 to 10,000 (per selected object: it stays flat when the press is
+// linear); and a press that no branch of the press router takes, beside a bare hit-list lookup of
+// the same 500 boxes. The press prints its console lines: run with --benchmark_out to keep the
+// figures apart from them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -173,6 +176,26 @@ void BM_UpdateDrag(benchmark::State& st) {
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateDrag)->Arg(1)->Arg(50)->Arg(500);
+
+// A press on a selected object, as a user starts dragging a large selection: the router selects
+// the drag set, snapshots every member and prints its lines; the drag is ended between presses.
+void BM_PressOnLargeSelection(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  Fixture f(n);
+  f.select_first(n);
+  sprites::HitList hits;
+  const EditorObject& first = *f.model.current().objects.front();
+  hits.add(first.x - 10, first.y - 10, first.x + 10, first.y + 10, sprites::hit_kind::SCENE_OBJ, f.keys.front());
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(interaction::handle_click(f.model, f.settings, f.session, hits, first.x, first.y));
+    interaction::end_drag(f.session);
+    f.session.pending_deselect_key.clear();
+    f.session.dirty.clear();
+  }
+  st.counters["per_object"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PressOnLargeSelection)->Arg(500)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One box of a kind no branch handles under 499 strip-like boxes, so the lookup walks all 500.
 sprites::HitList press_boxes() {

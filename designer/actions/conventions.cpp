@@ -65,4 +65,14 @@ void append_list_item(std::string& out, std::string_view text) {
 
 std::string format_list(std::span<const std::string> items) { return format_list_of(items); }
 
+std::string format_count(size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace morlo::actions

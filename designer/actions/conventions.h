@@ -82,17 +82,25 @@ bool threshold_reached(double dx, double dy, double threshold);
 std::string escape_log_text(std::string_view text);
 // Appends 'text' to out, quoted and escaped as in a list.
 void append_list_item(std::string& out, std::string_view text);
-// ['a', 'b'], items in the given order.
+// A count as console lines write it, thousands grouped with commas: 9990 -> "9,990".
+std::string format_count(size_t n);
+// How many items a console list shows before it cuts the rest to a count: a press on ten thousand
+// selected objects prints one short line, not every key.
+inline constexpr size_t LIST_SHOWN_MAX = 10;
+// ['a', 'b'], items in the given order; past LIST_SHOWN_MAX items the first ones and the rest as a
+// count: ['k0', ..., 'k9', … and 9,990 more].
 std::string format_list(std::span<const std::string> items);
 template <class Range>
 std::string format_list_of(const Range& items) {
   std::string out = "[";
-  bool first = true;
+  size_t shown = 0, total = 0;
   for (const auto& item : items) {
-    if (!first) out += ", ";
-    first = false;
+    ++total;
+    if (shown == LIST_SHOWN_MAX) continue;
+    if (shown++ > 0) out += ", ";
     append_list_item(out, item);
   }
+  if (total > shown) out += ", \u2026 and " + format_count(total - shown) + " more";
   out += ']';
   return out;
 }

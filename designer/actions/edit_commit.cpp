@@ -119,12 +119,13 @@ void commit_object_rename(EditorModel& model, Session& session, std::string_view
     std::string name = trim_text(text);
     if (name.empty()) name = old;
     const std::optional<std::string> renamed = model::rename_object(model, o != nullptr ? old_key : old, name);
-    if (renamed) {
-      name = *renamed;
-    } else if (name != old) {
+    if (!renamed) {
+      // Nothing was renamed, so nothing else is said: the selection keeps what it held.
       log_line("rename obj", "failed " + quoted(old, name));
-      name = old;
+      sprites::mark(session, sprites::STATES, sprites::SCENE, sprites::SELECTED);
+      return;
     }
+    name = *renamed;
     EditorObject* after = o != nullptr ? o : model::get_object(model, name);
     for (std::set<std::string>* set : {&session.multi_objects, &session.multi_hitboxes}) {
       set->erase(old);

@@ -11,13 +11,14 @@ namespace {
 
 constexpr std::string_view ATTACHMENT = "modal_cancel";
 
-#define MORLO_CANCEL_FIELDS(X)                                                                              \
-  X(pad_top) X(pad_bottom) X(pad_left) X(pad_right) X(border) X(box_width) X(box_height) X(rect_w) X(rect_h) \
-  X(rect_x0) X(rect_y0) X(rect_x1) X(rect_y1) X(underlined) X(underline_offset) X(color) X(text_layers)     \
-  X(text_layer_colors) X(text_layer_gaps) X(underline_layers) X(underline_layer_colors)                     \
-  X(underline_layer_gaps) X(tri_layers) X(tri_layer_colors) X(tri_layer_gaps) X(rect_layers)                \
-  X(rect_layer_colors) X(rect_layer_gaps) X(list_btn_layers) X(list_btn_layer_colors) X(list_btn_layer_gaps) \
-  X(list_btn_tri_layers) X(list_btn_tri_layer_colors) X(list_btn_tri_layer_gaps) X(list_btn_bg) X(list_btn_tri)
+#define MORLO_CANCEL_FIELDS(X)                                                                      \
+  X(pad_top) X(pad_bottom) X(pad_left) X(pad_right) X(border) X(border_width) X(rect_width)         \
+  X(box_width) X(box_height) X(rect_w) X(rect_h) X(rect_x0) X(rect_y0) X(rect_x1) X(rect_y1)        \
+  X(underlined) X(underline_offset) X(color) X(text_layers) X(text_layer_colors) X(text_layer_gaps) \
+  X(underline_layers) X(underline_layer_colors) X(underline_layer_gaps) X(tri_layers)               \
+  X(tri_layer_colors) X(tri_layer_gaps) X(rect_layers) X(rect_layer_colors) X(rect_layer_gaps)      \
+  X(list_btn_layers) X(list_btn_layer_colors) X(list_btn_layer_gaps) X(list_btn_tri_layers)         \
+  X(list_btn_tri_layer_colors) X(list_btn_tri_layer_gaps) X(list_btn_bg) X(list_btn_tri)
 
 struct CancelSnapshot final : model::RuntimeAttachment {
 #define MORLO_DECLARE_CANCEL_FIELD(f) decltype(model::EditorObject::f) f;

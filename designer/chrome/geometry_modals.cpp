@@ -123,9 +123,11 @@ HitTarget& add_modal_field_hit(ChromeDrawLists& lists, const Rect& field, std::s
 PaddingPickerLayout padding_picker_layout(const Rect& d) {
   PaddingPickerLayout out;
   out.dialog = d;
+  // Rows 42 apart (10 between fields) leave 20 px between the All field and the OK and Cancel row.
+  constexpr int ROW_STEP = 42;
   const int x0 = d.x + 28, y0 = d.y + 72;
   for (int i = 0; i < 5; ++i) {
-    const int row_y = y0 + 46 * i;
+    const int row_y = y0 + ROW_STEP * i;
     out.rows[i] = {.label_x = double(x0), .label_y = row_y + 8.0, .field = Rect{x0 + 80, row_y, 120, 32}};
   }
   out.buttons = modal_buttons(d);
@@ -271,11 +273,8 @@ void draw_rect_geom_modal(ChromeDrawLists& lists, const ChromeState& state, scen
     draw_modal_field(lists, line.field, rect_geom_display(state.rect_geom_draft, ch), state.rect_geom_field == ch,
                      edit, "rect_geom_field", ch, true);
   }
-  // This dialog's OK stands out in the accent colour, its Cancel reads in full text colour.
-  panel(lists, lay.buttons.ok, COL_ACCENT, true);
-  label_in_box(lists, "OK", lay.buttons.ok, 14, {1.0, 1.0, 1.0}, true);
-  panel(lists, lay.buttons.cancel, COL_BUTTON, true);
-  label_in_box(lists, "Cancel", lay.buttons.cancel, 14, COL_TEXT, true);
+  // The same OK and Cancel as every other geometry dialog: one look for one action.
+  draw_modal_ok_cancel(lists, lay.buttons);
 }
 
 // ---- Points --------------------------------------------------------------------------------------

@@ -167,7 +167,7 @@ void draw_rgb_picker(ChromeDrawLists& lists, const ChromeState& state, scene::Te
   label_in_box(lists, "+", fade.stop_add, 14, COL_TEXT, true);
   panel(lists, fade.stop_del, COL_BUTTON);
   // A plain hyphen: the UI font atlas has no glyph for the minus sign and would show "?".
-  label_in_box(lists, "-", fade.stop_del, 14, COL_TEXT, true);
+  label_in_box(lists, "\u2212", fade.stop_del, 14, COL_TEXT, true);
 
   const Rect& p = fade.preview;
   panel(lists, p, COL_BUTTON);

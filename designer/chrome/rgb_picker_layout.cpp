@@ -156,9 +156,12 @@ RgbFadeLayout rgb_fade_layout(const Rect& pr, int header_h, int n_stops) {
   for (int i = 0; i < static_cast<int>(f.dirs.size()); ++i) f.dirs[i] = Rect{f.fade.x1() + 14 + 34 * i, bar_y + 4, 30, 26};
   const int n = std::max(1, n_stops);
   f.stops.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) f.stops.push_back(Rect{x + 32 * i, bar_y + 30, 28, 22});
-  f.stop_add = Rect{x + 32 * n + 4, bar_y + 30, 28, 22};
-  f.stop_del = Rect{f.stop_add.x1() + 4, bar_y + 30, 28, 22};
+  // The stops' row starts 6 px under the buttons' row, so the selected stop's ring (2 px above and
+  // below it) keeps clear of Solid and Fade and of the plane under the band.
+  const int stops_y = bar_y + 36;
+  for (int i = 0; i < n; ++i) f.stops.push_back(Rect{x + 32 * i, stops_y, 28, 22});
+  f.stop_add = Rect{x + 32 * n + 4, stops_y, 28, 22};
+  f.stop_del = Rect{f.stop_add.x1() + 4, stops_y, 28, 22};
   f.preview = Rect{pr.x1() - 12 - 160, bar_y + 4, 160, 44};
   return f;
 }

@@ -51,7 +51,7 @@ std::array<Rect, 3> rgb_channel_fields(const RgbHeaderLayout& header);
 inline int rgb_channel_letter_x(const Rect& field) { return field.x - 18; }
 
 struct RgbFadeLayout {
-  int bar_h = 54;
+  int bar_h = 62;
   Rect solid{};
   Rect fade{};
   std::array<Rect, 6> dirs{};  // in the order of FADE_DIRECTIONS

@@ -55,8 +55,12 @@ void draw_fade_swatch(ChromeDrawLists& lists, const Rect& sw, const ColorSpec& s
 
 }  // namespace
 
+// Every control lies inside the dialog with a 20 px margin at least: the label column is 150 wide
+// (the longest label, "Scene background", takes about 140), the rows are 70 apart so that the mode
+// row's hint line ends above the R, G and B letters, and Browse and Clear sit under the path field,
+// which spans the row.
 SettingsLayout settings_layout(const Rect& pr) {
-  constexpr int LABEL_W = 200, FIELD_H = 30, ROW_STEP = 58;
+  constexpr int LABEL_W = 150, FIELD_H = 30, ROW_STEP = 70, BUTTON_ROW = 38;
   SettingsLayout l;
   const int x0 = pr.x + 28, y0 = pr.y + 68, fx = x0 + LABEL_W;
   l.bg_mode_y = y0;
@@ -69,9 +73,9 @@ SettingsLayout settings_layout(const Rect& pr) {
   l.swatch = Rect{fx + 3 * 66 + 8, l.bg_y, 44, FIELD_H};
   l.fade_btn = Rect{l.swatch.x1() + 10, l.bg_y, 100, FIELD_H};
   l.tex_y = l.bg_y + ROW_STEP;
-  l.tex_path = Rect{fx, l.tex_y, 260, FIELD_H};
-  l.tex_browse = Rect{l.tex_path.x1() + 8, l.tex_y, 72, FIELD_H};
-  l.tex_clear = Rect{l.tex_browse.x1() + 6, l.tex_y, 56, FIELD_H};
+  l.tex_path = Rect{fx, l.tex_y, l.fade_btn.x1() - fx, FIELD_H};
+  l.tex_browse = Rect{fx, l.tex_y + BUTTON_ROW, 72, FIELD_H};
+  l.tex_clear = Rect{l.tex_browse.x1() + 6, l.tex_y + BUTTON_ROW, 56, FIELD_H};
   const ModalButtons b = modal_buttons(pr);
   l.close = b.close;
   l.ok = b.ok;

@@ -38,10 +38,10 @@ void mark_size(Session& session) {
 
 std::string whole(double v) { return std::to_string(static_cast<long long>(sprites::as_pos(v))); }
 
-// The snapshot keys are resolved on every move (an object may have gone since the press); one index
-// per move keeps that linear in the state instead of one scan per object, and reusing it keeps a
-// move free of allocations.
-const actions::StateIndex& index_for_move(EditorModel& model) {
+// The snapshot keys are resolved on every press and move (an object may have gone since the
+// press); one index per event keeps that linear in the state instead of one scan per object, and
+// reusing it keeps a move free of allocations.
+const actions::StateIndex& index_of_state(EditorModel& model) {
   static thread_local actions::StateIndex index;
   index.rebuild(model);
   return index;
@@ -69,11 +69,14 @@ bool begin_rotate_drag(EditorModel& model, const EditorSettings& settings, Sessi
     sprites::clear_marquee(session);
     const model::Point2 c = scene::object_center(*pressed);
     std::map<std::string, scene::RotateSnapshot, std::less<>> snaps;
-    for (const std::string& k : actions::drag_object_names(model, session)) {
-      EditorObject* o = resolve_obj(model, k);
+    const actions::KeySet names = actions::drag_object_names(model, session);
+    const actions::StateIndex& ix = index_of_state(model);
+    for (const std::string& k : names) {
+      EditorObject* o = ix.find(k);
       if (!o) continue;
       scene::sync_object_rotation_field(*o);
-      snaps[k] = scene::RotateSnapshot{scene::object_pos_snapshot(*o), scene::object_absolute_angle_deg(*o)};
+      snaps.emplace_hint(snaps.end(), k,
+                         scene::RotateSnapshot{scene::object_pos_snapshot(*o), scene::object_absolute_angle_deg(*o)});
     }
     if (snaps.empty()) return false;
     session.rotate_active = true;
@@ -98,7 +101,7 @@ bool update_rotate_drag(EditorModel& model, const EditorSettings& settings, Sess
     if (std::abs(change) > ROTATE_MOVED_DEG) session.rotate_moved = true;
     const double inc = settings.default_rotate_snap_inc;
     const double range = settings.default_rotate_snap_range;
-    const actions::StateIndex& ix = index_for_move(model);
+    const actions::StateIndex& ix = index_of_state(model);
     for (const auto& [key, snap] : session.rotate_snapshots) {
       EditorObject* o = ix.find(key);
       if (!o) continue;
@@ -166,8 +169,10 @@ bool begin_resize_drag(EditorModel& model, Session& session, double mx, double m
     sprites::clear_drag(session);
     sprites::clear_rotate(session);
     std::map<std::string, scene::SizeSnapshot, std::less<>> snaps;
-    for (const std::string& k : actions::drag_object_names(model, session)) {
-      if (EditorObject* o = resolve_obj(model, k)) snaps[k] = scene::size_snapshot(*o);
+    const actions::KeySet names = actions::drag_object_names(model, session);
+    const actions::StateIndex& ix = index_of_state(model);
+    for (const std::string& k : names) {
+      if (EditorObject* o = ix.find(k)) snaps.emplace_hint(snaps.end(), k, scene::size_snapshot(*o));
     }
     if (snaps.empty()) return false;
     session.resize_active = true;
@@ -185,7 +190,7 @@ bool update_resize_drag(EditorModel& model, Session& session, double mx, double 
   if (!session.resize_active || session.resize_snapshots.empty()) return false;
   const bool single = session.resize_snapshots.size() == 1;
   double sx = 1.0, sy = 1.0;
-  const actions::StateIndex& ix = index_for_move(model);
+  const actions::StateIndex& ix = index_of_state(model);
   auto apply = [&](const std::string& key, bool as_primary) {
     const auto it = session.resize_snapshots.find(key);
     if (it == session.resize_snapshots.end()) return;
@@ -251,8 +256,9 @@ void begin_object_drag(EditorModel& model, Session& session, double mx, double m
   sprites::clear_resize(session);
   const actions::KeySet set = actions::sync_selection_binds(model, session);
   std::map<std::string, scene::PoseSnapshot, std::less<>> origins;
+  const actions::StateIndex& ix = index_of_state(model);
   for (const std::string& k : set) {
-    if (EditorObject* o = resolve_obj(model, k)) origins[k] = scene::object_pos_snapshot(*o);
+    if (EditorObject* o = ix.find(k)) origins.emplace_hint(origins.end(), k, scene::object_pos_snapshot(*o));
   }
   if (origins.empty()) return;
   session.drag_active = true;

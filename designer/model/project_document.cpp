@@ -18,6 +18,7 @@
 
 #include "common/loose.h"
 #include "designer/model/editor_layout.h"
+#include "designer/model/model_log.h"
 
 namespace morlo::model {
 
@@ -561,6 +562,21 @@ Json object_to_dict(const EditorObject& object) {
   return out;
 }
 
+namespace {
+
+// A key is kind, separator, name, so a name holding the separator reads back as another kind and
+// name and its object could never be found, renamed or selected by key. A hand-edited file may hold
+// one; the name is read with an underscore in its place.
+void replace_key_separator(std::string& name) {
+  if (name.find(OBJECT_KEY_SEP) == std::string::npos) return;
+  std::string shown;
+  for (const char c : name) shown += c == OBJECT_KEY_SEP[0] ? std::string("\\x1f") : std::string(1, c);
+  std::replace(name.begin(), name.end(), OBJECT_KEY_SEP[0], '_');
+  model_log("load", "object name '" + shown + "' holds the key separator: read as '" + name + "'");
+}
+
+}  // namespace
+
 EditorObject object_from_dict(const Json& d) {
   if (!d.is_object()) throw ConversionError("an object record is not a map");
   const auto& lookup = field_lookup();
@@ -582,6 +598,7 @@ EditorObject object_from_dict(const Json& d) {
     throw ConversionError("object '" + stored_name(d, "Object") + "': " + e.what());
   }
   if (stored[NAME_FIELD] == nullptr) object.name = "Object";
+  replace_key_separator(object.name);
   if (stored[LIST_COLUMNS_FIELD] == nullptr) object.list_columns.clear();
   if (stored[SEEDED_FIELD] == nullptr) {
     object.hitbox_defaults_seeded = stored[HAS_HITBOX_FIELD] != nullptr && truthy(*stored[HAS_HITBOX_FIELD]);

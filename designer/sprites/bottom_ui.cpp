@@ -748,24 +748,6 @@ void draw_arrows(Ctx& c, int col) {
   if (off + cap < n) arrow(section_scroll_down_rect(col), "ui:bot:scroll:dnbg:", "ui:bot:scroll:dn:", "v");
 }
 
-bool is_modal_kind(std::string_view kind) {
-  return std::find(MODAL_KINDS.begin(), MODAL_KINDS.end(), kind) != MODAL_KINDS.end();
-}
-
-bool is_rgb_column_box(const HitBox& b) {
-  if (b.kind == hit_kind::RGB_SWATCH) return true;
-  return (b.kind == hit_kind::SECTION_SCROLL_UP || b.kind == hit_kind::SECTION_SCROLL_DOWN) && b.id == "10";
-}
-
-// Puts the dialog's boxes back on top of the strip's, and the RGBs column (which stays drawn over
-// the dialog's backdrop) on top of them, each group in its own order.
-void restack_for_modal(HitList& hits) {
-  auto& boxes = hits.boxes;
-  auto mid = std::stable_partition(boxes.begin(), boxes.end(),
-                                   [](const HitBox& b) { return !is_modal_kind(b.kind) && !is_rgb_column_box(b); });
-  std::stable_partition(mid, boxes.end(), [](const HitBox& b) { return is_modal_kind(b.kind); });
-}
-
 void draw_all(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, model::EditorModel& model,
               model::EditorSettings* settings, Session& session, HitList& hits) {
   sprites.remove_tag_prefix("ui:bot:");

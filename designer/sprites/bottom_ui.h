@@ -20,9 +20,9 @@ namespace morlo::sprites {
 inline constexpr int BOTTOM_ROW_STEP = 26;
 
 // Redraws the whole strip: its quads (tags "ui:bot:") and the boxes of BOTTOM_STRIP_KINDS are
-// replaced. While a dialog is open the dialog's boxes, and after them the RGBs column's swatch and
-// arrow boxes, are moved back to the end of the list, so the strip never covers the dialog's
-// controls whichever region was drawn last.
+// replaced. While a dialog is open the boxes are restacked as draw_modal leaves them
+// (restack_for_modal), so the strip never covers the dialog's controls and the palette stays
+// pressable whichever region was drawn last.
 void draw_bottom(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, model::EditorModel& model,
                  model::EditorSettings& settings, Session& session, HitList& hits);
 // The same with the bank and the settings optional: without a bank the strip is drawn into a fresh

@@ -22,4 +22,22 @@ const HitBox* HitList::hit(double x, double y) const {
   return nullptr;
 }
 
+namespace {
+
+bool is_modal_kind(std::string_view kind) { return std::ranges::find(MODAL_KINDS, kind) != MODAL_KINDS.end(); }
+
+bool is_rgb_column_box(const HitBox& b) {
+  if (b.kind == hit_kind::RGB_SWATCH) return true;
+  return (b.kind == hit_kind::SECTION_SCROLL_UP || b.kind == hit_kind::SECTION_SCROLL_DOWN) && b.id == "10";
+}
+
+}  // namespace
+
+void restack_for_modal(HitList& hits) {
+  auto& boxes = hits.boxes;
+  auto mid = std::stable_partition(boxes.begin(), boxes.end(),
+                                   [](const HitBox& b) { return !is_modal_kind(b.kind) && !is_rgb_column_box(b); });
+  std::stable_partition(mid, boxes.end(), [](const HitBox& b) { return is_modal_kind(b.kind); });
+}
+
 }  // namespace morlo::sprites

@@ -217,4 +217,9 @@ inline constexpr std::array<std::string_view, 50> MODAL_KINDS = {
     hit_kind::SETTINGS_BG_TEXTURE_CLEAR,
 };
 
+// The stacking while a dialog is open, the same whichever region was redrawn last: the other
+// regions' boxes, then the dialog's, then the RGBs column's swatches and arrows, which stay drawn
+// over the dialog's backdrop and answer while it is open. Each group keeps its own order.
+void restack_for_modal(HitList& hits);
+
 }  // namespace morlo::sprites

@@ -109,7 +109,7 @@ void draw_layers_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBan
     const bool same = std::all_of(gaps.begin(), gaps.end(), [&](double v) { return std::abs(v - gaps[0]) <= 1e-6; });
     const bool editing = s.editing_text && s.edit_target == "modal:layers_gap_all";
     // The glyph set has no dash, so mixed gaps show a hyphen.
-    const std::string shown = editing ? s.edit_buffer : (same ? fmt_gap(gaps[0]) : "-");
+    const std::string shown = editing ? s.edit_buffer : (same ? fmt_gap(gaps[0]) : "\u2014");
     const Rect f{pr.x + 110, static_cast<int>(ay), 70, 26};
     labelled_button(sprites, glyphs, btn(bank), shown, f, "lay_all");
     hits.add(f.x, f.y, f.x1(), f.y1(), hit_kind::LAYERS_GAP_FIELD, "all");

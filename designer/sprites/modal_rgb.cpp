@@ -31,13 +31,11 @@ void rect_quad(SpriteLists& sprites, std::string_view key, const Rect& r, std::s
 }
 
 // Everything the captured image would have shown: frame, title, channel letters, OK, Cancel and the
-// close box, at the rectangles their hit boxes use, plus a line naming the missing image.
+// close box, at the rectangles their hit boxes use.
 void draw_static_chrome(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, const Rect& pr,
                         const chrome::RgbHeaderLayout& head, const std::array<Rect, 3>& fields) {
   dialog_frame(sprites, bank, pr.x, pr.y, pr.x1(), pr.y1(), "");
   text(sprites, glyphs, "RGB Values", pr.x + 16, pr.y + 20, "title");
-  // Below the plane, between Store as Background and OK: the header row has no room for a line.
-  text(sprites, glyphs, rgb_shell_missing_hint(), pr.x + 216, pr.y1() - 38, "hint");
   static constexpr const char* LETTERS[3] = {"R", "G", "B"};
   for (int ch = 0; ch < 3; ++ch) {
     const Rect& f = fields[static_cast<std::size_t>(ch)];
@@ -74,10 +72,6 @@ void fill_block(std::vector<std::uint8_t>& px, int x0, int y0, int x1, int y1) {
 int to255(double v) { return std::clamp(static_cast<int>(std::nearbyint(v * 255.0)), 0, 255); }
 
 }  // namespace
-
-std::string rgb_shell_missing_hint() {
-  return "Dialog image assets/" + std::string(RGB_SHELL_FILE) + " not found: plain frame shown";
-}
 
 std::string ensure_hsv_plane(TextureBank& bank, int w, int h) {
   std::string key = "modal:" + chrome::hsv_plane_key(w, h);
@@ -166,7 +160,7 @@ void draw_rgb_values(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank&
     quad(sprites, btn(bank), all.x - 2, all.y - 2, all.x1() + 2, all.y1() + 2, "rgb_all");
     const bool editing = s.editing_text && s.edit_target == "modal:rgb_all";
     // The glyph set has no dash, so mixed channels show a hyphen.
-    const std::string shown = editing ? s.edit_buffer : (d[0] == d[1] && d[1] == d[2] ? std::to_string(d[0]) : "-");
+    const std::string shown = editing ? s.edit_buffer : (d[0] == d[1] && d[1] == d[2] ? std::to_string(d[0]) : "\u2014");
     text_in_box(sprites, glyphs, shown, all.x, all.y, all.x1(), all.y1(), "rgb_allt");
     hits.add(all.x, all.y, all.x1(), all.y1(), hit_kind::RGB_FIELD, "all");
   }

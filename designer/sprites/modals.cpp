@@ -52,18 +52,23 @@ std::string quant_swatch(TextureBank& bank, int r, int g, int b, int step) {
 
 bool load_opaque_shell(TextureBank& bank, const std::string& key, const std::filesystem::path& path) {
   if (bank.has(key)) return true;
+  // The dialog redraws on every caret blink, so each file is reported once per run. The report is
+  // the developer's; the dialog itself shows its plain frame without a word about it.
+  static std::set<std::string> reported;
+  auto report = [&](const std::string& what) {
+    if (reported.insert(path.string()).second) log_line("modal", "dialog image " + path.string() + " " + what);
+  };
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    report("not found: plain frame shown");
+    return false;
+  }
   std::string error;
   std::optional<scene::DecodedImage> image = scene::decode_image_file(path.string(), &error);
   if (!image || image->width < 1 || image->height < 1 ||
       image->rgba.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4) {
-    // A capture that exists but cannot be read is treated as missing. The dialog redraws on every
-    // caret blink, so each file is reported once per run.
-    static std::set<std::string> reported;
-    if (reported.insert(path.string()).second) {
-      log_line("modal", "dialog image " + path.string() + " unreadable: " + (error.empty() ? "no pixels" : error));
-    }
+    // A capture that exists but cannot be read is treated as missing.
+    report("unreadable: " + (error.empty() ? std::string("no pixels") : error));
     return false;
   }
   static constexpr int BG[3] = {41, 41, 48};
@@ -336,6 +341,7 @@ void draw_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank
     detail::Ctx c{sprites, glyphs, bank, session, hits};
     detail::draw_generic(c, name, design_w, design_h);
   }
+  restack_for_modal(hits);
 }
 
 }  // namespace morlo::sprites

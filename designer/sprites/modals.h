@@ -22,7 +22,8 @@ inline constexpr std::string_view RGB_SHELL_FILE = "ui_rgb_values_empty.png";
 inline constexpr std::string_view LAYERS_SHELL_FILE = "ui_layers_empty.png";
 
 // Wipes every dialog quad and dialog hit box, then draws the open dialog (if any) anew from the
-// session. The only session writes are the drafts' normalisations of the dispatched dialog.
+// session, and restacks the boxes (restack_for_modal) so the palette lies above the dialog. The only
+// session writes are the drafts' normalisations of the dispatched dialog.
 void draw_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, Session& session, HitList& hits,
                 double design_w, double design_h);
 
@@ -67,8 +68,6 @@ std::string ensure_hsv_strip(TextureBank& bank, double hue, double saturation);
 std::string ensure_fade_dir_icon(TextureBank& bank, std::string_view direction);
 void draw_crosshair(SpriteLists& sprites, TextureBank& bank, double cx, double cy, std::string_view tag_prefix,
                     double half = 8, double t = 2);
-// The text of the hint line shown when the RGB Values image is missing.
-std::string rgb_shell_missing_hint();
 
 // Layers.
 void draw_layers_modal(SpriteLists& sprites, const GlyphBank& glyphs, TextureBank& bank, Session& session,

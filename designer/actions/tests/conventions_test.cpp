@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <tuple>
 
 namespace morlo::actions {
@@ -74,6 +75,24 @@ TEST(LogLists, QuoteItemsAndShowTheKeySeparator) {
   EXPECT_EQ(format_list(std::vector<std::string>{"Cond", "Cond 2"}), "['Cond', 'Cond 2']");
   EXPECT_EQ(format_list(std::vector<std::string>{"rectangle\x1f" "A"}), "['rectangle\\x1fA']");
   EXPECT_EQ(format_list(std::vector<std::string>{}), "[]");
+}
+
+TEST(LogLists, ALongListShowsItsFirstItemsAndCountsTheRest) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 10000; ++i) keys.push_back("O" + std::to_string(i));
+  const std::string shown = format_list(keys);
+  EXPECT_TRUE(shown.starts_with("['O0', 'O1', ")) << shown;
+  EXPECT_TRUE(shown.ends_with(", 'O9', \u2026 and 9,990 more]")) << shown;
+  EXPECT_EQ(format_list(std::span(keys).first(LIST_SHOWN_MAX)).find("more"), std::string::npos);
+  EXPECT_TRUE(format_list(std::span(keys).first(LIST_SHOWN_MAX + 1)).ends_with("'O9', \u2026 and 1 more]"));
+  EXPECT_EQ(format_list_of(std::set<std::string>(keys.begin(), keys.begin() + 12)), "['O0', 'O1', 'O10', 'O11', "
+            "'O2', 'O3', 'O4', 'O5', 'O6', 'O7', \u2026 and 2 more]");
+}
+
+TEST(LogLists, CountsGroupThousands) {
+  for (const auto& [n, text] : std::vector<std::pair<size_t, std::string>>{
+           {0, "0"}, {999, "999"}, {1000, "1,000"}, {9990, "9,990"}, {1234567, "1,234,567"}})
+    EXPECT_EQ(format_count(n), text);
 }
 
 TEST(Guarded, TurnsAFailureIntoTheFallback) {

@@ -9,6 +9,7 @@
 #include "designer/actions/tests/fixture.h"
 #include "designer/model/games_library.h"
 #include "designer/model/designer_paths.h"
+#include "designer/model/project_document.h"
 #include "designer/sprites/dirty.h"
 #include "tests/support/temp_dir.h"
 
@@ -288,6 +289,45 @@ TEST(CommitEdit, SettingsColourByName) {
   EXPECT_TRUE(set_rgb01(s, "default_line_color", {255, 0, 51}));
   EXPECT_EQ(s.default_line_color, (Rgb{1.0, 0.0, 0.2}));
   EXPECT_FALSE(set_rgb01(s, "default_line_thickness", {1, 1, 1}));
+}
+
+
+std::string commit_rename(Project& p, const std::string& target, const std::string& text) {
+  p.session.editing_text = true;
+  p.session.edit_target = target;
+  p.session.edit_buffer = text;
+  ::testing::internal::CaptureStdout();
+  commit_edit(p.model, p.settings, p.session);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+// A rename that finds no object says so and nothing else, the second time as well; the
+// selection keeps what it held.
+TEST(ObjectRename, AFailedRenamePrintsOnlyItsFailure) {
+  Project p;
+  p.rect("R", 100, 100);
+  p.session.multi_objects = {R_KEY};
+  p.model.selected_object = R_KEY;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(commit_rename(p, "obj:rectangle/Gone", "Plain"), "[rename obj] failed 'Gone' \xE2\x86\x92 'Plain'\n")
+        << attempt;
+    EXPECT_EQ(p.session.multi_objects, (std::set<std::string>{R_KEY}));
+    EXPECT_EQ(p.model.selected_object, R_KEY);
+  }
+}
+
+// A hand-edited file may name an object with the key separator; it is read with an underscore in
+// its place (and a console line), so its row's rename finds it.
+TEST(ObjectRename, ANameHoldingTheKeySeparatorIsReadWithoutItAndRenames) {
+  Project p;
+  ::testing::internal::CaptureStdout();
+  EditorObject read = model::object_from_dict(Json{{"name", "odd\x1fkey"}, {"kind", "rectangle"}});
+  const std::string load_line = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read.name, "odd_key");
+  EXPECT_EQ(load_line, "[load] object name 'odd\\x1fkey' holds the key separator: read as 'odd_key'\n");
+  model::append_object(p.state(), std::move(read));
+  EXPECT_EQ(commit_rename(p, "obj:rectangle/odd_key", "Plain"), "[rename obj] 'odd_key' \xE2\x86\x92 'Plain'\n");
+  EXPECT_EQ(p.state().objects[0]->name, "Plain");
 }
 
 }  // namespace

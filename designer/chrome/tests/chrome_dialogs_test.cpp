@@ -206,7 +206,7 @@ TEST_F(RgbPickerTest, NoStopsShowOneSwatchOfTheDraft) {
   EXPECT_TRUE(is_color(fill_of(d, f.stops[0]), rgb01(state.rgb_draft)));
   EXPECT_TRUE(focused(d, f.stops[0]));
   EXPECT_EQ(texts_in(d, f.stop_add), std::vector<std::string>{"+"});
-  EXPECT_EQ(texts_in(d, f.stop_del), std::vector<std::string>{"-"});
+  EXPECT_EQ(texts_in(d, f.stop_del), std::vector<std::string>{"\u2212"});
   EXPECT_EQ(fill_of(d, Rect{f.stops[0].x + 32, f.stops[0].y, 28, 22}), nullptr);
   EXPECT_TRUE(is_color(fill_of(d, rgb_picker_body_rects().header.preview), rgb01(state.rgb_draft)));
 }

@@ -1,7 +1,8 @@
 // designer/chrome/tests/geometry_dialogs_gpu_test.cpp — the four geometry dialogs and the Settings
 // dialog drawn through the real Vulkan renderer over a dimmed editor frame, read back from the
 // window under the test X server and written as pictures for a person to look at; a close box's
-// red, a hot field and an accent OK are checked on the screen.
+// red, a hot field, one look of OK and Cancel and every button inside its frame are checked on the
+// screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,6 +152,25 @@ Probe close_probe(const Rect& dialog) {
 
 Probe inside(const char* what, const Rect& r, model::LayoutColor want) { return {what, r.x + 4.0, r.y + 4.0, want}; }
 
+// A button lies inside its dialog's frame: the rectangle is within the dialog, its far corner shows
+// its own fill, and the dialog's body (not a button that runs over the edge) shows just inside the
+// frame's right edge at the button's height.
+void expect_inside_frame(const CapturedImage& shot, const Tile& t, const Rect& d, const Rect& b, const char* what,
+                         model::LayoutColor fill) {
+  EXPECT_TRUE(d.x <= b.x && d.y <= b.y && b.x1() <= d.x1() && b.y1() <= d.y1())
+      << what << " (" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
+  EXPECT_TRUE(shows(shot, t, {what, b.x1() - 3.0, b.y1() - 3.0, fill}));
+  EXPECT_TRUE(shows(shot, t, {what, d.x1() - 4.0, b.y + b.h / 2.0, model::COL_PANEL}));
+}
+
+// OK, Cancel and the close box of a geometry dialog inside its frame.
+void expect_buttons_inside(const CapturedImage& shot, const Tile& t, const Rect& d, const ChromeDrawLists& lists,
+                           const std::string& prefix) {
+  expect_inside_frame(shot, t, d, testing::hit(lists, prefix + "_ok").rect, "OK", model::COL_BUTTON_HOT);
+  expect_inside_frame(shot, t, d, testing::hit(lists, prefix + "_cancel").rect, "Cancel", model::COL_BUTTON);
+  expect_inside_frame(shot, t, d, testing::hit(lists, prefix + "_close").rect, "close", {0.75, 0.18, 0.15});
+}
+
 class GeometryDialogsGpuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,6 +209,10 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     // The frame around the dialog is dimmed, the dialog's body is not.
     EXPECT_TRUE(shows(shots.back(), t, {"dimmed panel", d.x - 20.0, d.y + 100.0, dimmed(model::COL_PANEL)}));
     EXPECT_TRUE(shows(shots.back(), t, {"dialog body", d.x + 300.0, d.y + 150.0, model::COL_PANEL}));
+    expect_buttons_inside(shots.back(), t, d, lists, "pad_picker");
+    // The dialog's body shows between the All field and the OK and Cancel row.
+    const Rect ok = testing::hit(lists, "pad_picker_ok").rect;
+    EXPECT_TRUE(shows(shots.back(), t, {"gap above OK", ok.x + 10.0, (all.y1() + ok.y) / 2.0, model::COL_PANEL}));
   }
 
   ChromeState tri;
@@ -204,6 +228,7 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     const Tile t = take(lists, d);
     EXPECT_TRUE(shows(shots.back(), t, inside("hot Angle_2", testing::hit(lists, "tri_geom_field", "a2").rect,
                                               model::COL_BUTTON_HOT)));
+    expect_buttons_inside(shots.back(), t, d, lists, "tri_geom");
   }
 
   ChromeState rect;
@@ -218,9 +243,10 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     const Rect d = model::rectangle_geom_modal_rect();
     const Rect ok = testing::hit(lists, "rect_geom_ok").rect;
     const Tile t = take(lists, d);
-    EXPECT_TRUE(shows(shots.back(), t, inside("accent OK", ok, model::COL_ACCENT)));
+    EXPECT_TRUE(shows(shots.back(), t, inside("OK as in the other dialogs", ok, model::COL_BUTTON_HOT)));
     EXPECT_TRUE(shows(shots.back(), t, inside("edited Width", testing::hit(lists, "rect_geom_field", "w").rect,
                                               model::COL_BUTTON_HOT)));
+    expect_buttons_inside(shots.back(), t, d, lists, "rect_geom");
   }
 
   ChromeState pts;
@@ -239,6 +265,7 @@ TEST_F(GeometryDialogsGpuTest, FourGeometryDialogsReachTheScreen) {
     const Tile t = take(lists, d);
     EXPECT_TRUE(shows(shots.back(), t, inside("hot End field", testing::hit(lists, "extra_geom_field", "end").rect,
                                               model::COL_BUTTON_HOT)));
+    expect_buttons_inside(shots.back(), t, d, lists, "extra_geom");
   }
 
   const auto picture = side_by_side(shots);
@@ -271,6 +298,15 @@ TEST_F(GeometryDialogsGpuTest, SettingsDialogReachesTheScreen) {
   // The swatch runs from the fade's first stop on the left to its last on the right.
   EXPECT_TRUE(shows(shot, t, {"swatch left", lay.swatch.x + 2.0, lay.swatch.y + 15.0, {0.87, 0.3, 0.13}}));
   EXPECT_TRUE(shows(shot, t, {"swatch right", lay.swatch.x1() - 2.0, lay.swatch.y + 15.0, {0.13, 0.3, 0.87}}));
+  // Every button of the dialog lies inside its frame.
+  expect_inside_frame(shot, t, pr, lay.mode_color, "Color", model::COL_BUTTON_HOT);
+  expect_inside_frame(shot, t, pr, lay.mode_tex, "Texture", model::COL_BUTTON);
+  expect_inside_frame(shot, t, pr, lay.fade_btn, "Fade", model::COL_BUTTON_HOT);
+  expect_inside_frame(shot, t, pr, lay.tex_browse, "Browse", model::COL_BUTTON);
+  expect_inside_frame(shot, t, pr, lay.tex_clear, "Clear", model::COL_BUTTON);
+  expect_inside_frame(shot, t, pr, lay.ok, "OK", model::COL_BUTTON_HOT);
+  expect_inside_frame(shot, t, pr, lay.cancel, "Cancel", model::COL_BUTTON);
+  expect_inside_frame(shot, t, pr, lay.close, "close", {0.75, 0.18, 0.15});
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(SyntheticAtlasTest, PaddingRowsLabelsAndFieldTargets) {
   ASSERT_EQ(fields.size(), 5u);
   const char* labels[] = {"Top", "Bottom", "Left", "Right", "All"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(fields[i]->rect, (Rect{1710 + 108, 910 + 72 + 46 * i, 120, 32}));
+    EXPECT_EQ(fields[i]->rect, (Rect{1710 + 108, 910 + 72 + 42 * i, 120, 32}));
     EXPECT_EQ(fields[i]->edit_kind, "pad_channel");
     EXPECT_EQ(fields[i]->font_size, 14);
     EXPECT_FALSE(fields[i]->bold);
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"right_of_the_fields", 300, 120, "pad_picker_backdrop", 0},
                       PressCase{"all_field", 160, 270, "pad_field", 4},
                       // Where OK once lay over the Right and All fields, they now take the press.
-                      PressCase{"right_field_right_edge", 225, 236, "pad_field", 3},
+                      PressCase{"right_field_right_edge", 225, 214, "pad_field", 3},
                       PressCase{"all_field_right_edge", 225, 260, "pad_field", 4},
                       PressCase{"ok", 240, 300, "pad_picker_ok", 0},
                       PressCase{"close", 400, 20, "pad_picker_close", 0}),
@@ -408,20 +408,27 @@ TEST_F(SyntheticAtlasTest, RectangleEditedFieldIsHotWithoutFocus) {
   EXPECT_EQ(hot_indices(rectangle(s, &edit), "rect_geom_field"), (std::vector<int>{1, 4}));
 }
 
-TEST_F(SyntheticAtlasTest, RectangleOkIsAccentWithWhiteText) {
-  const ChromeDrawLists lists = rectangle({});
-  const Rect ok = hit(lists, "rect_geom_ok").rect;
-  const Rect cancel = hit(lists, "rect_geom_cancel").rect;
-  EXPECT_TRUE(same_color(*fill_of(lists, ok)->color, model::COL_ACCENT));
-  EXPECT_TRUE(same_color(text_in(lists, ok)->options.color, {1, 1, 1}));
-  EXPECT_EQ(text_in(lists, ok)->options.font_size, 14);
-  EXPECT_TRUE(same_color(*fill_of(lists, cancel)->color, model::COL_BUTTON));
-  EXPECT_TRUE(same_color(text_in(lists, cancel)->options.color, model::COL_TEXT));
-  EXPECT_EQ(text_in(lists, cancel)->options.font_size, 14);
-  // The other dialogs keep the standard look.
+// Every geometry dialog draws its OK and Cancel alike, and the All field of Box Padding ends well
+// above them.
+TEST_F(SyntheticAtlasTest, GeometryDialogsShareOneOkAndCancel) {
+  ChromeState pts;
+  pts.extra_geom_kind = "line";
+  pts.extra_geom_draft = Json{{"_keys", {"start"}}, {"_labels", {"Start"}}, {"start", {1, 2}}};
+  const std::pair<const char*, ChromeDrawLists> dialogs[] = {
+      {"pad_picker", padding({})}, {"tri_geom", triangle({})}, {"rect_geom", rectangle({})},
+      {"extra_geom", points(pts)}};
+  for (const auto& [prefix, lists] : dialogs) {
+    const Rect ok = hit(lists, std::string(prefix) + "_ok").rect;
+    const Rect cancel = hit(lists, std::string(prefix) + "_cancel").rect;
+    EXPECT_TRUE(same_color(*fill_of(lists, ok)->color, model::COL_BUTTON_HOT)) << prefix;
+    EXPECT_TRUE(same_color(text_in(lists, ok)->options.color, model::COL_TEXT)) << prefix;
+    EXPECT_EQ(text_in(lists, ok)->options.font_size, 14) << prefix;
+    EXPECT_TRUE(same_color(*fill_of(lists, cancel)->color, model::COL_BUTTON)) << prefix;
+    EXPECT_TRUE(same_color(text_in(lists, cancel)->options.color, model::COL_DIM)) << prefix;
+    EXPECT_EQ(text_in(lists, cancel)->options.font_size, 13) << prefix;
+  }
   const ChromeDrawLists pad = padding({});
-  EXPECT_TRUE(same_color(*fill_of(pad, hit(pad, "pad_picker_ok").rect)->color, model::COL_BUTTON_HOT));
-  EXPECT_TRUE(same_color(text_in(pad, hit(pad, "pad_picker_cancel").rect)->options.color, model::COL_DIM));
+  EXPECT_GE(hit(pad, "pad_picker_ok").rect.y - hits_of(pad, "pad_field")[4]->rect.y1(), 16);
 }
 
 // ---- Points --------------------------------------------------------------------------------------

@@ -78,10 +78,10 @@ TEST_F(DefaultWindow, WorkedExampleOfTheDefaultWindow) {
   const int dir_x[6] = {1480, 1514, 1548, 1582, 1616, 1650};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(b.fade.dirs[i], (Rect{dir_x[i], 570, 30, 26})) << i;
   ASSERT_EQ(b.fade.stops.size(), 1u);
-  EXPECT_EQ(b.fade.stops[0], (Rect{1332, 596, 28, 22}));
+  EXPECT_EQ(b.fade.stops[0], (Rect{1332, 602, 28, 22}));
   EXPECT_EQ(b.fade.preview, (Rect{2348, 570, 160, 44}));
-  EXPECT_EQ(b.grid, (Rect{1332, 622, 1138, 1010}));
-  EXPECT_EQ(b.vstrip, (Rect{2480, 622, 28, 1010}));
+  EXPECT_EQ(b.grid, (Rect{1332, 630, 1138, 1002}));
+  EXPECT_EQ(b.vstrip, (Rect{2480, 630, 28, 1002}));
 }
 
 TEST_F(DefaultWindow, GeometryFollowsASmallerWindow) {
@@ -106,10 +106,10 @@ TEST_P(FadeStopTest, AddAndDeleteFollowTheLastStop) {
   const RgbFadeLayout f = detail::rgb_fade_layout(pr, RGB_PICKER_HEADER_H, c.n_stops);
   ASSERT_EQ(static_cast<int>(f.stops.size()), c.stop_rects);
   EXPECT_EQ(f.stops.back().x, 1332 + 32 * (c.stop_rects - 1));
-  EXPECT_EQ(f.stop_add, (Rect{1332 + c.add_dx, 596, 28, 22}));
-  EXPECT_EQ(f.stop_del, (Rect{1332 + c.add_dx + 32, 596, 28, 22}));
+  EXPECT_EQ(f.stop_add, (Rect{1332 + c.add_dx, 602, 28, 22}));
+  EXPECT_EQ(f.stop_del, (Rect{1332 + c.add_dx + 32, 602, 28, 22}));
   // The body starts below the band whatever the number of stops.
-  EXPECT_EQ(rgb_picker_body_rects(pr, c.n_stops).grid.y, 622);
+  EXPECT_EQ(rgb_picker_body_rects(pr, c.n_stops).grid.y, 630);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FadeStopTest,
                          ::testing::Values(StopCase{0, 1, 36}, StopCase{1, 1, 36}, StopCase{2, 2, 68},

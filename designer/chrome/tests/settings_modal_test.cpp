@@ -74,16 +74,16 @@ TEST_P(SettingsPlaceTest, TargetsSitOnTheSharedLayoutRectangles) {
 INSTANTIATE_TEST_SUITE_P(
     DefaultWindow, SettingsPlaceTest,
     ::testing::Values(
-        PlaceCase{"mode_color", "settings_bg_mode_color", -1, {1868, 888, 80, 30}, &SettingsLayout::mode_color},
-        PlaceCase{"mode_texture", "settings_bg_mode_texture", -1, {1956, 888, 90, 30}, &SettingsLayout::mode_tex},
-        PlaceCase{"red", "settings_field", 2, {1868, 946, 56, 30}, nullptr},
-        PlaceCase{"green", "settings_field", 3, {1934, 946, 56, 30}, nullptr},
-        PlaceCase{"blue", "settings_field", 4, {2000, 946, 56, 30}, nullptr},
-        PlaceCase{"swatch", "settings_bg_swatch", -1, {2074, 946, 44, 30}, &SettingsLayout::swatch},
-        PlaceCase{"fade", "settings_bg_open_rgb", -1, {2128, 946, 100, 30}, &SettingsLayout::fade_btn},
-        PlaceCase{"path", "settings_bg_texture_field", -1, {1868, 1004, 260, 30}, &SettingsLayout::tex_path},
-        PlaceCase{"browse", "settings_bg_texture_browse", -1, {2136, 1004, 72, 30}, &SettingsLayout::tex_browse},
-        PlaceCase{"clear", "settings_bg_texture_clear", -1, {2214, 1004, 56, 30}, &SettingsLayout::tex_clear},
+        PlaceCase{"mode_color", "settings_bg_mode_color", -1, {1818, 888, 80, 30}, &SettingsLayout::mode_color},
+        PlaceCase{"mode_texture", "settings_bg_mode_texture", -1, {1906, 888, 90, 30}, &SettingsLayout::mode_tex},
+        PlaceCase{"red", "settings_field", 2, {1818, 958, 56, 30}, nullptr},
+        PlaceCase{"green", "settings_field", 3, {1884, 958, 56, 30}, nullptr},
+        PlaceCase{"blue", "settings_field", 4, {1950, 958, 56, 30}, nullptr},
+        PlaceCase{"swatch", "settings_bg_swatch", -1, {2024, 958, 44, 30}, &SettingsLayout::swatch},
+        PlaceCase{"fade", "settings_bg_open_rgb", -1, {2078, 958, 100, 30}, &SettingsLayout::fade_btn},
+        PlaceCase{"path", "settings_bg_texture_field", -1, {1818, 1028, 360, 30}, &SettingsLayout::tex_path},
+        PlaceCase{"browse", "settings_bg_texture_browse", -1, {1818, 1066, 72, 30}, &SettingsLayout::tex_browse},
+        PlaceCase{"clear", "settings_bg_texture_clear", -1, {1896, 1066, 56, 30}, &SettingsLayout::tex_clear},
         PlaceCase{"ok", "settings_ok", -1, {2000, 1292, 80, 32}, &SettingsLayout::ok},
         PlaceCase{"cancel", "settings_cancel", -1, {2100, 1292, 80, 32}, &SettingsLayout::cancel},
         PlaceCase{"close", "settings_close", -1, {2160, 832, 28, 28}, &SettingsLayout::close}),
@@ -102,14 +102,14 @@ TEST_F(SyntheticAtlasTest, SettingsTargetOrderAndEditFields) {
   const HitTarget& red = field(lists, 2);
   EXPECT_EQ(red.edit_kind, "settings_field");
   EXPECT_EQ(red.edit_text, "140");
-  EXPECT_EQ(red.text_x, 1868 + 28);
-  EXPECT_EQ(red.text_y, 946 + 15);
+  EXPECT_EQ(red.text_x, 1818 + 28);
+  EXPECT_EQ(red.text_y, 958 + 15);
   EXPECT_EQ(red.font_size, 14);
   const HitTarget& path = hit(lists, "settings_bg_texture_field");
   EXPECT_EQ(path.edit_kind, "settings_bg_texture");
   EXPECT_EQ(path.edit_text, "");
   EXPECT_EQ(path.font_size, 11);
-  EXPECT_EQ(path.text_x, 1868 + 130);
+  EXPECT_EQ(path.text_x, 1818 + 180);
   // A press on the dialog's body between controls is swallowed by the backdrop.
   EXPECT_EQ(hit_target_at(lists, 1700, 1200)->kind, "settings_backdrop");
   EXPECT_EQ(hit_target_at(lists, 10, 10)->kind, "settings_backdrop");
@@ -288,7 +288,7 @@ TEST_F(SyntheticAtlasTest, SettingsPathEditShowsTheBufferHotAndCentred) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->text, "");  // the empty buffer, not the hint or the old path
   EXPECT_TRUE(same_color(t->options.color, model::COL_TEXT));
-  EXPECT_EQ(edit.session->x, path.x + 130);
+  EXPECT_EQ(edit.session->x, path.x + path.w / 2);
   EXPECT_EQ(edit.session->y, path.y + 15);
   EXPECT_EQ(edit.session->font_size, 11);
   EXPECT_FALSE(edit.session->bold);

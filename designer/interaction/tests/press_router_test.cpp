@@ -16,6 +16,7 @@
 #include "designer/model/designer_paths.h"
 #include "designer/model/games_library.h"
 #include "designer/model/list_presets.h"
+#include "designer/model/project_document.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/sprites/bottom_layout.h"
 #include "designer/sprites/dirty.h"
@@ -680,48 +681,46 @@ TEST(SelectedKinds, CommittingARenameFirstThenTheRenamedObjectIsOpened) {
   EXPECT_EQ(r.session.edit_target, "sel:y:" + Project::key(o));
 }
 
+// Each opener that turns a flag on before its dialog opens (and with it whatever that flag's refit
+// changes: the border's box, corners and stroke width); Cancel puts back every stored field.
 struct OpenerCase {
   const char* name;
-  const char* kind;
-  const char* field;  // empty: the id is the object's key alone
+  std::vector<const char*> presses;  // kind, then the field before the key ("" for the key alone)
   const char* modal;
   const char* cancel;
   bool model::EditorObject::*flag;
 };
 class CancelAfterFlag : public ::testing::TestWithParam<OpenerCase> {};
-TEST_P(CancelAfterFlag, TheOpenersFlagGoesBackWithCancel) {
-  const OpenerCase c = GetParam();
+TEST_P(CancelAfterFlag, CancelPutsBackEveryFieldTheOpenerChanged) {
+  const OpenerCase& c = GetParam();
   Router r;
   EditorObject& t = r.textbox("T", 700, 700);
+  t.border_width = 1;  // the stored stroke differs from the rectangle's width the refit copies
+  t.rect_width = 3;
   ASSERT_FALSE(t.*c.flag);
+  const std::string before = dump_json(model::object_to_dict(t));
   const std::string key = Project::key(t);
-  r.press(c.kind, std::string(c.field).empty() ? key : std::string(c.field) + ":" + key);
+  for (size_t i = 0; i + 1 < c.presses.size(); i += 2) {
+    const std::string field = c.presses[i + 1];
+    r.press(c.presses[i], field.empty() ? key : field + ":" + key);
+  }
   EXPECT_TRUE(t.*c.flag);
   EXPECT_EQ(r.session.modal, c.modal);
-  r.press(c.cancel);
+  const std::string cancel = c.cancel;
+  const size_t colon = cancel.find(':');
+  r.press(cancel.substr(0, colon), colon == std::string::npos ? "" : cancel.substr(colon + 1));
   EXPECT_FALSE(t.*c.flag);
+  EXPECT_EQ(dump_json(model::object_to_dict(t)), before);
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, CancelAfterFlag,
     ::testing::Values(
-        OpenerCase{"underline_layers", "sel_field", "ul_layers", "layers", "layers_cancel", &EditorObject::underlined},
-        OpenerCase{"underline_points", "sel_field", "ul_points", "points", "modal_cancel", &EditorObject::underlined},
-        OpenerCase{"border_points", "sel_border_points", "", "points", "modal_cancel", &EditorObject::border}),
+        OpenerCase{"underline_layers", {"sel_field", "ul_layers"}, "layers", "layers_cancel", &EditorObject::underlined},
+        OpenerCase{"underline_points", {"sel_field", "ul_points"}, "points", "modal_cancel", &EditorObject::underlined},
+        OpenerCase{"border_points", {"sel_border_points", ""}, "points", "modal_cancel", &EditorObject::border},
+        OpenerCase{"border_points_backdrop", {"sel_border_points", ""}, "points", "modal_cancel:backdrop",
+                   &EditorObject::border}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SelectedKinds, BorderDoublePressOpensPaddingAndCancelLeavesTheBorderAsItWas) {
-  Router r;
-  EditorObject& t = r.textbox("T", 700, 700);
-  t.border = true;
-  const std::string id = "border:" + Project::key(t);
-  r.press("sel_field", id);  // the first press of the two flips the border off
-  ASSERT_FALSE(t.border);
-  r.press("sel_field", id);  // the second, within the window, turns it on and opens the padding
-  EXPECT_EQ(r.session.modal, "points");
-  EXPECT_TRUE(t.border);
-  r.press("modal_cancel");
-  EXPECT_FALSE(t.border);
-}
 
 TEST(SelectedKinds, DeletingThePrimaryPromotesTheOther) {
   Router r;

@@ -42,6 +42,42 @@ TEST(DesignerScript, RoutedPresses) {
   EXPECT_EQ(panel["y"].get<double>(), 210);
 }
 
+// A rectangle's Layers, its first layer's swatch, a palette press inside the RGB Values dialog, OK
+// twice and save: the saved layer colour is the palette's, also when the strip or the dialog was
+// redrawn alone before the palette press.
+struct PaletteCase {
+  const char* script;
+  size_t swatch;
+};
+class PaletteInRgbValues : public ::testing::TestWithParam<PaletteCase> {};
+TEST_P(PaletteInRgbValues, TheSavedLayerColourIsTheSwatchs) {
+  const PaletteCase& c = GetParam();
+  testing::ScriptRun run = testing::script_paths(c.script);
+  model::PaletteList palette;
+  for (int i = 0; i < 60; ++i) palette.push_back({i / 64.0, 1.0 - i / 64.0, 0.5});
+  {
+    actions::testing::Project p;
+    p.rect("Panel", 200, 200, 80, 40);
+    p.settings.rgb_palette = palette;
+    std::ofstream(run.project) << dump_json(model::project_to_dict(p.model, p.settings)) << "\n";
+  }
+  fs::remove(run.out);
+  testing::play_script(run, std::string("designer/interaction/tests/scripts/") + c.script + ".txt");
+  ASSERT_TRUE(run.ok) << read_all(run.transcript);
+  const std::string t = read_all(run.transcript);
+  EXPECT_NE(t.find("[rgb] palette[" + std::to_string(c.swatch) + "]"), std::string::npos) << t;
+
+  const model::ProjectContent saved = model::project_from_dict(model::parse_project_text(read_all(run.out)));
+  const model::EditorObject& panel = *saved.model.states.at(0)->objects.at(0);
+  ASSERT_FALSE(panel.rect_layer_colors.empty()) << t;
+  const Rgb want = palette[c.swatch];
+  const Rgb got = panel.rect_layer_colors[0].stops.at(0);
+  for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], want[ch], 1.0 / 255) << "channel " << ch << "\n" << t;
+}
+INSTANTIATE_TEST_SUITE_P(Scripts, PaletteInRgbValues,
+                         ::testing::Values(PaletteCase{"palette_in_rgb", 4}, PaletteCase{"palette_in_rgb_redrawn", 7}),
+                         [](const auto& info) { return std::string(info.param.script); });
+
 TEST(DesignerScript, LayoutListsTheHostsOwnBoxes) {
   const fs::path listing = testing::script_paths("host_layout").transcript;
   const std::string cmd = std::string("\"") + MORLO_DESIGNER_SCRIPT_PATH + "\" --layout --empty > \"" +

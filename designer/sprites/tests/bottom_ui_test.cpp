@@ -15,6 +15,7 @@
 #include "designer/model/editor_layout.h"
 #include "designer/sprites/bottom_layout.h"
 #include "designer/sprites/bottom_ui.h"
+#include "designer/sprites/modals.h"
 #include "designer/sprites/tests/bottom_fixture.h"
 #include "designer/sprites/tests/glyph_atlas_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -715,6 +716,9 @@ TEST_F(BottomStripTest, CoverFollowsTheWindow) {
 
 class StackingTest : public BottomStripTest {
  protected:
+  static bool is_strip_kind(std::string_view kind) {
+    return std::find(BOTTOM_STRIP_KINDS.begin(), BOTTOM_STRIP_KINDS.end(), kind) != BOTTOM_STRIP_KINDS.end();
+  }
   void SetUp() override {
     BottomStripTest::SetUp();
     fixtures::sample_project(model, settings);
@@ -744,6 +748,30 @@ TEST_F(StackingTest, SwatchesStayOnTopOfTheBackdrop) {
   const HitBox* hit = hits.hit(sw->x0 + 5, sw->y0 + 5);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->kind, hit_kind::RGB_SWATCH);
+}
+
+// The host redraws only what is marked: the dialog alone after a press that marked only "modal",
+// the strip alone after one that marked only "states". Either way the palette answers.
+TEST_F(StackingTest, SwatchesStayOnTopWhicheverRegionIsRedrawnAlone) {
+  for (const std::string_view dialog : {"rgb", "layers"}) {
+    session.modal = std::string(dialog);
+    for (int turn = 0; turn < 2; ++turn) {
+      if (turn == 0) {
+        draw_modal(sprites, glyphs, bank, session, hits, 3840, 2160);
+      } else {
+        draw();
+      }
+      for (const char* id : {"0", "5"}) {
+        const HitBox* sw = box(hit_kind::RGB_SWATCH, id);
+        ASSERT_TRUE(sw) << id;
+        const HitBox* hit = hits.hit(sw->x0 + 5, sw->y0 + 5);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->kind, hit_kind::RGB_SWATCH) << dialog << " turn " << turn;
+      }
+      // The dialog's own controls still lie above the strip's rows.
+      EXPECT_FALSE(is_strip_kind(hits.hit(30, 1560)->kind)) << dialog << " turn " << turn;
+    }
+  }
 }
 
 TEST_F(StackingTest, ElsewhereOnTheStripTheBackdropAnswers) {

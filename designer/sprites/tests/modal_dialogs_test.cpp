@@ -268,11 +268,11 @@ TEST_F(ModalTest, SettingsBoxesShareTheChromeTargetsRectangles) {
   }
   EXPECT_EQ(compared, 14);
   EXPECT_EQ(static_cast<int>(hits.boxes.size()), 14);
-  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_MODE_COLOR, "c"), 1868, 888, 1948, 918));
-  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_FIELD, "2"), 1868, 946, 1924, 976));
-  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_SWATCH, "sw"), 2074, 946, 2118, 976));
-  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_OPEN_RGB, "fade"), 2128, 946, 2228, 976));
-  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_TEXTURE_FIELD, "path"), 1868, 1004, 2128, 1034));
+  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_MODE_COLOR, "c"), 1818, 888, 1898, 918));
+  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_FIELD, "2"), 1818, 958, 1874, 988));
+  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_SWATCH, "sw"), 2024, 958, 2068, 988));
+  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_OPEN_RGB, "fade"), 2078, 958, 2178, 988));
+  EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_BG_TEXTURE_FIELD, "path"), 1818, 1028, 2178, 1058));
   EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_OK, "ok"), 2000, 1292, 2080, 1324));
   EXPECT_TRUE(same_box(box(hit_kind::SETTINGS_CANCEL, "cancel"), 2100, 1292, 2180, 1324));
   const auto bg = quad("set_bg");

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
 #include "designer/sprites/modals.h"
 #include "designer/sprites/tests/bottom_fixture.h"
 #include "designer/sprites/tests/glyph_atlas_fixture.h"
@@ -30,19 +31,35 @@ class ModalTest : public ::testing::Test {
   std::string text(std::string_view prefix) const {
     std::map<std::string, char32_t> by_key;
     for (const auto& [c, key] : glyphs.tex_key) by_key[key] = c;
-    std::map<int, char> chars;
+    std::map<int, char32_t> chars;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
       const std::string& tag = sprites.tag[i];
       if (!tag.starts_with(prefix)) continue;
       const std::string_view rest = std::string_view(tag).substr(prefix.size());
       if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
-      chars[std::stoi(std::string(rest))] = static_cast<char>(by_key.at(sprites.tex_key[i]));
+      chars[std::stoi(std::string(rest))] = by_key.at(sprites.tex_key[i]);
     }
     std::string out;
+    int at = 0;
     for (const auto& [i, c] : chars) {
-      while (static_cast<int>(out.size()) < i) out += ' ';
-      out += c;
+      for (; at < i; ++at) out += ' ';
+      utf8_append(out, c);
+      ++at;
     }
+    return out;
+  }
+  // A text as `text` reads it back once drawn: characters the glyph bank lacks leave blanks, and
+  // blanks at the end leave nothing.
+  std::string drawn(std::string_view s) const {
+    std::string out;
+    for (const char32_t c : utf8_decode(s)) {
+      if (c == U' ' || glyphs.glyph(c) == nullptr) {
+        out += ' ';
+      } else {
+        utf8_append(out, c);
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
   }
   std::string label(std::string_view tag) const { return text(std::string("ui:modal:") + std::string(tag) + ":"); }

@@ -72,6 +72,18 @@ class ModalsGpuTest : public ::testing::Test {
 const Rgb8 PANEL{41, 41, 48};
 const Rgb8 ACCENT{40, 140, 90};
 const Rgb8 BTN{55, 55, 65};
+const Rgb8 CLOSE_RED{191, 46, 38};
+
+// A button lies inside its dialog's frame: within the dialog's rectangle, its far corner showing its
+// fill, and the dialog's body (not a button running over the edge) just inside the frame's right
+// edge at the button's height.
+void expect_inside_frame(const morlo::testing::CapturedImage& shot, const Rect& d, const Rect& b, const char* what,
+                         Rgb8 fill) {
+  EXPECT_TRUE(d.x <= b.x && d.y <= b.y && b.x1() <= d.x1() && b.y1() <= d.y1())
+      << what << " (" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
+  EXPECT_TRUE(pixel_is(shot, b.x1() - 4, b.y1() - 4, fill)) << what;
+  EXPECT_TRUE(pixel_is(shot, d.x1() - 8, b.y + b.h / 2.0, PANEL)) << what;
+}
 
 TEST_F(ModalsGpuTest, RgbValuesSolidAndFadeWithTheDrawnFrame) {
   session.modal = "rgb";
@@ -92,6 +104,14 @@ TEST_F(ModalsGpuTest, RgbValuesSolidAndFadeWithTheDrawnFrame) {
   // Solid is chosen, the single stop's swatch is the quantised draft.
   EXPECT_TRUE(pixel_is(shot, body.fade.solid.x + 3, body.fade.solid.y + 3, ACCENT));
   EXPECT_TRUE(pixel_is(shot, body.fade.stops[0].x + 10, body.fade.stops[0].y + 10, {200, 56, 24}));
+  // The dialog's body shows between Solid and the stops' row under it, and between that row and the plane.
+  const Rect& solid = body.fade.solid;
+  EXPECT_TRUE(pixel_is(shot, solid.x + 10, (solid.y1() + body.fade.stops[0].y) / 2.0, PANEL));
+  EXPECT_TRUE(pixel_is(shot, body.fade.stop_add.x + 10, (body.fade.stop_add.y1() + body.grid.y) / 2.0, PANEL));
+  const Rect ok{pr.x1() - 200, pr.y1() - 40, 80, 28}, cancel{pr.x1() - 100, pr.y1() - 40, 80, 28};
+  expect_inside_frame(shot, pr, ok, "OK", ACCENT);
+  expect_inside_frame(shot, pr, cancel, "Cancel", BTN);
+  expect_inside_frame(shot, pr, body.header.close, "close", CLOSE_RED);
 
   session.rgb_fade_enabled = true;
   session.rgb_fade_dir = "d";
@@ -169,6 +189,15 @@ TEST_F(ModalsGpuTest, SettingsTextureBrowserAndHitboxActions) {
   EXPECT_TRUE(pixel_is(shot, lay.bg_fields[0].fr.x + 2, lay.bg_fields[0].fr.y + 2, BTN));
   EXPECT_TRUE(pixel_is(shot, lay.ok.x + 3, lay.ok.y + 3, ACCENT));
   EXPECT_TRUE(pixel_is(shot, lay.cancel.x + 3, lay.cancel.y + 3, BTN));
+  const Rect pr = model::settings_modal_rect();
+  expect_inside_frame(shot, pr, lay.mode_color, "Color", ACCENT);
+  expect_inside_frame(shot, pr, lay.mode_tex, "Texture", BTN);
+  expect_inside_frame(shot, pr, lay.fade_btn, "Fade", BTN);
+  expect_inside_frame(shot, pr, lay.tex_browse, "Browse", BTN);
+  expect_inside_frame(shot, pr, lay.tex_clear, "Clear", BTN);
+  expect_inside_frame(shot, pr, lay.ok, "OK", ACCENT);
+  expect_inside_frame(shot, pr, lay.cancel, "Cancel", BTN);
+  expect_inside_frame(shot, pr, lay.close, "close", CLOSE_RED);
 
   session.modal = "texture_browser";
   for (int i = 0; i < 20; ++i) session.texture_browser_paths.push_back("assets/ui/texture_" + std::to_string(i) + ".png");

@@ -229,8 +229,8 @@ TEST_F(ModalTest, RgbGeometryIsTheChromePickers) {
     return b && b->x0 == r.x && b->y0 == r.y && b->x1 == r.x1() && b->y1 == r.y1();
   };
   for (int ch = 0; ch < 3; ++ch) EXPECT_TRUE(same(box(hit_kind::RGB_FIELD, std::to_string(ch)), fields[ch]));
-  EXPECT_TRUE(same(box(hit_kind::RGB_HS_PLANE, "plane"), model::Rect{1332, 622, 1138, 1010}));
-  EXPECT_TRUE(same(box(hit_kind::RGB_V_STRIP, "strip"), model::Rect{2480, 622, 28, 1010}));
+  EXPECT_TRUE(same(box(hit_kind::RGB_HS_PLANE, "plane"), model::Rect{1332, 630, 1138, 1002}));
+  EXPECT_TRUE(same(box(hit_kind::RGB_V_STRIP, "strip"), model::Rect{2480, 630, 28, 1002}));
   EXPECT_TRUE(same(box(hit_kind::RGB_FADE_STOP_ADD, "add"), body.fade.stop_add));
   EXPECT_TRUE(same(box(hit_kind::RGB_FADE_STOP, "1"), body.fade.stops[1]));
   for (std::size_t i = 0; i < FADE_DIRECTIONS.size(); ++i) {
@@ -253,10 +253,10 @@ class RgbAllTest : public ModalTest, public ::testing::WithParamInterface<AllCas
 TEST_P(RgbAllTest, AllFieldShowsTheCommonChannel) {
   session.rgb_draft = GetParam().draft;
   open("rgb");
-  EXPECT_EQ(label("rgb_allt"), GetParam().shown);
+  EXPECT_EQ(label("rgb_allt"), drawn(GetParam().shown));
 }
 INSTANTIATE_TEST_SUITE_P(Drafts, RgbAllTest,
-                         ::testing::Values(AllCase{{77, 77, 77}, "77"}, AllCase{{77, 78, 77}, "-"},
+                         ::testing::Values(AllCase{{77, 77, 77}, "77"}, AllCase{{77, 78, 77}, "\u2014"},
                                            AllCase{{0, 0, 0}, "0"}));
 
 struct StopCase {
@@ -354,9 +354,13 @@ TEST_P(RgbShellTest, ShellOrDrawnChrome) {
   draw();
   const std::string console = ::testing::internal::GetCapturedStdout();
   const bool shell = GetParam() == Shell::valid;
+  // A missing or unreadable image is the developer's affair: one console line, nothing in the dialog.
   if (GetParam() == Shell::undecodable) {
     EXPECT_TRUE(console.starts_with("[modal] dialog image ")) << console;
+    EXPECT_NE(console.find(" unreadable: "), std::string::npos) << console;
     EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+  } else if (GetParam() == Shell::missing) {
+    EXPECT_EQ(console, "[modal] dialog image " + file.string() + " not found: plain frame shown\n");
   } else {
     EXPECT_EQ(console, "");
   }
@@ -364,7 +368,7 @@ TEST_P(RgbShellTest, ShellOrDrawnChrome) {
   EXPECT_EQ(quad("ok").has_value(), !shell);
   EXPECT_EQ(quad("close").has_value(), !shell);
   EXPECT_EQ(label("title"), shell ? "" : "RGB Values");
-  EXPECT_EQ(label("hint"), shell ? "" : "Dialog image assets/ui_rgb_values_empty.png not found: plain frame shown");
+  EXPECT_FALSE(quad("hint:").has_value());
   EXPECT_EQ(label("letterG"), shell ? "" : "G");
   EXPECT_EQ(label("okt"), shell ? "" : "OK");
   EXPECT_EQ(label("cancelt"), shell ? "" : "Cancel");
@@ -498,11 +502,11 @@ TEST_P(LayersGapTest, GapTexts) {
   session.layers_gaps_draft = c.gaps;
   open("layers");
   EXPECT_EQ(box(hit_kind::LAYERS_GAP_FIELD, "all") != nullptr, !c.all.empty());
-  EXPECT_EQ(label("lay_allt"), c.all);
+  EXPECT_EQ(label("lay_allt"), drawn(c.all));
   EXPECT_EQ(label("lay_gap0t"), c.first_gap);
 }
 INSTANTIATE_TEST_SUITE_P(Gaps, LayersGapTest,
-                         ::testing::Values(GapCase{{20, 20, 20}, 4, "20", "20"}, GapCase{{20, 10}, 3, "-", "20"},
+                         ::testing::Values(GapCase{{20, 20, 20}, 4, "20", "20"}, GapCase{{20, 10}, 3, "\u2014", "20"},
                                            GapCase{{20}, 2, "", "20"}, GapCase{{2.5}, 2, "", "2.5"},
                                            GapCase{{3.0000001}, 2, "", "3"}, GapCase{{}, 3, "", "20"}));
 
@@ -537,7 +541,7 @@ TEST_F(ModalTest, EditedGapIsHotWithTheCaret) {
   EXPECT_EQ(key_of("lay_gap1"), "modal:btn");
   EXPECT_EQ(label("lay_gap0t"), "55");
   EXPECT_EQ(label("lay_gap1t"), "6");
-  EXPECT_EQ(label("lay_allt"), "-");
+  EXPECT_EQ(label("lay_allt"), drawn("\u2014"));
   EXPECT_EQ(caret_quads(), 1u);
 }
 

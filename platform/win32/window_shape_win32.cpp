@@ -63,9 +63,9 @@ bool install_nccalcsize_handler(HWND hwnd) {
 bool set_rounded_window_shape(const NativeWindow& window, int w, int h, int radius) {
   auto hwnd = static_cast<HWND>(window.hwnd);
   if (hwnd == nullptr || w <= 2 || h <= 2) return false;
-  // Built from the same rows the X Shape extension gets, not from CreateRoundRectRgn, whose corners
-  // come out a pixel narrower on some rows and would cut into the panel's drawn rounded edge. Rows
-  // that repeat the one above share one rectangle, as a region stores them.
+  // Built from the same rows the X Shape extension gets, not from CreateRoundRectRgn: its own ellipse
+  // misses a pixel at the ends of some corner rows, cutting into the panel's drawn rounded edge and
+  // giving Windows another outline than Linux. Rows that repeat the one above share one rectangle.
   std::vector<RECT> rects;
   for (const ShapeRow& row : rounded_rect_spans(w, h, std::max(1, radius))) {
     if (row.w <= 0) continue;

@@ -116,6 +116,19 @@ TEST(Win32FrameTest, BorderlessStylesKeepTheClientAreaWhole) {
   EXPECT_EQ(client.bottom, 480);
 }
 
+// The client may make its window again (a second window of the same class); each gets the subclass.
+TEST(Win32FrameTest, EveryWindowOfTheProgramGetsTheSubclass) {
+  for (int i = 0; i < 2; ++i) {
+    Win32Window window(60, 60, 300, 200);
+    ASSERT_NE(window.hwnd(), nullptr);
+    ASSERT_TRUE(enable_borderless_resize(window.native()));
+    RECT client{};
+    GetClientRect(window.hwnd(), &client);
+    EXPECT_EQ(client.right, 300) << "window " << i;
+    EXPECT_EQ(client.bottom, 200) << "window " << i;
+  }
+}
+
 struct HitCase {
   const char* name;
   int x, y;  // window pixels; negative counts from the right or bottom edge

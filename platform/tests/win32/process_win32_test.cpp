@@ -62,20 +62,18 @@ TEST(Win32SpawnTest, ArgumentsArriveUnchanged) {
 TEST(Win32SpawnTest, GivenEnvironmentIsTheChildsWhole) {
   TempDir dir;
   ScopedEnv inherited("MORLO_ECHO", "from the caller");
+  auto echo_env = [&](const std::string& file, const std::map<std::string, std::string>& env) {
+    const SpawnResult started = spawn_detached({.program = child_program(), .args = {"echo", utf8(dir / file)}, .env = env});
+    EXPECT_TRUE(started.ok) << started.error;
+    EXPECT_EQ(wait_for_exit(started.pid, std::chrono::seconds(60)), 0);
+    return read_echo(dir / file)["env"];
+  };
   std::map<std::string, std::string> env = environment();
   env["MORLO_ECHO"] = "given";
-  ProcessId child = spawn_detached({.program = child_program(), .args = {"echo", utf8(dir / "a.json")}, .env = env}).pid;
-  ASSERT_EQ(wait_for_exit(child, std::chrono::seconds(60)), 0);
-  EXPECT_EQ(read_echo(dir / "a.json")["env"], "given");
-
+  EXPECT_EQ(echo_env("a.json", env), "given");
   env.erase("MORLO_ECHO");
-  child = spawn_detached({.program = child_program(), .args = {"echo", utf8(dir / "b.json")}, .env = env}).pid;
-  ASSERT_EQ(wait_for_exit(child, std::chrono::seconds(60)), 0);
-  EXPECT_EQ(read_echo(dir / "b.json")["env"], nullptr);
-
-  child = start_child({"echo", utf8(dir / "c.json")});
-  ASSERT_EQ(wait_for_exit(child, std::chrono::seconds(60)), 0);
-  EXPECT_EQ(read_echo(dir / "c.json")["env"], "from the caller");
+  EXPECT_EQ(echo_env("b.json", env), nullptr);
+  EXPECT_EQ(echo_env("c.json", {}), "from the caller");  // empty: the caller's own
 }
 
 TEST(Win32SpawnTest, BareNameIsFoundOnPathWithExe) {

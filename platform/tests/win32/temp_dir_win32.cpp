@@ -3,6 +3,11 @@
 // Win32 calls, which is where the portable layer reads them.
 #include "tests/support/temp_dir.h"
 
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
 #include "platform/tests/win32/win32_test_support.h"
 
 namespace morlo::testing {
@@ -42,9 +47,18 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
 
 ScopedEnv::~ScopedEnv() { set_variable(name_, old_); }
 
-void write_text(const fs::path& path, const std::string& text) { win32_testing::write_text(path, text); }
+void write_text(const fs::path& path, const std::string& text) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
 
-std::string read_text(const fs::path& path) { return win32_testing::read_text(path); }
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
 
 fs::path test_output_dir() {
   const fs::path dir = platform::executable_path().parent_path() / "test_output";

@@ -10,13 +10,7 @@
 // version in the version.json beside it) to the file in MORLO_WIN32_CHILD_REPORT and waits until the
 // file in MORLO_WIN32_CHILD_EXIT_FILE exists. Every wait ends after a minute, so a failed test leaves
 // nothing running.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/tests/win32/win32_test_support.h"
 #include <shellapi.h>
 
 #include <chrono>
@@ -43,12 +37,8 @@ std::string utf8(const std::wstring& text) {
   return out;
 }
 
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path path_of(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+using morlo::win32_testing::utf8;
+using morlo::win32_testing::utf8_path;
 
 std::vector<std::string> wide_arguments() {
   std::vector<std::string> out;
@@ -78,7 +68,7 @@ int echo(int argc, char** argv, const std::vector<std::string>& args) {
   morlo::Json shell = morlo::Json::array();
   for (std::size_t i = 3; i < args.size(); ++i) shell.push_back(args[i]);
   const auto value = morlo::platform::get_env("MORLO_ECHO");
-  morlo::write_json_atomic(path_of(args[2]), {{"crt", crt},
+  morlo::write_json_atomic(utf8_path(args[2]), {{"crt", crt},
                                               {"shell", shell},
                                               {"cwd", utf8(fs::current_path())},
                                               {"env", value ? morlo::Json(*value) : morlo::Json(nullptr)}});
@@ -94,9 +84,9 @@ int client(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) rest.push_back(args[i]);
   if (const auto report = morlo::platform::get_env("MORLO_WIN32_CHILD_REPORT")) {
     const morlo::Json line = {{"args", rest}, {"cwd", utf8(fs::current_path())}, {"version", version}};
-    std::ofstream(path_of(*report), std::ios::app | std::ios::binary) << morlo::dump_json(line, -1) << '\n';
+    std::ofstream(utf8_path(*report), std::ios::app | std::ios::binary) << morlo::dump_json(line, -1) << '\n';
   }
-  if (const auto exit_file = morlo::platform::get_env("MORLO_WIN32_CHILD_EXIT_FILE")) wait_for_file(path_of(*exit_file));
+  if (const auto exit_file = morlo::platform::get_env("MORLO_WIN32_CHILD_EXIT_FILE")) wait_for_file(utf8_path(*exit_file));
   return 0;
 }
 
@@ -110,19 +100,19 @@ int main(int argc, char** argv) {
   }
   if (part == "echo" && args.size() > 2) return echo(argc, argv, args);
   if (part == "lock" && args.size() > 3) {
-    morlo::platform::FileLock lock(path_of(args[2]));
+    morlo::platform::FileLock lock(utf8_path(args[2]));
     if (!lock.held()) return 3;
-    touch(path_of(args[3]) / "locked");
-    return wait_for_file(path_of(args[3]) / "release") ? 0 : 4;
+    touch(utf8_path(args[3]) / "locked");
+    return wait_for_file(utf8_path(args[3]) / "release") ? 0 : 4;
   }
   if (part == "hold" && args.size() > 3) {
-    HANDLE file = CreateFileW(path_of(args[2]).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(utf8_path(args[2]).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 3;
-    touch(path_of(args[3]) / "holding");
-    const bool released = wait_for_file(path_of(args[3]) / "release");
+    touch(utf8_path(args[3]) / "holding");
+    const bool released = wait_for_file(utf8_path(args[3]) / "release");
     CloseHandle(file);
-    return released && wait_for_file(path_of(args[3]) / "quit") ? 0 : 4;
+    return released && wait_for_file(utf8_path(args[3]) / "quit") ? 0 : 4;
   }
   return client(args);
 }

@@ -1,6 +1,7 @@
-// platform/tests/win32/win32_test_support.h — small fixtures of the Windows tests: a temporary folder,
-// scoped environment changes through the wide Win32 calls, whole-file reads and writes, the child
-// program beside the test program, and waiting for an event with a generous hang guard.
+// platform/tests/win32/win32_test_support.h — small fixtures of the Windows tests: the temporary folder,
+// environment and file helpers of tests/support (temp_dir_win32.cpp makes them Windows programs'),
+// UTF-8 and wide text, the child program beside the test program, and waiting for an event with a
+// generous hang guard.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,15 +14,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "platform/platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace morlo::win32_testing {
 
@@ -42,67 +41,10 @@ inline std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::ostringstream name;
-      name << "morlo-win32-" << std::hex << rd() << rd();
-      const fs::path candidate = fs::temp_directory_path() / name.str();
-      std::error_code ec;
-      if (fs::create_directory(candidate, ec)) {
-        path_ = candidate;
-        return;
-      }
-    }
-    throw std::runtime_error("cannot make a temporary folder");
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const fs::path& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-// Sets (or, with nullopt, removes) a variable of this process's environment, which the children it
-// starts inherit, for the object's life.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)), old_(platform::get_env(name_)) {
-    set(value);
-  }
-  ~ScopedEnv() { set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void set(const std::optional<std::string>& value) {
-    const std::wstring value_w = value ? wide(*value) : std::wstring();
-    SetEnvironmentVariableW(wide(name_).c_str(), value ? value_w.c_str() : nullptr);
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
-inline void write_text(const fs::path& path, const std::string& text) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-inline std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using morlo::testing::read_text;
+using morlo::testing::ScopedEnv;
+using morlo::testing::TempDir;
+using morlo::testing::write_text;
 
 // The child program (win32_test_child.cpp), built beside every test program.
 inline fs::path child_program() { return platform::executable_path().parent_path() / "morlo_win32_test_child.exe"; }

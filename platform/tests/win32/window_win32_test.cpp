@@ -1,20 +1,13 @@
 // platform/tests/win32/window_win32_test.cpp — real Win32 windows (drawn by Wine through the X server in
 // $DISPLAY): the rounded region read back, the borderless styles with the client area kept whole,
 // the resize edges the system offers through WM_NCHITTEST, and the error box.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/tests/win32/win32_test_support.h"
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/tests/win32/win32_test_support.h"
 #include "platform/window_shape.h"
 
 namespace morlo::platform {

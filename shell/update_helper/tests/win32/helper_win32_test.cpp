@@ -2,6 +2,9 @@
 // waits for the client, replaces the installation while one of its programs still runs and one of its
 // files is held open, restarts the client and logs each step; a file held past its retries rolls the
 // update back.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "common/json.h"

@@ -15,6 +15,7 @@
 #include "designer/model/model_log.h"
 #include "designer/model/project_document.h"
 #include "designer/model/project_files.h"
+#include "designer/model/text_rules.h"
 #include "platform/platform.h"
 
 namespace morlo::model {
@@ -141,6 +142,11 @@ void check_destination(const fs::path& dest, const std::vector<std::string>& wri
     const fs::file_status entry = it->symlink_status(ec);
     if (entry.type() == fs::file_type::directory) continue;
     const std::string relative = fs::relative(it->path(), dest, ec).generic_string();
+    // An export never writes a link, whatever a manifest in the folder claims, and a write through
+    // one could land anywhere.
+    if (entry.type() == fs::file_type::symlink) {
+      throw ExportError("Refusing to export into " + dest.string() + ": it holds the link " + relative);
+    }
     if (!ours.count(relative)) {
       throw ExportError("Refusing to export into " + dest.string() + ": it holds " + relative +
                         ", which an export did not write");
@@ -189,6 +195,52 @@ std::string start_script() {
          "exec ./" +
          std::string(EXPORT_PLAYER_FILE) + " \"$@\"\n";
 #endif
+}
+
+// A relative path that stays below the folder it is joined to: no root, no "." or ".." part.
+bool plain_relative(const fs::path& path) {
+  if (path.empty() || path.has_root_name() || path.has_root_directory()) return false;
+  return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".." || part == "."; });
+}
+
+std::string texture_name_text(std::string_view name) {
+  std::string_view text = trim(name);
+  while (!text.empty() && text.front() == '"') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '"') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A texture file to carry: where it is, and where it lands in the folder (relative, generic form).
+struct CarriedTexture {
+  fs::path from;
+  std::string to;
+};
+
+// The files the texture names of the document stand for; a name that finds no file is left out, and
+// of two names that would land on one path with different files the first is kept.
+std::vector<CarriedTexture> textures_to_carry(const Json& document, const ExportRuntime& runtime) {
+  std::vector<CarriedTexture> carried;
+  if (!runtime.texture_file) return carried;
+  for (const std::string& name : texture_names(document)) {
+    const std::optional<std::string> to = exported_texture_path(name);
+    if (!to) continue;
+    std::optional<fs::path> from;
+    try {
+      from = runtime.texture_file(name);
+    } catch (const std::exception& e) {
+      export_log("texture " + name + " skipped: " + e.what());
+      continue;
+    }
+    if (!from) continue;
+    const auto same_place =
+        std::find_if(carried.begin(), carried.end(), [&](const CarriedTexture& c) { return c.to == *to; });
+    if (same_place == carried.end()) {
+      carried.push_back({*from, *to});
+    } else if (same_place->from != *from) {
+      export_log("texture " + name + " skipped: another texture already lands on " + *to);
+    }
+  }
+  return carried;
 }
 
 Json project_document(const ExportOptions& options) {
@@ -266,6 +318,51 @@ Json build_hitbox_index(const EditorModel& model) {
   return Json{{"scene", EXPORT_SCENE}, {"states", std::move(states)}};
 }
 
+std::vector<std::string> texture_names(const Json& document) {
+  std::vector<std::string> names;
+  const auto add = [&names](const Json& value) {
+    if (!value.is_string()) return;
+    std::string name = texture_name_text(value.get<std::string>());
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  };
+  if (!document.is_object()) return names;
+  if (const auto settings = document.find("settings"); settings != document.end() && settings->is_object()) {
+    for (const char* key : {"scene_background_texture", "default_texture_path"}) {
+      if (const auto it = settings->find(key); it != settings->end()) add(*it);
+    }
+  }
+  const auto model = document.find("model");
+  if (model == document.end()) return names;
+  // Every object of every state, however deep: a walk with its own stack, in document order.
+  std::vector<const Json*> pending = {&*model};
+  while (!pending.empty()) {
+    const Json& value = *pending.back();
+    pending.pop_back();
+    if (value.is_object()) {
+      if (const auto it = value.find("texture_path"); it != value.end()) add(*it);
+    }
+    if (value.is_structured()) {
+      std::vector<const Json*> children;
+      for (const Json& child : value) {
+        if (child.is_structured()) children.push_back(&child);
+      }
+      pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+  }
+  return names;
+}
+
+std::optional<std::string> exported_texture_path(std::string_view name) {
+  const fs::path wanted(texture_name_text(name));
+  const fs::path last = wanted.filename();
+  if (last.empty() || last == "." || last == "..") return std::nullopt;
+  if (!plain_relative(wanted)) return std::string(EXPORT_TEXTURES_FOLDER) + "/" + last.generic_string();
+  // A name that already points into the textures folder lands there as written.
+  const std::string plain = wanted.generic_string();
+  const std::string folder = std::string(EXPORT_TEXTURES_FOLDER) + "/";
+  return plain.rfind(folder, 0) == 0 ? plain : folder + plain;
+}
+
 Json build_manifest(std::string_view game_name, const std::vector<std::string>& files) {
   Json manifest = Json::object();
   manifest["game_name"] = std::string(game_name);
@@ -279,7 +376,7 @@ Json build_manifest(std::string_view game_name, const std::vector<std::string>& 
   return manifest;
 }
 
-std::string readme_text(std::string_view game_name, bool fonts_copied) {
+std::string readme_text(std::string_view game_name, bool fonts_copied, bool textures_copied) {
   std::string text;
   if (!game_name.empty()) text += "Game: " + std::string(game_name) + "\n\n";
   text +=
@@ -294,6 +391,9 @@ std::string readme_text(std::string_view game_name, bool fonts_copied) {
       "  " + std::string(EXPORT_PLAYER_FILE) + "           the player, which reads the project data and draws it\n"
       "  " + std::string(EXPORT_SHADER_FOLDER) + "/              the renderer's compiled shaders\n";
   if (fonts_copied) text += "  " + std::string(EXPORT_FONTS_FOLDER) + "/        the renderer's fonts and their registry\n";
+  if (textures_copied) {
+    text += "  " + std::string(EXPORT_TEXTURES_FOLDER) + "/     the texture files the project names (its wallpaper)\n";
+  }
   text +=
       "\n"
       "How to run it: start " + std::string(EXPORT_START_SCRIPT) + " from this folder (or the player itself).\n"
@@ -343,11 +443,15 @@ fs::path export_game(const ExportOptions& options) {
     writes.push_back(std::string(EXPORT_SHADER_FOLDER) + "/" + std::string(shader));
   }
   for (const fs::path& font : fonts) writes.push_back(std::string(EXPORT_FONTS_FOLDER) + "/" + font.filename().string());
+  const Json document = project_document(options);
+  const std::vector<CarriedTexture> textures = textures_to_carry(document, runtime);
+  for (const CarriedTexture& texture : textures) writes.push_back(texture.to);
 
   check_destination(dest, writes);
+  const std::set<std::string> earlier = files_of_earlier_export(dest);
   fs::create_directories(dest);
 
-  write_json_atomic(dest / std::string(EXPORT_DATA_FILE), project_document(options), 2);
+  write_json_atomic(dest / std::string(EXPORT_DATA_FILE), document, 2);
 
   try {
     const Json index = options.model ? build_hitbox_index(*options.model)
@@ -370,6 +474,18 @@ fs::path export_game(const ExportOptions& options) {
   }
   for (const fs::path& font : fonts) copy_atomic(font, dest / std::string(EXPORT_FONTS_FOLDER) / font.filename(), false);
 
+  // The textures folder is the export's own: what an earlier export carried and this one does not
+  // goes, so the folder holds what the project names now.
+  const std::set<std::string> now(writes.begin(), writes.end());
+  const std::string textures_prefix = std::string(EXPORT_TEXTURES_FOLDER) + "/";
+  for (const std::string& file : earlier) {
+    // The names come from a file in the folder, so only plain paths below it are taken.
+    if (file.rfind(textures_prefix, 0) == 0 && !now.count(file) && plain_relative(fs::path(file))) {
+      fs::remove(dest / file, ec);
+    }
+  }
+  for (const CarriedTexture& texture : textures) copy_atomic(texture.from, dest / texture.to, false);
+
   copy_atomic(runtime.player_program, dest / std::string(EXPORT_PLAYER_FILE), true);
   write_file_atomic(dest / std::string(EXPORT_START_SCRIPT), start_script());
   fs::permissions(dest / std::string(EXPORT_START_SCRIPT),
@@ -377,7 +493,8 @@ fs::path export_game(const ExportOptions& options) {
                       fs::perms::others_exec,
                   ec);
 
-  write_file_atomic(dest / std::string(EXPORT_README_FILE), readme_text(game_name.value_or(""), !fonts.empty()));
+  write_file_atomic(dest / std::string(EXPORT_README_FILE),
+                    readme_text(game_name.value_or(""), !fonts.empty(), !textures.empty()));
   export_log("wrote " + dest.string());
   return dest;
 }

@@ -1,6 +1,6 @@
 // designer/model/export.h — the export of a project into a game folder that runs without the designer:
 // the project document, an index of its hitboxes per state, a manifest, the built player program with
-// the engine's shaders and fonts, a start script and a read-me.
+// the engine's shaders and fonts, the texture files the project names, a start script and a read-me.
 //
 // The model library does not build the player; the program that exports (the export command, the
 // designer) says where the player and the engine's files are through set_export_runtime. Every file is
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,7 @@ inline constexpr std::string_view EXPORT_MANIFEST_FILE = "assets/manifest.json";
 inline constexpr std::string_view EXPORT_README_FILE = "README_GAME.txt";
 inline constexpr std::string_view EXPORT_SHADER_FOLDER = "shader";
 inline constexpr std::string_view EXPORT_FONTS_FOLDER = "assets/fonts";
+inline constexpr std::string_view EXPORT_TEXTURES_FOLDER = "assets/textures";
 #ifdef _WIN32
 inline constexpr std::string_view EXPORT_PLAYER_FILE = "game_runtime.exe";
 inline constexpr std::string_view EXPORT_START_SCRIPT = "run_game.cmd";
@@ -52,6 +54,9 @@ struct ExportRuntime {
   std::filesystem::path player_program = {};  // the standalone player
   std::filesystem::path shader_dir = {};      // the engine's compiled shaders
   std::filesystem::path fonts_dir = {};       // the engine's fonts and their registry (copied when present)
+  // The image file a texture name of the project stands for, as the designer finds and draws it
+  // (the scene library knows how; the model library does not). Without one no texture is carried.
+  std::function<std::optional<std::filesystem::path>(std::string_view name)> texture_file = {};
 };
 
 // Installed by the exporting program; without one, the pieces are looked for beside the running
@@ -80,7 +85,17 @@ std::filesystem::path default_export_dest(std::string_view game_name);
 
 // {scene: 1500, states: {"Root/Child": {hitboxes: [...]}}} for every object with a hitbox or actions.
 Json build_hitbox_index(const EditorModel& model);
+// Every texture name the document holds: the wallpaper's, the default of new texture objects and each
+// texture object's, in that order, trimmed of blanks and double quotes, each once.
+std::vector<std::string> texture_names(const Json& document);
+
+// Where a texture name lands in the exported folder, relative to it, so the player's search finds it
+// there: under assets/textures/ as written when the name is a plain relative path (one that starts
+// with assets/textures/ already, as written), else by its last component alone. Never a path that
+// leaves assets/textures/; absent for a name without a file name.
+std::optional<std::string> exported_texture_path(std::string_view name);
+
 Json build_manifest(std::string_view game_name, const std::vector<std::string>& files);
-std::string readme_text(std::string_view game_name, bool fonts_copied);
+std::string readme_text(std::string_view game_name, bool fonts_copied, bool textures_copied = false);
 
 }  // namespace morlo::model

@@ -39,20 +39,23 @@ double first_step(const Json& settings, std::string_view key, std::string_view o
   return 5.0;
 }
 
-// The settings map of the seed project; an empty map when it is missing, unreadable or has none.
-Json seed_settings(const fs::path& seed_project) {
+// The settings map of the seed project; absent when it is missing, unreadable or has none.
+std::optional<Json> seed_settings(const fs::path& seed_project) {
   const JsonFileRead read = read_json_file(seed_project);
-  if (!read.exists) return Json::object();
+  if (!read.exists) return std::nullopt;
   if (!read.ok) {
     shared_log("could not read the seed project " + seed_project.string() + ": " + read.error);
-    return Json::object();
+    return std::nullopt;
   }
   const Json& settings = member(read.value, "settings");
-  return settings.is_object() ? settings : Json::object();
+  return settings.is_object() ? std::optional<Json>(settings) : std::nullopt;
 }
 
-SharedEditorValues seed_values(const fs::path& seed_project) {
-  const Json settings = seed_settings(seed_project);
+// The seed values; `seeded` tells whether a seed project's settings were there to take them from.
+SharedEditorValues seed_values(const fs::path& seed_project, bool* seeded = nullptr) {
+  const std::optional<Json> found = seed_settings(seed_project);
+  if (seeded != nullptr) *seeded = found.has_value();
+  const Json settings = found.value_or(Json::object());
   SharedEditorValues values;
   values.default_move_up = first_step(settings, "default_move_up", "default_move_dy");
   values.default_move_down = first_step(settings, "default_move_down", "default_move_dy");
@@ -116,11 +119,17 @@ Json SharedEditorValues::to_json() const {
 SharedEditorValues load_shared_ui(const SharedValuesFiles& files) {
   const JsonFileRead read = read_json_file(files.shared_file);
   if (!read.exists) {
-    const SharedEditorValues seed = seed_values(files.seed_project);
+    bool seeded = false;
+    const SharedEditorValues seed = seed_values(files.seed_project, &seeded);
     try {
       write_values(files.shared_file, seed);
-      shared_log("Seeded shared values from " + files.seed_project.string() + " into " +
-                 files.shared_file.filename().string());
+      if (seeded) {
+        shared_log("Seeded shared values from " + files.seed_project.string() + " into " +
+                   files.shared_file.filename().string());
+      } else {
+        shared_log("Wrote the default shared values into " + files.shared_file.filename().string() +
+                   " (no seed project settings at " + files.seed_project.string() + ")");
+      }
     } catch (const std::exception& e) {
       shared_log("could not write " + files.shared_file.string() + ": " + e.what());
     }

@@ -49,9 +49,27 @@ bool near_segment(const model::EditorObject& o, double x, double y) {
 
 }  // namespace
 
-std::optional<DesignPoint> window_to_design(double px, double py, int window_width, int window_height) {
+std::optional<SceneFit> fit_scene(int window_width, int window_height) {
   if (window_width <= 0 || window_height <= 0) return std::nullopt;
-  return DesignPoint{px * PLAYER_SCENE / window_width, py * PLAYER_SCENE / window_height};
+  const double scale = std::min(window_width, window_height) / PLAYER_SCENE;
+  return SceneFit{.scale = scale,
+                  .offset_x = (window_width - PLAYER_SCENE * scale) / 2.0,
+                  .offset_y = (window_height - PLAYER_SCENE * scale) / 2.0};
+}
+
+std::optional<SceneCamera> scene_camera(int window_width, int window_height) {
+  const std::optional<SceneFit> fit = fit_scene(window_width, window_height);
+  if (!fit) return std::nullopt;
+  return SceneCamera{.origin_x = -fit->offset_x / fit->scale,
+                     .origin_y = -fit->offset_y / fit->scale,
+                     .width = window_width / fit->scale,
+                     .height = window_height / fit->scale};
+}
+
+std::optional<DesignPoint> window_to_design(double px, double py, int window_width, int window_height) {
+  const std::optional<SceneFit> fit = fit_scene(window_width, window_height);
+  if (!fit) return std::nullopt;
+  return DesignPoint{(px - fit->offset_x) / fit->scale, (py - fit->offset_y) / fit->scale};
 }
 
 bool shape_contains(model::EditorObject& o, double x, double y) {

@@ -3,7 +3,9 @@
 #include "designer/model/export.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -220,6 +222,87 @@ TEST_F(ExportTest, RefusesAFolderLinkInsideTheDestination) {
   const EditorSettings settings;
   EXPECT_THROW(export_game({.model = &model, .settings = &settings, .dest = dest}), ExportError);
   EXPECT_TRUE(fs::is_empty(temp_ / "elsewhere"));
+}
+
+// ---- textures -----------------------------------------------------------------------------------
+
+struct TexturePathCase {
+  const char* name;
+  std::string texture;
+  std::optional<std::string> exported;
+};
+
+class ExportedTexturePathTest : public ::testing::TestWithParam<TexturePathCase> {};
+
+TEST_P(ExportedTexturePathTest, StaysInsideTheTexturesFolder) {
+  EXPECT_EQ(exported_texture_path(GetParam().texture), GetParam().exported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExportedTexturePathTest,
+    ::testing::Values(TexturePathCase{"bare", "wall.png", "assets/textures/wall.png"},
+                      TexturePathCase{"sub_folder", "pics/wall.png", "assets/textures/pics/wall.png"},
+                      TexturePathCase{"already_there", "assets/textures/wall.png", "assets/textures/wall.png"},
+                      TexturePathCase{"quoted_with_blanks", "  \"wall.png\" ", "assets/textures/wall.png"},
+                      TexturePathCase{"climbs_out", "../../../.bashrc", "assets/textures/.bashrc"},
+                      TexturePathCase{"climbs_out_midway", "pics/../../game_data.json",
+                                      "assets/textures/game_data.json"},
+                      TexturePathCase{"absolute", "/home/me/Pictures/wall.png", "assets/textures/wall.png"},
+                      TexturePathCase{"dot_part", "./wall.png", "assets/textures/wall.png"},
+                      TexturePathCase{"only_dots", "..", std::nullopt},
+                      TexturePathCase{"folder_only", "pics/", std::nullopt},
+                      TexturePathCase{"empty", "  ", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextureNamesTest, TheWallpaperTheDefaultAndEveryTextureObjectOnce) {
+  const Json document = Json::parse(R"({
+    "settings": {"scene_background_texture": " wall.png ", "default_texture_path": "tool.png"},
+    "model": {"states": [{"name": "A", "objects": [{"kind": "texture", "texture_path": "tree.png"}],
+                          "children": [{"name": "B", "objects": [
+                            {"kind": "texture", "texture_path": "\"wall.png\""},
+                            {"kind": "texture", "texture_path": "rock.png"}]}]}]}})");
+  EXPECT_THAT(texture_names(document), ::testing::ElementsAre("wall.png", "tool.png", "tree.png", "rock.png"));
+}
+
+TEST_F(ExportTest, CarriesEveryTextureThatIsFoundAndWritesOnlyInsideTheFolder) {
+  // The designer's textures, as its own search finds them: by the name's last component in one folder.
+  write_text(temp_ / "pictures/wall.png", "wall pixels");
+  write_text(temp_ / "pictures/tree.png", "tree pixels");
+  ExportRuntime runtime = export_runtime();
+  runtime.texture_file = [this](std::string_view name) -> std::optional<fs::path> {
+    const fs::path file = temp_ / "pictures" / fs::path(name).filename();
+    return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
+  };
+  set_export_runtime(runtime);
+
+  EditorModel model;
+  add(*model.states.front(), {.name = "Tree", .kind = std::string(KIND_TEXTURE), .texture_path = "../../tree.png"});
+  add(*model.states.front(), {.name = "Gone", .kind = std::string(KIND_TEXTURE), .texture_path = "missing.png"});
+  EditorSettings settings;
+  settings.scene_background_mode = "texture";
+  settings.scene_background_texture = "walls/wall.png";
+  const fs::path dest = temp_ / "out/Textured";
+  ::testing::internal::CaptureStdout();
+  export_game({.model = &model, .settings = &settings, .dest = dest});
+  ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(read_text(dest / "assets/textures/walls/wall.png"), "wall pixels");
+  EXPECT_EQ(read_text(dest / "assets/textures/tree.png"), "tree pixels");
+  EXPECT_FALSE(fs::exists(temp_ / "tree.png"));
+  EXPECT_FALSE(fs::exists(dest / "assets/textures/missing.png"));
+  // The project keeps its names; the player finds the copies by them.
+  EXPECT_EQ(read_json(dest / "game_data.json")["settings"]["scene_background_texture"], "walls/wall.png");
+  EXPECT_THAT(read_json(dest / "assets/manifest.json")["files"].get<std::vector<std::string>>(),
+              ::testing::IsSupersetOf({"assets/textures/walls/wall.png", "assets/textures/tree.png"}));
+  EXPECT_THAT(read_text(dest / "README_GAME.txt"), HasSubstr("assets/textures/"));
+
+  // Exported again without the tree, the folder holds only what the project names now.
+  model.states.front()->objects.clear();
+  ::testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(export_game({.model = &model, .settings = &settings, .dest = dest}));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(fs::exists(dest / "assets/textures/tree.png"));
+  EXPECT_TRUE(fs::exists(dest / "assets/textures/walls/wall.png"));
 }
 
 TEST_F(ExportTest, AMissingPlayerEndsTheExportBeforeAnythingIsWritten) {

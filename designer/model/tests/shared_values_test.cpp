@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 NumberBank bank(std::vector<long long> head) {
   head.resize(NUMBER_BANK_SIZE, 0);
@@ -69,7 +70,10 @@ TEST(SharedNormalFormTest, Step) {
 TEST_F(SharedValuesTest, FirstLoadWithoutSeedWritesZerosAndFives) {
   ::testing::internal::CaptureStdout();
   const SharedEditorValues values = load_shared_ui(files());
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("[shared] Seeded shared values from "));
+  // Only what happened is told: there was no seed project to take the values from.
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("[shared] Wrote the default shared values into shared_ui.json"));
+  EXPECT_THAT(out, Not(HasSubstr("Seeded")));
   EXPECT_EQ(values, SharedEditorValues{});
   const Json written = Json::parse(morlo::testing::read_text(files().shared_file));
   EXPECT_EQ(written, SharedEditorValues{}.to_json());
@@ -82,7 +86,11 @@ TEST_F(SharedValuesTest, FirstLoadWithoutSeedWritesZerosAndFives) {
 TEST_F(SharedValuesTest, SeedTakesTheSeedProjectsSettingsWithTheOlderSteps) {
   write_seed(R"({"number_bank": [1, 2], "rgb_palette": [[0.5, 0.5, 0.5]], "default_move_dy": 8,
                  "default_move_dx": 3, "default_move_right": 11})");
+  ::testing::internal::CaptureStdout();
   const SharedEditorValues values = load_shared_ui(files());
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+              HasSubstr("[shared] Seeded shared values from " + files().seed_project.string() +
+                        " into shared_ui.json"));
   EXPECT_EQ(values.number_bank, bank({1, 2}));
   EXPECT_THAT(values.rgb_palette, ElementsAre(Rgb{0.5, 0.5, 0.5}));
   EXPECT_EQ(values.default_move_up, 8.0);

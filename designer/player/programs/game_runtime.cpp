@@ -1,6 +1,7 @@
 // designer/player/programs/game_runtime.cpp — the standalone player an exported game folder carries:
-// it reads the game beside itself, opens a window titled "Game" that shows the whole scene, draws the
-// visible objects every frame and runs the click actions of the hitbox under a left press. Esc quits.
+// it reads the game beside itself, opens a window titled "Game" that shows the whole scene fitted
+// into it with its aspect kept (the bands beside it in the wallpaper colour), draws the visible
+// objects every frame and runs the click actions of the hitbox under a left press. Esc quits.
 //
 // --control and --report are an automation channel (tests, kiosk scripts): a command file of clicks
 // taken once a frame, and a report of what the game shows written after each frame that changed it.
@@ -24,6 +25,7 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include "designer/player/player_draw.h"
 #include "designer/player/player_game.h"
 #include "designer/player/player_hit.h"
+#include "designer/scene/scene_background.h"
 #include "designer/scene/textures.h"
 #include "platform/platform.h"
 #include "shared_engine/font_registry.h"
@@ -70,19 +72,22 @@ int main(int argc, char** argv) {
     // Everything the renderer reads comes from this folder, wherever it was copied to.
     engine::set_font_engine_dir(folder);
     scene::set_texture_base_dir(folder);
+    // The window takes any shape its user gives it: the scene is fitted into it each frame.
     engine::VulkanRenderer renderer(window_size, window_size, "Game",
                                     {.pixel_camera = true,
+                                     .lock_aspect = false,
                                      .engine = {.shader_dir = folder / "shader", .base_dir = folder}});
-    // The whole scene fills the window, whatever its size; clicks are mapped back the same way.
-    renderer.set_pixel_camera({.enabled = true, .width = player::PLAYER_SCENE, .height = player::PLAYER_SCENE,
-                               .origin_x = 0.0, .origin_y = 0.0});
+    // The wallpaper covers the scene only; the bands beside it show its colour.
+    renderer.engine().clear_rgb = scene::scene_bg_color_01(game.settings);
+    int window_width = renderer.width;
+    int window_height = renderer.height;
 
     player::PlayerStatus status;
     status.native_window = native_window_of(renderer.window);
     bool report_due = true;
 
     const auto press_at = [&](double px, double py) {
-      const auto point = player::window_to_design(px, py, renderer.width, renderer.height);
+      const auto point = player::window_to_design(px, py, window_width, window_height);
       if (!point) return;
       const model::EditorObject* hit = player::click_at(game.model, point->x, point->y);
       ++status.clicks;
@@ -92,6 +97,16 @@ int main(int argc, char** argv) {
 
     while (!renderer.should_close()) {
       glfwPollEvents();
+      int w = 0;
+      int h = 0;
+      glfwGetWindowSize(renderer.window, &w, &h);
+      // A minimised window (a zero side) keeps the last fit.
+      if (const auto camera = player::scene_camera(w, h)) {
+        window_width = w;
+        window_height = h;
+        renderer.set_pixel_camera({.enabled = true, .width = camera->width, .height = camera->height,
+                                   .origin_x = camera->origin_x, .origin_y = camera->origin_y});
+      }
       if (renderer.was_key_pressed(GLFW_KEY_ESCAPE)) break;
       if (renderer.was_mouse_button_pressed(GLFW_MOUSE_BUTTON_LEFT)) {
         const auto [mx, my] = renderer.get_mouse_pos();

@@ -1,5 +1,6 @@
 // designer/player/programs/morlo_export.cpp — the command-line export: the active game of the
-// designer's library, as saved, into a standalone game folder.
+// designer's library, as saved, into a standalone game folder, with the texture files it names. In a
+// build tree the library is the sample game the build writes beside it (morlo-sample-game).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "common/files.h"
@@ -15,6 +17,7 @@
 #include "designer/model/games_library.h"
 #include "designer/model/project_document.h"
 #include "designer/model/project_files.h"
+#include "designer/scene/textures.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +39,13 @@ model::ExportRuntime runtime_here() {
                                .fonts_dir = here / std::string(model::EXPORT_FONTS_FOLDER)};
   if (!fs::is_regular_file(runtime.shader_dir / "vert.spv", ec)) runtime.shader_dir = MORLO_SHADER_DIR;
   if (!fs::is_directory(runtime.fonts_dir, ec)) runtime.fonts_dir = fs::path(MORLO_ENGINE_DIR) / "assets" / "fonts";
+  // The textures the game carries are the files the designer draws for its names; only images that
+  // decode are carried.
+  runtime.texture_file = [](std::string_view name) -> std::optional<fs::path> {
+    const std::optional<scene::LoadedTexture> texture = scene::load_texture_rgba(name);
+    if (!texture) return std::nullopt;
+    return fs::path(texture->key);
+  };
   return runtime;
 }
 
@@ -53,11 +63,16 @@ int main(int argc, char** argv) {
 
   model::set_designer_dir(designer);
   model::set_export_runtime(runtime_here());
+  // The project's texture names are its designer's own choice of files, as the designer takes them.
+  scene::set_user_texture_paths_allowed(true);
 
   // Nothing is created in a folder that holds no library: a mistyped folder is reported, not filled.
   std::error_code ec;
   if (!fs::is_regular_file(model::catalog_path(), ec)) {
-    return fail("Cannot export: there is no games library at " + model::games_root().string());
+    const fs::path maker = platform::executable_path().parent_path() / "morlo-sample-game";
+    return fail("Cannot export: there is no games library at " + model::games_root().string() +
+                "\nWrite the sample game there with: " + maker.string() + " --designer-dir " + designer.string() +
+                "\n(or give --designer-dir the folder of a designer that holds one)");
   }
   const std::string game_id = model::active_game_id();
   const auto project_file = model::project_path(game_id);

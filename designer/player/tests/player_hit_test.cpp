@@ -13,27 +13,45 @@ namespace {
 using model::EditorModel;
 using model::EditorObject;
 
+// A window pixel and the scene point under it; the scene fits the window whole, centred, with its
+// aspect kept.
 struct MapCase {
   const char* name;
-  double px, py;
   int width, height;
+  double px, py;
   std::optional<DesignPoint> expected;
 };
 
 class WindowToDesignTest : public ::testing::TestWithParam<MapCase> {};
 
-TEST_P(WindowToDesignTest, StretchesTheWholeSceneOverTheWindow) {
+TEST_P(WindowToDesignTest, MapsTheCursorBackIntoTheFittedScene) {
   const MapCase& c = GetParam();
-  EXPECT_EQ(window_to_design(c.px, c.py, c.width, c.height), c.expected);
+  const std::optional<DesignPoint> point = window_to_design(c.px, c.py, c.width, c.height);
+  ASSERT_EQ(point.has_value(), c.expected.has_value());
+  if (!point) return;
+  EXPECT_NEAR(point->x, c.expected->x, 1e-9);
+  EXPECT_NEAR(point->y, c.expected->y, 1e-9);
+
+  // The camera draws that scene point at the same pixel, so a press lands on what is drawn under it.
+  const std::optional<SceneCamera> camera = scene_camera(c.width, c.height);
+  ASSERT_TRUE(camera);
+  EXPECT_NEAR((point->x - camera->origin_x) / camera->width * c.width, c.px, 1e-9);
+  EXPECT_NEAR((point->y - camera->origin_y) / camera->height * c.height, c.py, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowToDesignTest,
-    ::testing::Values(MapCase{"centre_of_small_window", 300, 300, 600, 600, DesignPoint{750, 750}},
-                      MapCase{"scene_size_window", 1499, 10, 1500, 1500, DesignPoint{1499, 10}},
-                      MapCase{"wide_window_each_axis_alone", 100, 50, 1000, 500, DesignPoint{150, 150}},
-                      MapCase{"corner", 0, 0, 800, 800, DesignPoint{0, 0}},
-                      MapCase{"no_area", 10, 10, 0, 600, std::nullopt}),
+    ::testing::Values(MapCase{"square_centre", 600, 600, 300, 300, DesignPoint{750, 750}},
+                      MapCase{"square_corner", 800, 800, 0, 0, DesignPoint{0, 0}},
+                      MapCase{"scene_size", 1500, 1500, 1499, 10, DesignPoint{1499, 10}},
+                      MapCase{"wide_scene_left_edge", 1000, 500, 250, 0, DesignPoint{0, 0}},
+                      MapCase{"wide_scene_bottom_right", 1000, 500, 750, 500, DesignPoint{1500, 1500}},
+                      MapCase{"wide_centre", 1000, 500, 500, 250, DesignPoint{750, 750}},
+                      MapCase{"wide_left_band", 1000, 500, 100, 250, DesignPoint{-450, 750}},
+                      MapCase{"tall_scene_top_edge", 400, 800, 0, 200, DesignPoint{0, 0}},
+                      MapCase{"tall_centre", 400, 800, 200, 400, DesignPoint{750, 750}},
+                      MapCase{"tall_top_band", 400, 800, 200, 100, DesignPoint{750, -375}},
+                      MapCase{"no_area", 0, 600, 10, 10, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 EditorObject rectangle(double x, double y, double w, double h, double rotation = 0) {

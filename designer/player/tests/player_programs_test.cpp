@@ -1,8 +1,5 @@
 // designer/player/tests/player_programs_test.cpp — the built programs without a display: the player
 // in a folder without its game, and the export command on a temporary games library.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "designer/model/export.h"
 #include "designer/model/games_library.h"
 #include "designer/model/project_document.h"
+#include "designer/player/tests/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace morlo::player {
@@ -25,27 +23,9 @@ using morlo::testing::read_text;
 using morlo::testing::TempDir;
 using morlo::testing::write_text;
 using ::testing::HasSubstr;
-
-struct ProgramRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// Runs a program with arguments (single-quoted: the test's own paths hold no quotes), output and
-// errors together.
-ProgramRun run(const fs::path& program, const std::vector<std::string>& args) {
-  std::string command = "'" + program.string() + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " 2>&1";
-  ProgramRun result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using ::testing::Not;
+using test::ProgramRun;
+using test::run;
 
 TEST(PlayerProgramTest, WithoutItsGameDataThePlayerNamesTheFileAndEndsWithOne) {
   TempDir temp;
@@ -124,12 +104,25 @@ TEST_F(ExportCommandTest, TheExportedPlayerCarriesNoDebugInformation) {
   EXPECT_EQ(player.find(".debug_line"), std::string::npos);
 }
 
-TEST_F(ExportCommandTest, WithoutALibraryNothingIsCreatedAndTheCommandFails) {
-  const ProgramRun result = export_with({"--dest", (temp_ / "out").string()});
+TEST_F(ExportCommandTest, WithoutALibraryNothingIsCreatedAndTheCommandSaysHowToGetOne) {
+  const fs::path dest = temp_ / "out";
+  const ProgramRun result = export_with({"--dest", dest.string()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.output, HasSubstr("no games library"));
   EXPECT_FALSE(fs::exists(designer_ / "games"));
-  EXPECT_FALSE(fs::exists(temp_ / "out"));
+  EXPECT_FALSE(fs::exists(dest));
+
+  // The command the message names makes one, and the export then carries the sample's wallpaper.
+  const std::string maker = fs::path(MORLO_SAMPLE_GAME_PROGRAM).filename().string();
+  EXPECT_THAT(result.output, HasSubstr(maker + " --designer-dir " + designer_.string()));
+  const ProgramRun made = run(MORLO_SAMPLE_GAME_PROGRAM, {"--designer-dir", designer_.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const ProgramRun exported = export_with({"--dest", dest.string(), "--name", "Sample"});
+  ASSERT_EQ(exported.exit_code, 0) << exported.output;
+  EXPECT_THAT(exported.output, Not(HasSubstr("Seeded")));
+  const std::string wallpaper = read_text(designer_ / "assets/textures/sample_wallpaper.png");
+  ASSERT_FALSE(wallpaper.empty());
+  EXPECT_EQ(read_text(dest / "assets/textures/sample_wallpaper.png"), wallpaper);
 }
 
 TEST_F(ExportCommandTest, AnActiveGameThatCannotBeLoadedFailsTheCommand) {

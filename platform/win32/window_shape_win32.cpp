@@ -1,9 +1,12 @@
-// platform/win32/window_shape_win32.cpp — rounded windows through a window region, and the styles
-// and frame-size handling that let an undecorated window keep the system's resize grips.
+// platform/win32/window_shape_win32.cpp — rounded windows through a window region, and the styles,
+// frame-size and hit-test handling that let an undecorated window keep the system's resize grips.
 #include <windows.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/window_shape.h"
 
@@ -11,20 +14,46 @@ namespace morlo::platform {
 
 namespace {
 
-// The procedure the subclass hands every other message to; one window per process.
+// The procedure the subclass hands every other message to. One per process: every window it is
+// installed on must have had this same procedure (the window library's).
 WNDPROC prev_wndproc = nullptr;
+
+// The resize grip under a point of the window, in window pixels: the corners and the left, right and
+// bottom bands of the border's width. The top band's middle stays the client's, which moves the
+// window from its title band; 0 where the system's own answer stands.
+LRESULT resize_grip(int x, int y, int w, int h, int band) {
+  const bool left = x <= band, right = x >= w - band, top = y <= band, bottom = y >= h - band;
+  if (top && left) return HTTOPLEFT;
+  if (top && right) return HTTOPRIGHT;
+  if (bottom && left) return HTBOTTOMLEFT;
+  if (bottom && right) return HTBOTTOMRIGHT;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  if (bottom) return HTBOTTOM;
+  return 0;
+}
 
 LRESULT CALLBACK borderless_wndproc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   // With a thick frame the system would inset the drawable area; answering 0 keeps it whole.
   if (msg == WM_NCCALCSIZE && wparam != 0) return 0;
+  // A whole client area leaves the system nothing to call its frame, so without this it offers no
+  // resize grips at all; a maximised window has none.
+  if (msg == WM_NCHITTEST && !IsZoomed(hwnd)) {
+    POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    RECT client{};
+    if (ScreenToClient(hwnd, &at) && GetClientRect(hwnd, &client) && client.right > 0 && client.bottom > 0) {
+      if (LRESULT grip = resize_grip(at.x, at.y, client.right, client.bottom, system_chrome_metrics().first)) return grip;
+    }
+  }
   return CallWindowProcW(prev_wndproc, hwnd, msg, wparam, lparam);
 }
 
 bool install_nccalcsize_handler(HWND hwnd) {
   if (hwnd == nullptr) return false;
-  if (prev_wndproc != nullptr) return true;
-  prev_wndproc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
-  if (prev_wndproc == nullptr) return false;
+  const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+  if (current == &borderless_wndproc) return true;
+  if (current == nullptr || (prev_wndproc != nullptr && current != prev_wndproc)) return false;
+  prev_wndproc = current;
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&borderless_wndproc));
   return true;
 }
@@ -34,8 +63,28 @@ bool install_nccalcsize_handler(HWND hwnd) {
 bool set_rounded_window_shape(const NativeWindow& window, int w, int h, int radius) {
   auto hwnd = static_cast<HWND>(window.hwnd);
   if (hwnd == nullptr || w <= 2 || h <= 2) return false;
-  const int d = std::max(2, 2 * radius);
-  HRGN region = CreateRoundRectRgn(0, 0, w + 1, h + 1, d, d);
+  // Built from the same rows the X Shape extension gets, not from CreateRoundRectRgn: its own ellipse
+  // misses a pixel at the ends of some corner rows, cutting into the panel's drawn rounded edge and
+  // giving Windows another outline than Linux. Rows that repeat the one above share one rectangle.
+  std::vector<RECT> rects;
+  for (const ShapeRow& row : rounded_rect_spans(w, h, std::max(1, radius))) {
+    if (row.w <= 0) continue;
+    if (!rects.empty() && rects.back().left == row.x && rects.back().right == row.x + row.w && rects.back().bottom == row.y) {
+      rects.back().bottom = row.y + 1;
+    } else {
+      rects.push_back({row.x, row.y, row.x + row.w, row.y + 1});
+    }
+  }
+  std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  RGNDATAHEADER header{};
+  header.dwSize = sizeof(RGNDATAHEADER);
+  header.iType = RDH_RECTANGLES;
+  header.nCount = static_cast<DWORD>(rects.size());
+  header.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  header.rcBound = {0, 0, w, h};
+  std::memcpy(data.data(), &header, sizeof(header));
+  if (!rects.empty()) std::memcpy(data.data() + sizeof(header), rects.data(), rects.size() * sizeof(RECT));
+  HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
   if (region == nullptr) return false;
   if (SetWindowRgn(hwnd, region, TRUE) == 0) {
     DeleteObject(region);

@@ -361,6 +361,11 @@ const CachedTexture* Engine::font_texture(const AtlasKey& key, const FontAtlasDa
   return out;
 }
 
+bool Engine::upload_resident_texture(std::string_view key, int w, int h, const PixelBuffer& pixels) {
+  if (closed_ || !device) return false;
+  return rgba_cache_.make_resident(key, w, h, pixels, texture_frame_) != nullptr;
+}
+
 const CachedTexture* Engine::rgba_texture(std::string_view key, int w, int h, const PixelBuffer& pixels) {
   return rgba_cache_.ensure(key, w, h, pixels, texture_frame_);
 }

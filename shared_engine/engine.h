@@ -139,6 +139,9 @@ class Engine : public TextureProvider {
   // Font atlases, image keys and materials alive in the material pool.
   std::size_t live_textures() const;
   const RgbaTextureCache& rgba_textures() const { return rgba_cache_; }
+  // Uploads an image rectangle's texture now and keeps no copy of its pixels (see
+  // RgbaTextureCache::make_resident); false when the pixels cannot be drawn.
+  bool upload_resident_texture(std::string_view key, int width, int height, const PixelBuffer& pixels);
   std::size_t font_texture_count() const { return font_textures_.size(); }
   FramePreparer& preparer() { return preparer_; }
 

@@ -108,6 +108,7 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
     // All rectangles of a key draw with the texture of its last rectangle.
     const ImageRect& last = rects[image_order_[run.end - 1]];
     const CachedTexture* texture = textures.rgba_texture(last.key, last.tex_w, last.tex_h, last.rgba);
+    if (!texture && !last.rgba) continue;  // a resident key the renderer does not hold
     const auto first = static_cast<std::uint32_t>(vertices.size());
     for (std::size_t k = run.begin; k < run.end; ++k) append_quad(vertices, rects[image_order_[k]]);
     groups.push_back({.kind = TexKind::Rgba, .texture = texture, .first_vertex = first,

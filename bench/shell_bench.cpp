@@ -20,7 +20,7 @@ class CountingFrame : public shell::FrameTarget {
   std::pair<int, int> size() override { return {1400, 1000}; }
   void resize(int, int) override {}
   void set_view_camera(const runtime::ViewCrop&) override {}
-  void render() override {}
+  bool render() override { return true; }
 };
 
 struct Rig {

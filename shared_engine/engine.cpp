@@ -10,6 +10,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "shared_engine/frame_digest.h"
 #include "shared_engine/vk_commands.h"
 #include "shared_engine/vk_device.h"
 #include "shared_engine/vk_diagnostics.h"
@@ -302,6 +303,7 @@ void Engine::close() {
 // ---- Textures and meshes -------------------------------------------------------------------------
 
 std::unique_ptr<VulkanTexture> Engine::make_rgba_texture(std::span<const std::uint8_t> rgba, int w, int h) {
+  ++texture_generation_;
   return std::make_unique<VulkanTexture>(Texture(TextureInputChunk{
       .logicalDevice = device,
       .physicalDevice = physicalDevice,
@@ -317,6 +319,7 @@ std::unique_ptr<VulkanTexture> Engine::make_rgba_texture(std::span<const std::ui
 
 std::unique_ptr<VulkanTexture> Engine::make_file_texture(const std::filesystem::path& file) {
   if (!materialDescriptorPool) throw EngineError("Renderer not fully initialized yet");
+  ++texture_generation_;
   return std::make_unique<VulkanTexture>(Texture(TextureInputChunk{
       .logicalDevice = device,
       .physicalDevice = physicalDevice,
@@ -343,6 +346,7 @@ const Texture& Engine::load_texture(const std::filesystem::path& file) {
 void Engine::replace_materials(std::map<std::string, std::unique_ptr<VulkanTexture>> materials) {
   if (device && !materials_.empty()) vkQueueWaitIdle(graphicsQueue);
   materials_ = std::move(materials);
+  ++texture_generation_;
 }
 
 const CachedTexture* Engine::font_texture(const AtlasKey& key, const FontAtlasData& atlas) {
@@ -355,6 +359,11 @@ const CachedTexture* Engine::font_texture(const AtlasKey& key, const FontAtlasDa
   const CachedTexture* out = entry.get();
   font_textures_.emplace(key, std::move(entry));
   return out;
+}
+
+bool Engine::upload_resident_texture(std::string_view key, int w, int h, const PixelBuffer& pixels) {
+  if (closed_ || !device) return false;
+  return rgba_cache_.make_resident(key, w, h, pixels, texture_frame_) != nullptr;
 }
 
 const CachedTexture* Engine::rgba_texture(std::string_view key, int w, int h, const PixelBuffer& pixels) {
@@ -417,7 +426,7 @@ void Engine::set_draw_commands(const DrawLists& lists, double ambient_light) {
   stored_ambient_ = ambient_light;
 }
 
-void Engine::render() { render(stored_lists_, stored_ambient_); }
+bool Engine::render() { return render(stored_lists_, stored_ambient_); }
 
 void Engine::upload_stream(SlotResources& slot, Stream stream, const void* data, std::size_t bytes,
                            std::size_t vertices) {
@@ -567,20 +576,35 @@ void Engine::recover_slot_after_failed_submit() {
   swapchain_stale_ = true;
 }
 
-void Engine::render(const DrawLists& lists, double ambient_light) {
-  if (closed_) return;
+bool Engine::render(const DrawLists& lists, double ambient_light) {
+  if (closed_) return false;
   if (swapchain_stale_ || !swapchain) {
     // A previous recreation could not finish (a minimised window allows no image) or a failed
     // submission left an image acquired: try again, and skip the frame while it cannot be done.
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return false;
     recreate_swapchain();
-    if (swapchain_stale_) return;
+    if (swapchain_stale_) return false;
   }
 
   ++texture_frame_;
   const PreparedFrame& frame = preparer_.prepare(
       {.lists = lists, .ambient_light = ambient_light, .camera = camera(), .width = width, .height = height}, *this);
   current_view_projection_ = frame.camera.view_projection;
+
+  std::uint64_t digest = 0;
+  if (options_.skip_unchanged_frames) {
+    const Rgb clear = clear_rgb.value_or(DEFAULT_CLEAR_RGB);
+    digest = frame_digest(frame, {.swapchain_generation = swapchain_generation_,
+                                  .texture_generation = texture_generation_,
+                                  .width = static_cast<int>(swapchainExtent.width),
+                                  .height = static_cast<int>(swapchainExtent.height),
+                                  .clear = {static_cast<float>(clear[0]), static_cast<float>(clear[1]),
+                                            static_cast<float>(clear[2])}});
+    if (have_presented_digest_ && digest == presented_digest_) {
+      ++frames_skipped_;
+      return false;
+    }
+  }
 
   FrameSlot& slot = slots_[frameNumber];
   vk_check(vkWaitForFences(device, 1, &slot.inFlight, VK_TRUE, ONE_SECOND_NS), "vkWaitForFences");
@@ -602,7 +626,7 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
   } else if (acquired != VK_SUCCESS) {
     logger().print("recreate swapchain");
     recreate_swapchain();
-    return;
+    return false;
   }
   // Reset only once an image is ours, so a skipped frame leaves the slot's fence signalled.
   vk_check(vkResetFences(device, 1, &slot.inFlight), "vkResetFences");
@@ -639,10 +663,13 @@ void Engine::render(const DrawLists& lists, double ambient_light) {
   if (presented != VK_SUCCESS) {
     logger().print("recreate swapchain");
     recreate_swapchain();
-    return;
+    return false;
   }
   ++frames_presented_;
   frameNumber = (frameNumber + 1) % maxFramesInFlight;
+  presented_digest_ = digest;
+  have_presented_digest_ = options_.skip_unchanged_frames;
+  return true;
 }
 
 }  // namespace morlo::engine

@@ -43,6 +43,9 @@ std::filesystem::path default_engine_dir();
 struct EngineOptions {
   std::filesystem::path shader_dir = default_shader_dir();
   std::filesystem::path base_dir = default_engine_dir();
+  // A frame equal to the last presented one (same vertices, groups, textures, camera and swapchain)
+  // is not submitted or presented: a window that shows nothing new costs no GPU work.
+  bool skip_unchanged_frames = false;
 };
 
 // A texture of the engine's material pool seen by the draw groups.
@@ -76,10 +79,17 @@ class Engine : public TextureProvider {
   // Copies the lists for the next render().
   void set_draw_commands(const DrawLists& lists, double ambient_light = DEFAULT_AMBIENT);
   // One frame of the lists given last to set_draw_commands.
-  void render();
+  bool render();
   // One frame of these lists, read in place. Swapchain trouble rebuilds the swapchain and skips
-  // the frame; a frame that cannot be built or submitted raises.
-  void render(const DrawLists& lists, double ambient_light);
+  // the frame; a frame that cannot be built or submitted raises. True when a frame was presented
+  // (false too for a frame skipped as unchanged).
+  bool render(const DrawLists& lists, double ambient_light);
+  // The next frame is presented even when it equals the last one (the window system lost the
+  // window's contents, for example when it was uncovered).
+  void request_present() { have_presented_digest_ = false; }
+  void set_skip_unchanged_frames(bool skip) { options_.skip_unchanged_frames = skip; }
+  // Frames prepared but not presented because they equalled the last presented one.
+  std::uint64_t frames_skipped() const { return frames_skipped_; }
 
   // Rebuilds everything that depends on the window size, for the current width and height. While
   // the surface allows no image (a minimised window) the swapchain is left absent and the next
@@ -129,6 +139,9 @@ class Engine : public TextureProvider {
   // Font atlases, image keys and materials alive in the material pool.
   std::size_t live_textures() const;
   const RgbaTextureCache& rgba_textures() const { return rgba_cache_; }
+  // Uploads an image rectangle's texture now and keeps no copy of its pixels (see
+  // RgbaTextureCache::make_resident); false when the pixels cannot be drawn.
+  bool upload_resident_texture(std::string_view key, int width, int height, const PixelBuffer& pixels);
   std::size_t font_texture_count() const { return font_textures_.size(); }
   FramePreparer& preparer() { return preparer_; }
 
@@ -239,6 +252,12 @@ class Engine : public TextureProvider {
   std::uint64_t texture_frame_ = 0;
   std::uint64_t swapchain_generation_ = 0;
   std::uint64_t frames_presented_ = 0;
+  std::uint64_t frames_skipped_ = 0;
+  // Bumped whenever a texture is made or the materials change: a group can bind a new texture at
+  // an address an old one had.
+  std::uint64_t texture_generation_ = 0;
+  std::uint64_t presented_digest_ = 0;
+  bool have_presented_digest_ = false;
   std::optional<glm::mat4> current_view_projection_;
   PFN_vkQueueSubmit queue_submit_ = nullptr;
   PFN_vkAcquireNextImageKHR acquire_override_ = nullptr;

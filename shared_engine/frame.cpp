@@ -81,8 +81,11 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
   image_order_.clear();
   image_runs_.clear();
   for (std::size_t i = 0; i < rects.size(); ++i) {
-    // Records that cannot be drawn are skipped, a short pixel buffer included.
-    if (RgbaTextureCache::pixels_fit(rects[i].rgba, rects[i].tex_w, rects[i].tex_h)) image_order_.push_back(i);
+    // Records that cannot be drawn are skipped, a short pixel buffer included; a record without
+    // pixels names a resident texture by its key, which the texture provider may not have.
+    const ImageRect& r = rects[i];
+    if (!r.rgba ? r.tex_w > 0 && r.tex_h > 0 && !r.key.empty() : RgbaTextureCache::pixels_fit(r.rgba, r.tex_w, r.tex_h))
+      image_order_.push_back(i);
   }
   if (image_order_.empty()) return;
   // Same keys together, list order inside a key; then keys in the order of their first rectangle.
@@ -105,6 +108,7 @@ void FramePreparer::append_image_rects(std::span<const ImageRect> rects, std::ve
     // All rectangles of a key draw with the texture of its last rectangle.
     const ImageRect& last = rects[image_order_[run.end - 1]];
     const CachedTexture* texture = textures.rgba_texture(last.key, last.tex_w, last.tex_h, last.rgba);
+    if (!texture && !last.rgba) continue;  // a resident key the renderer does not hold
     const auto first = static_cast<std::uint32_t>(vertices.size());
     for (std::size_t k = run.begin; k < run.end; ++k) append_quad(vertices, rects[image_order_[k]]);
     groups.push_back({.kind = TexKind::Rgba, .texture = texture, .first_vertex = first,

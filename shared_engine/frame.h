@@ -54,7 +54,9 @@ class TextureProvider {
   virtual const CachedTexture* rgba_texture(std::string_view key, int width, int height, const PixelBuffer& pixels) = 0;
 };
 
-// Views into the preparer's arrays, valid until the next prepare.
+// Everything the GPU is handed for one frame, as views into the preparer's arrays, valid until the
+// next prepare. frame_digest (frame_digest.h) reads every field: a field added here goes there
+// too, or a frame that looks unchanged could hide a change.
 struct PreparedFrame {
   UBO camera{};
   std::span<const glm::mat4> model_transforms;

@@ -173,8 +173,8 @@ void VulkanRenderer::set_pixel_camera(const PixelCameraOptions& o) {
   if (o.origin_y) engine_->pixel_origin_y = *o.origin_y;
 }
 
-void VulkanRenderer::render_frame(FrameOptions options) {
-  if (closed_ || !window || glfwWindowShouldClose(window)) return;
+bool VulkanRenderer::render_frame(FrameOptions options) {
+  if (closed_ || !window || glfwWindowShouldClose(window)) return false;
   if (options.poll) glfwPollEvents();
   if (lock_aspect_) enforce_aspect_ratio();
   int w = 0;
@@ -190,8 +190,9 @@ void VulkanRenderer::render_frame(FrameOptions options) {
     engine_->height = h;
     engine_->recreate_swapchain();
   }
-  engine_->render(lists_, ambient_light);
+  const bool presented = engine_->render(lists_, ambient_light);
   clear_draw_list();
+  return presented;
 }
 
 bool VulkanRenderer::should_close() const { return !window || glfwWindowShouldClose(window); }

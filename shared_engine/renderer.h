@@ -75,8 +75,9 @@ class VulkanRenderer : public DrawQueue {
   bool pixel_camera_enabled() const override { return engine_ && engine_->use_pixel_camera; }
 
   // Draws the queued lists and empties them. Returns at once, keeping the lists, when the window
-  // has been asked to close. Errors of the frame leave here with the lists kept.
-  void render_frame(FrameOptions options = {});
+  // has been asked to close. Errors of the frame leave here with the lists kept. True when a frame
+  // was presented (with skip_unchanged_frames, false for a frame equal to the last one).
+  bool render_frame(FrameOptions options = {});
   bool should_close() const;
   // Closes the engine and the window and ends GLFW; queued records are dropped. Call once, last.
   void close();

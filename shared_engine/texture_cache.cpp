@@ -46,6 +46,13 @@ const CachedTexture* RgbaTextureCache::find(std::string_view key) const {
 
 const CachedTexture* RgbaTextureCache::ensure(std::string_view key, int width, int height, const PixelBuffer& pixels,
                                               std::uint64_t frame) {
+  if (!pixels) {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || !it->second->resident || it->second->width != width || it->second->height != height)
+      return nullptr;
+    it->second->last_used_frame = frame;
+    return it->second.get();
+  }
   if (!pixels_fit(pixels, width, height)) return nullptr;
   const std::span<const std::uint8_t> bytes(pixels->data(), static_cast<std::size_t>(width) * height * 4);
 
@@ -54,12 +61,15 @@ const CachedTexture* RgbaTextureCache::ensure(std::string_view key, int width, i
   if (it != entries_.end()) {
     CachedTexture& entry = *it->second;
     entry.last_used_frame = frame;
+    // Pixels drawn under a resident key take its place as an ordinary texture.
+    entry.resident = false;
     if (entry.width == width && entry.height == height) {
       if (entry.source == pixels) return &entry;
       fp = content_fingerprint(*pixels);
       // The fingerprint only samples the pixels, so a match is confirmed against the buffer the
-      // texture was made from before the upload is skipped.
-      if (fp == entry.fingerprint && same_pixels(*entry.source, bytes)) {
+      // texture was made from before the upload is skipped (a resident texture kept none: it is
+      // made again).
+      if (entry.source && fp == entry.fingerprint && same_pixels(*entry.source, bytes)) {
         entry.source = pixels;
         return &entry;
       }
@@ -95,11 +105,22 @@ const CachedTexture* RgbaTextureCache::ensure(std::string_view key, int width, i
   return out;
 }
 
+const CachedTexture* RgbaTextureCache::make_resident(std::string_view key, int width, int height,
+                                                     const PixelBuffer& pixels, std::uint64_t frame) {
+  if (!pixels) return nullptr;
+  const CachedTexture* made = ensure(key, width, height, pixels, frame);
+  if (!made) return nullptr;
+  CachedTexture& entry = *entries_.find(key)->second;
+  entry.source.reset();
+  entry.resident = true;
+  return &entry;
+}
+
 std::size_t RgbaTextureCache::evict_unused(std::uint64_t frame) {
   bool waited = false;
   std::size_t removed = 0;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second->last_used_frame != frame) {
+    if (it->second->last_used_frame != frame && !it->second->resident) {
       if (!waited && hooks_.wait_idle) {
         hooks_.wait_idle();
         waited = true;

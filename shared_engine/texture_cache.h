@@ -52,6 +52,9 @@ struct CachedTexture {
   PixelBuffer source;  // the very buffer the texture was made from (or one equal to it, byte for byte)
   Fingerprint fingerprint;
   std::uint64_t last_used_frame = 0;
+  // Made by make_resident: the pixels were given back after the upload, draws name the texture by
+  // its key alone, and the key is never released for lack of room.
+  bool resident = false;
 };
 
 struct TextureHooks {
@@ -74,12 +77,19 @@ class RgbaTextureCache {
   RgbaTextureCache& operator=(const RgbaTextureCache&) = delete;
 
   // The key's texture for this pixel buffer, made or replaced when needed, and marked as drawn in
-  // `frame`. Null for a record that cannot be drawn: no pixels, a side below 1, or a buffer
-  // shorter than width x height x 4 bytes (it is refused rather than read past its end).
+  // `frame`. Null for a record that cannot be drawn: no pixels (unless the key is resident at that
+  // size), a side below 1, or a buffer shorter than width x height x 4 bytes (it is refused rather
+  // than read past its end).
   const CachedTexture* ensure(std::string_view key, int width, int height, const PixelBuffer& pixels,
                               std::uint64_t frame);
 
-  // Releases every key not drawn in `frame`; returns how many went.
+  // Uploads the pixels as the key's texture and keeps no reference to them, so the caller can free
+  // its copy: from then on a draw of the key with no pixels at all shows this texture. Null when the
+  // pixels cannot be drawn.
+  const CachedTexture* make_resident(std::string_view key, int width, int height, const PixelBuffer& pixels,
+                                     std::uint64_t frame);
+
+  // Releases every key not drawn in `frame` (resident keys stay); returns how many went.
   std::size_t evict_unused(std::uint64_t frame);
   // Destroys everything (the device must be idle).
   void clear() { entries_.clear(); }

@@ -137,8 +137,36 @@ std::optional<int> ClientLoop::run() {
     if (services_.exit_requested) {
       if (auto code = services_.exit_requested()) return code;
     }
+    if (window_.close_requested()) break;
+    pace();
   }
   return std::nullopt;
+}
+
+double ClientLoop::refresh_interval() {
+  if (!refresh_interval_) {
+    double hz = pacing_.fallback_refresh_hz;
+    try {
+      if (auto mode = window_.primary_video_mode(); mode && mode->refresh_rate > 0) hz = mode->refresh_rate;
+    } catch (...) {
+    }
+    refresh_interval_ = 1.0 / std::max(1.0, hz);
+  }
+  return *refresh_interval_;
+}
+
+void ClientLoop::pace() {
+  using clock = std::chrono::steady_clock;
+  if (!last_presented_) {
+    window_.wait_events(pacing_.idle_wait);
+    return;
+  }
+  // Input that arrives meanwhile is taken at once (its callbacks run inside the wait); the next
+  // frame waits for the refresh.
+  const auto due = *last_present_time_ + std::chrono::duration_cast<clock::duration>(
+                                             std::chrono::duration<double>(refresh_interval()));
+  for (auto now = clock::now(); now < due && !window_.close_requested(); now = clock::now())
+    window_.wait_events(std::chrono::duration<double>(due - now).count());
 }
 
 // ---- shared operations --------------------------------------------------------------------------
@@ -312,7 +340,8 @@ void ClientLoop::turn() {
   per_frame_services(sx, sy);
 
   runtime::draw_client_frame(frame_.draw_api(), *project_, context_);
-  frame_.render();
+  last_presented_ = frame_.render();
+  if (last_presented_) last_present_time_ = std::chrono::steady_clock::now();
 }
 
 void ClientLoop::apply_pending_resolution() {

@@ -5,6 +5,7 @@
 // state.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
@@ -30,6 +31,8 @@ class LoopWindow : public runtime::ClientWindow {
   // Delivers the window's queued events; the key, character and wheel events reach the loop's
   // on_key, on_char and on_scroll from inside this call.
   virtual void poll_events() = 0;
+  // Like poll_events, but first sleeps until an event arrives or the time is up.
+  virtual void wait_events(double timeout_seconds) = 0;
   virtual std::pair<double, double> cursor() = 0;
   virtual bool left_button_down() = 0;
   virtual void set_position(int x, int y) = 0;
@@ -53,7 +56,20 @@ class FrameTarget {
   // The renderer and its engine take the new size and rebuild the swapchain.
   virtual void resize(int w, int h) = 0;
   virtual void set_view_camera(const runtime::ViewCrop& view) = 0;
-  virtual void render() = 0;
+  // Draws the queued frame; false when nothing was presented (the frame equals the one on screen).
+  virtual bool render() = 0;
+  // The next frame is presented even if it equals the last one (the window lost its contents).
+  virtual void request_present() {}
+};
+
+// How the loop paces itself. A turn whose frame equals the one on screen presents nothing, and the
+// loop then sleeps until input arrives or `idle_wait` passes: an idle window costs a few frame
+// builds a second instead of a busy core. Timed changes (a caret blink, a countdown, a result a
+// worker left) show within `idle_wait`. While frames change, presents come at most once per
+// refresh of the primary monitor.
+struct LoopPacing {
+  double idle_wait = 0.1;
+  double fallback_refresh_hz = 60.0;
 };
 
 // The per-turn services; every entry may be empty.
@@ -96,6 +112,11 @@ class ClientLoop {
   // Runs turns until the window is asked to close or an update asks the process to end; answers
   // that exit code, if any.
   std::optional<int> run();
+  // Whether the last turn presented a frame.
+  bool last_turn_presented() const { return last_presented_; }
+  // The window system lost the window's contents (it was uncovered, say): draw it again.
+  void on_refresh() { frame_.request_present(); }
+  void set_pacing(LoopPacing pacing) { pacing_ = pacing; }
 
   // Input callbacks; they must not raise into the window library, so window glue calls them
   // through deliver(), which keeps a failure for the end of the poll.
@@ -120,6 +141,9 @@ class ClientLoop {
 
  private:
   void press(double sx, double sy, double mx, double my, const WindowHit& hit);
+  // Sleeps between turns as LoopPacing says.
+  void pace();
+  double refresh_interval();
   bool dispatch(runtime::EditorObject* hit, const std::string& name, double sx, double sy, const WindowHit& whit,
                 double screen_x, double screen_y);
   void navigate(runtime::EditorObject* hit, const std::string& name);
@@ -145,6 +169,10 @@ class ClientLoop {
   LoopServices services_;
   LoopState state_;
   std::uint64_t generation_ = 1;
+  LoopPacing pacing_;
+  bool last_presented_ = false;
+  std::optional<std::chrono::steady_clock::time_point> last_present_time_;
+  std::optional<double> refresh_interval_;
   runtime::ScreenSlots empty_slots_;
   std::vector<runtime::EditorObject*> under_point_;
   std::exception_ptr callback_failure_;

@@ -46,6 +46,10 @@ void GlfwLoopWindow::attach(ClientLoop& loop) {
   glfwSetScrollCallback(window_, [](GLFWwindow* w, double x, double y) {
     if (auto* l = loop_of(w)) l->deliver([&] { l->on_scroll(x, y); });
   });
+  // An uncovered or re-mapped window has lost its pixels: the unchanged frame must be shown again.
+  glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) {
+    if (auto* l = loop_of(w)) l->on_refresh();
+  });
 }
 
 std::pair<int, int> GlfwLoopWindow::position() {
@@ -79,6 +83,10 @@ void GlfwLoopWindow::leave_full_screen(int x, int y, int w, int h) {
 }
 
 void GlfwLoopWindow::poll_events() { glfwPollEvents(); }
+void GlfwLoopWindow::wait_events(double timeout_seconds) {
+  if (timeout_seconds > 0) glfwWaitEventsTimeout(timeout_seconds);
+  else glfwPollEvents();
+}
 
 std::pair<double, double> GlfwLoopWindow::cursor() {
   double x = 0, y = 0;

@@ -25,6 +25,7 @@ class GlfwLoopWindow : public LoopWindow {
   void leave_full_screen(int x, int y, int w, int h) override;
 
   void poll_events() override;
+  void wait_events(double timeout_seconds) override;
   std::pair<double, double> cursor() override;
   bool left_button_down() override;
   void set_position(int x, int y) override;
@@ -43,12 +44,16 @@ class GlfwLoopWindow : public LoopWindow {
 
 class RendererFrame : public FrameTarget {
  public:
-  explicit RendererFrame(engine::VulkanRenderer& renderer) : renderer_(renderer) {}
+  // The client presents only frames that differ from the one on screen.
+  explicit RendererFrame(engine::VulkanRenderer& renderer) : renderer_(renderer) {
+    renderer_.engine().set_skip_unchanged_frames(true);
+  }
   engine::DrawApi& draw_api() override { return renderer_; }
   std::pair<int, int> size() override { return {renderer_.width, renderer_.height}; }
   void resize(int w, int h) override;
   void set_view_camera(const runtime::ViewCrop& view) override;
-  void render() override { renderer_.render_frame({.poll = false}); }
+  bool render() override { return renderer_.render_frame({.poll = false}); }
+  void request_present() override { renderer_.engine().request_present(); }
 
  private:
   engine::VulkanRenderer& renderer_;

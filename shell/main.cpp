@@ -4,6 +4,9 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <iostream>
 
@@ -15,6 +18,7 @@
 #include "shell/client_loop.h"
 #include "shell/crash_report.h"
 #include "shell/glfw_window.h"
+#include "shell/runtime/covers.h"
 #include "shell/runtime/page_styles.h"
 #include "shell/runtime/scene_draw.h"
 #include "shell/runtime/screen_slots.h"
@@ -163,6 +167,15 @@ int app_main(int argc, char** argv) {
     say(std::string("[client] window setup: ") + e.what());
   }
   renderer.finalize_meshes();
+  // The background and the covers live on as textures; their decoded pixels are freed.
+  const runtime::ResidentUpload upload = [&renderer](const runtime::TextureRecord& t) {
+    return renderer.engine().upload_resident_texture(t.key, t.w, t.h, t.rgba);
+  };
+  runtime::make_textures_resident(*project, upload);
+#if defined(__GLIBC__)
+  // The decoded images were large enough to come from the main heap; give its free pages back.
+  malloc_trim(0);
+#endif
   try {
     runtime::apply_display_mode_from_settings(*project, context, &window);
     runtime::sync_settings_labels(*project, context);
@@ -182,9 +195,11 @@ int app_main(int argc, char** argv) {
   loop_services.heartbeat = [&] { svc.friends.heartbeat(); };
   loop_services.update_check = [updater = svc.updater] { updater->check_for_updates(false); };
   loop_services.exit_requested = [updater = svc.updater] { return updater->exit_requested(); };
-  loop_services.reload = [&context, project_paths]() {
+  loop_services.reload = [&context, project_paths, upload]() {
     runtime::resolve_project_path(project_paths);
-    return runtime::load_client_model(runtime::sync_local_copy(project_paths), context);
+    auto fresh = runtime::load_client_model(runtime::sync_local_copy(project_paths), context);
+    runtime::make_textures_resident(*fresh, upload);
+    return fresh;
   };
   loop_services.border = border;
   loop_services.caption = caption;

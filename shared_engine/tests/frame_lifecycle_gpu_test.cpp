@@ -204,6 +204,46 @@ TEST_F(FrameLifecycleTest, ATextureMadeBeforeAResizeIsDrawnAfterItWithoutANewUpl
   EXPECT_EQ(renderer->engine().rgba_textures().uploads(), 1u);
 }
 
+// With unchanged frames skipped, the same frame is presented once; a moved rectangle, a texture
+// whose pixels changed under the same key, a resize and an asked-for present each present again.
+TEST_F(FrameLifecycleTest, AnUnchangedFrameIsPresentedOnceAndEveryChangeAgain) {
+  open();
+  Engine& engine = renderer->engine();
+  engine.set_skip_unchanged_frames(true);
+  std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+  double left = 160;
+  auto texture = make_pixel_buffer(pixels);
+  const auto queue = [&](DrawApi& api) {
+    api.draw_rectangle({.color = RED, .corner_0 = Vec3{left, 120}, .corner_3 = Vec3{320, 240}});
+    api.draw_image_rect({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{40, 40}, .texture_key = "swatch",
+                         .rgba_bytes = texture, .tex_w = 4, .tex_h = 4});
+  };
+  const auto frame = [&] {
+    queue(*renderer);
+    return renderer->render_frame({.poll = false});
+  };
+  ASSERT_TRUE(frame());
+  const auto presented = engine.frames_presented();
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(frame()) << i;
+  EXPECT_EQ(engine.frames_presented(), presented);
+  EXPECT_EQ(engine.frames_skipped(), 5u);
+
+  left = 200;
+  EXPECT_TRUE(frame()) << "a moved rectangle";
+  EXPECT_FALSE(frame());
+  pixels[0] = 0;  // a new buffer with other pixels under the same key and size
+  texture = make_pixel_buffer(pixels);
+  EXPECT_TRUE(frame()) << "a texture with new pixels";
+  EXPECT_FALSE(frame());
+  engine.request_present();
+  EXPECT_TRUE(frame()) << "an asked-for present";
+  resize(480, 360);
+  EXPECT_TRUE(frame()) << "a new swapchain";
+  const auto p = show_until(queue, 400, 300, {255, 0, 0});
+  EXPECT_TRUE(near(p.at(400, 300), {255, 0, 0}));
+  EXPECT_FALSE(frame());
+}
+
 TEST_F(FrameLifecycleTest, AShortPixelBufferIsRefusedAndTheRestOfTheFrameDraws) {
   open();
   const auto short_buffer = make_pixel_buffer(std::vector<uint8_t>(10, 255));

@@ -2,6 +2,7 @@
 // which order (that is the painter order), image and glyph groups in the shared text buffer, light
 // labels and gizmos, and the capacity errors that stop a frame before the GPU is touched.
 #include <map>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ class FakeTextures : public TextureProvider {
   }
   const CachedTexture* rgba_texture(std::string_view key, int w, int h, const PixelBuffer& pixels) override {
     asked.emplace_back(std::string(key), pixels);
+    // Without pixels only a resident key has a texture, as in the engine's cache.
+    if (!pixels && !resident.count(std::string(key))) return nullptr;
     auto& entry = images[std::string(key)];
     entry.width = w;
     entry.height = h;
@@ -27,6 +30,7 @@ class FakeTextures : public TextureProvider {
     return &entry;
   }
   std::map<std::string, CachedTexture> fonts, images;
+  std::set<std::string> resident;
   std::vector<std::pair<std::string, PixelBuffer>> asked;
   int font_calls = 0;
 };
@@ -85,7 +89,20 @@ TEST_F(FramePrepareTest, ImagesThatCannotBeDrawnAreSkipped) {
   lists.image_rect_draws[2].tex_w = 0;
   const auto& f = prepare();
   EXPECT_TRUE(f.base_groups.empty());
-  EXPECT_TRUE(textures.asked.empty());
+  // A record without pixels names a resident texture: its key is asked for, and nothing is drawn
+  // when there is none.
+  ASSERT_EQ(textures.asked.size(), 1u);
+  EXPECT_EQ(textures.asked[0].first, "empty");
+  EXPECT_TRUE(f.text.empty());
+}
+
+TEST_F(FramePrepareTest, AResidentTextureIsDrawnByItsKeyWithoutPixels) {
+  textures.resident = {"cover"};
+  lists.image_rect_draws = {image("cover", 0, nullptr)};
+  const auto& f = prepare();
+  ASSERT_EQ(f.base_groups.size(), 1u);
+  EXPECT_NE(f.base_groups[0].texture, nullptr);
+  EXPECT_EQ(f.base_groups[0].vertex_count, 4u);
 }
 
 TEST_F(FramePrepareTest, EachPassHasItsGroupsInThePainterOrder) {

@@ -171,6 +171,30 @@ TEST_F(TextureCacheTest, KeysDrawnEveryFrameAreKeptThroughReleases) {
   EXPECT_EQ(id_of(cache.find("logo")), 1) << "never re-uploaded";
 }
 
+// A resident texture gives its pixels back: the caller's buffer is the only reference left, draws
+// without pixels find the texture (at its own size only), releases for room pass it by, and new
+// pixels under its key are uploaded as an ordinary texture.
+TEST_F(TextureCacheTest, AResidentTextureKeepsNoPixelsAndIsDrawnByItsKeyAlone) {
+  auto cache = make_cache(/*budget=*/2);
+  PixelBuffer cover = pixels(4, 4, 3);
+  const auto* made = cache.make_resident("cover", 4, 4, cover, 1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(cover.use_count(), 1) << "the cache still holds the pixels";
+  cover.reset();
+  EXPECT_EQ(cache.ensure("cover", 4, 4, nullptr, 2), made);
+  EXPECT_EQ(cache.ensure("cover", 8, 8, nullptr, 2), nullptr) << "another size is another texture";
+  EXPECT_EQ(cache.ensure("unknown", 4, 4, nullptr, 2), nullptr);
+  for (std::uint64_t frame = 3; frame < 10; ++frame) cache.ensure("k" + std::to_string(frame), 2, 2, pixels(2, 2), frame);
+  EXPECT_NE(cache.find("cover"), nullptr) << "released for room";
+  EXPECT_EQ(cache.uploads(), 8u);
+
+  const auto* redrawn = cache.ensure("cover", 4, 4, pixels(4, 4, 3), 10);
+  ASSERT_NE(redrawn, nullptr);
+  EXPECT_EQ(cache.uploads(), 9u) << "no pixels were kept to compare with";
+  EXPECT_FALSE(redrawn->resident);
+  EXPECT_EQ(cache.make_resident("empty", 4, 4, nullptr, 10), nullptr);
+}
+
 TEST(FingerprintTest, TinyAndEmptyBuffersHaveOnlyTheirLength) {
   const std::vector<std::uint8_t> three = {1, 2, 3};
   const auto fp = content_fingerprint(three);

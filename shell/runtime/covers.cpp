@@ -1,6 +1,7 @@
 // shell/runtime/covers.cpp — decodes the store covers once per load, draws them over their
 // placeholders, and lays the game descriptions into their boxes, wrapped with the very measure the
 // text is drawn with.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -52,6 +53,23 @@ void load_store_cover_textures(PlayProject& project, ClientContext& context) {
                   std::to_string(rec.h));
     project.store_cover_tex.insert_or_assign(std::string(name), std::move(rec));
   }
+}
+
+void make_textures_resident(PlayProject& project, const ResidentUpload& upload) {
+  std::vector<std::string> uploaded;
+  const auto hand_over = [&](TextureRecord& rec) {
+    if (!rec.rgba) return;
+    const bool known = std::find(uploaded.begin(), uploaded.end(), rec.key) != uploaded.end();
+    if (!known) {
+      if (!upload(rec)) return;
+      uploaded.push_back(rec.key);
+    }
+    rec.rgba.reset();
+    rec.resident = true;
+    rec.prepare_image();
+  };
+  if (project.client_bg_tex) hand_over(*project.client_bg_tex);
+  for (auto& [name, rec] : project.store_cover_tex) hand_over(rec);
 }
 
 std::string wrap_store_description(std::string_view text, double max_width, double font_size) {
@@ -138,10 +156,10 @@ bool draw_store_cover_if_any(engine::DrawApi& renderer, PlayProject& project, Cl
     const std::string_view placeholder = lookup(EVENTS_COVER_BY_PRODUCT, product);
     if (auto it = project.store_cover_tex.find(placeholder); !placeholder.empty() && it != project.store_cover_tex.end())
       tex = &it->second;
-    if (!tex || !tex->rgba) return true;  // the Events placeholder itself is never drawn
+    if (!tex || !tex->drawable()) return true;  // the Events placeholder itself is never drawn
   } else {
     auto it = project.store_cover_tex.find(o.name);
-    if (it == project.store_cover_tex.end() || !it->second.rgba) return false;
+    if (it == project.store_cover_tex.end() || !it->second.drawable()) return false;
     tex = &it->second;
   }
   const scene::Aabb box = rect_corners(o);

@@ -98,9 +98,12 @@ struct TextureRecord {
   int h = 0;
   engine::PixelBuffer rgba;
   double radius = 0;
+  // The pixels went to the renderer, which keeps the texture under `key`; `rgba` is empty then.
+  bool resident = false;
   // The image call of this texture, built once; a draw only sets its corners.
   engine::ImageRectOptions image = {};
   void prepare_image() { image = {.texture_key = key, .rgba_bytes = rgba, .tex_w = w, .tex_h = h}; }
+  bool drawable() const { return rgba || resident; }
 };
 
 // The view crop: the "Client" object's box in design units.

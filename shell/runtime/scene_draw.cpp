@@ -257,7 +257,7 @@ const std::vector<EditorObject*>& handed_or_visible(PlayProject& project, const 
 void draw_client_background(engine::DrawApi& renderer, PlayProject& p) {
   const engine::Vec3 c0{p.view.x0 - 0.5, p.view.y0 - 0.5, 0};
   const engine::Vec3 c3{p.view.x0 + p.view.w + 0.5, p.view.y0 + p.view.h + 0.5, 0};
-  if (p.client_bg_tex && p.client_bg_tex->rgba) {
+  if (p.client_bg_tex && p.client_bg_tex->drawable()) {
     engine::ImageRectOptions& image = p.client_bg_tex->image;
     image.corner_0 = c0;
     image.corner_3 = c3;

@@ -510,5 +510,54 @@ TEST_F(LoopFixture, FocusedFieldTakesEscapeTabAndEnterSubmits) {
   EXPECT_TRUE(printed("[client] Login 4: nope"));
 }
 
+// An unchanged frame presents nothing and the loop sleeps until input or the idle wait; a changed
+// frame is followed by a wait no longer than one refresh (60 Hz here), and input taken in a sleep
+// reaches its handler before the next turn draws.
+TEST_F(LoopFixture, IdleTurnsSleepAndChangingFramesKeepToTheRefresh) {
+  start();
+  loop->set_pacing({.idle_wait = 0.25});
+  int turns = 0;
+  window.on_wait = [&](FakeWindow& w) {
+    if (++turns == 6) w.closing = true;
+  };
+  frame.presents = false;  // the screen already shows this frame
+  EXPECT_EQ(loop->run(), std::nullopt);
+  ASSERT_EQ(window.waits.size(), 6u);
+  for (double wait : window.waits) EXPECT_DOUBLE_EQ(wait, 0.25);
+
+  window.waits.clear();
+  window.closing = false;
+  turns = 0;
+  frame.presents = true;
+  const int renders_before = frame.renders;
+  loop->run();
+  ASSERT_FALSE(window.waits.empty());
+  for (double wait : window.waits) {
+    EXPECT_GT(wait, 0.0);
+    EXPECT_LE(wait, 1.0 / 60.0);
+  }
+  EXPECT_GT(frame.renders, renders_before);
+  EXPECT_TRUE(loop->last_turn_presented());
+}
+
+TEST_F(LoopFixture, KeyTakenWhileIdleIsHandledBeforeTheNextFrame) {
+  start();
+  frame.presents = false;
+  int waits = 0;
+  window.on_wait = [&](FakeWindow& w) {
+    if (++waits == 1) w.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
+    if (waits == 3) w.closing = true;  // a guard: the Escape must have closed it already
+  };
+  loop->run();
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(window.closing);
+}
+
+TEST_F(LoopFixture, RefreshAsksTheFrameToPresentAgain) {
+  start();
+  loop->on_refresh();
+  EXPECT_EQ(frame.present_requests, 1);
+}
+
 }  // namespace
 }  // namespace morlo::shell

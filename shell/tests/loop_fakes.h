@@ -35,6 +35,14 @@ class FakeWindow : public LoopWindow {
     events.clear();
     for (auto& e : pending) loop->deliver([&] { e(*loop); });
   }
+  // The loop's sleeps between turns, in seconds; a scripted window never sleeps.
+  std::vector<double> waits;
+  std::function<void(FakeWindow&)> on_wait = {};
+  void wait_events(double timeout_seconds) override {
+    waits.push_back(timeout_seconds);
+    if (on_wait) on_wait(*this);
+    poll_events();
+  }
   std::pair<double, double> cursor() override { return {mx, my}; }
   bool left_button_down() override { return down; }
   void set_position(int nx, int ny) override { x = nx, y = ny; }
@@ -54,15 +62,19 @@ class FakeWindow : public LoopWindow {
 class FakeFrame : public FrameTarget {
  public:
   morlo::testing::RecordingRenderer draw;
-  int w = 1400, h = 1000, renders = 0, resizes = 0;
+  int w = 1400, h = 1000, renders = 0, resizes = 0, present_requests = 0;
+  // What render() answers: whether the frame was presented.
+  bool presents = true;
   engine::DrawApi& draw_api() override { return draw; }
   std::pair<int, int> size() override { return {w, h}; }
   void resize(int nw, int nh) override { w = nw, h = nh, ++resizes; }
   void set_view_camera(const runtime::ViewCrop&) override {}
-  void render() override {
+  bool render() override {
     draw.calls.clear();
     ++renders;
+    return presents;
   }
+  void request_present() override { ++present_requests; }
 };
 
 // The played project as the build generates it, loaded without the background bake and covers.

@@ -24,7 +24,7 @@ class ProfileEdits;
 
 namespace morlo::shell {
 
-class AppServices;
+struct AppServices;
 
 struct ClientScreensDeps {
   services::Accounts* accounts = nullptr;

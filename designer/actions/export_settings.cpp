@@ -19,6 +19,7 @@
 #include "designer/model/games_library.h"
 #include "designer/model/text_rules.h"
 #include "designer/sprites/dirty.h"
+#include "designer/scene/textures.h"
 #include "platform/platform.h"
 
 namespace morlo::actions {
@@ -103,6 +104,16 @@ void open_export_confirm(Session& session) {
 
 void run_export_game(EditorModel& model, const EditorSettings& settings, Session& session) {
   try {
+    // The game carries the image files the designer draws for the project's texture names; the
+    // model library cannot look them up itself.
+    if (model::ExportRuntime runtime = model::export_runtime(); !runtime.texture_file) {
+      runtime.texture_file = [](std::string_view name) -> std::optional<fs::path> {
+        const std::optional<scene::LoadedTexture> texture = scene::load_texture_rgba(name);
+        if (!texture) return std::nullopt;
+        return fs::path(texture->key);
+      };
+      model::set_export_runtime(std::move(runtime));
+    }
     const fs::path folder = model::export_game({.model = &model, .settings = &settings, .game_name = game_name()});
     log_line("export", "Game folder ready: " + folder.string());
     sprites::close_modal(session);

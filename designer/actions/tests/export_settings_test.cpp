@@ -11,6 +11,7 @@
 #include "designer/model/games_library.h"
 #include "designer/sprites/dirty.h"
 #include "platform/platform.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace morlo::actions {
@@ -83,6 +84,20 @@ TEST_F(ExportConfirmTest, OkWritesTheGameFolderAndCloses) {
   const Json data = Json::parse(read_text(folder / std::string(model::EXPORT_DATA_FILE)));
   EXPECT_NE(data.dump().find("Button"), std::string::npos);
   EXPECT_TRUE(fs::exists(folder / std::string(model::EXPORT_PLAYER_FILE)));
+}
+
+// The Export button carries the wallpaper the designer draws, found as the designer finds it.
+TEST_F(ExportConfirmTest, OkCarriesTheWallpaperTextureTheDesignerDraws) {
+  fs::create_directories(dir_ / "home/Desktop");
+  const fs::path wallpaper = designer() / "assets" / "textures" / "stone.png";
+  fs::create_directories(wallpaper.parent_path());
+  morlo::testing::write_png(wallpaper, 2, 2, std::vector<std::uint8_t>(16, 200));
+  p.settings.scene_background_texture = "stone.png";
+  open_export_confirm(p.session);
+  std::string out = printed([&] { run_export_game(p.model, p.settings, p.session); });
+  const fs::path folder = dir_.path() / "home" / "Desktop" / model::safe_folder_name(model::active_game_name());
+  EXPECT_TRUE(out.ends_with("[export] Game folder ready: " + folder.string() + "\n")) << out;
+  EXPECT_TRUE(fs::is_regular_file(folder / "assets" / "textures" / "stone.png")) << out;
 }
 
 TEST_F(ExportConfirmTest, FailingExportIsPrintedAndStillCloses) {

@@ -2,12 +2,15 @@
 // status lines, headers, request bodies and time-outs, against the fake server; and addresses that
 // libcurl would read otherwise than the address checks do.
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "shell/services/api_client.h"
 #include "shell/services/context.h"
+#include "shell/services/http_client.h"
 #include "shell/services/packages.h"
 #include "shell/services/update_archive.h"
 #include "shell/services/update_check.h"
@@ -96,6 +99,41 @@ TEST_F(CurlHttpClientTest, TimeOutBoundsTheWaitForAnAnswer) {
   EXPECT_FALSE(response.transport_ok);
   EXPECT_FALSE(response.error.empty());
   EXPECT_LT(took, 2.4);
+}
+
+// A server that answers one byte a second never lets the low-speed rule fire; the deadline does.
+TEST_F(CurlHttpClientTest, DrippingAnswerEndsAtTheDeadline) {
+  server.drip(30, "/drip");
+  HttpResponse response = http.send({.url = server.base_url() + "/drip", .timeout_seconds = 1});
+  EXPECT_FALSE(response.transport_ok);
+  EXPECT_LT(server.hostile_bytes_sent(), 30);
+}
+
+TEST_F(CurlHttpClientTest, CancellingEndsBackgroundTransfersNotTheClosingThreads) {
+  server.drip(120, "/drip");
+  std::optional<HttpResponse> dripped;
+  std::thread waiting([&] { dripped = http.send({.url = server.base_url() + "/drip", .timeout_seconds = 300}); });
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.hostile_bytes_sent() < 1 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  cancel_background_transfers();
+  waiting.join();
+  ASSERT_TRUE(dripped);
+  EXPECT_FALSE(dripped->transport_ok);
+  EXPECT_EQ(dripped->error, TRANSFER_CANCELLED);
+  EXPECT_LT(server.hostile_bytes_sent(), 120);
+
+  // Afterwards the closing thread's own requests (its farewell calls) run; another thread's do not.
+  server.clear_faults();
+  server.handle("GET", "/after", [](const FakeRequest&) { return FakeResponse::text("ok"); });
+  HttpResponse after = http.send({.url = server.base_url() + "/after"});
+  EXPECT_TRUE(after.transport_ok);
+  EXPECT_EQ(after.body, "ok");
+  std::thread([&] { after = http.send({.url = server.base_url() + "/after"}); }).join();
+  EXPECT_EQ(after.error, TRANSFER_CANCELLED);
+  EXPECT_EQ(server.requests_to("/after").size(), 1u);
+  resume_background_transfers();
 }
 
 TEST_F(CurlHttpClientTest, OnlyHttpSchemesAreSpoken) {

@@ -101,9 +101,9 @@ TEST_F(CurlHttpClientTest, TimeOutBoundsTheWaitForAnAnswer) {
   EXPECT_LT(took, 2.4);
 }
 
-// A server that answers one byte a second never lets the low-speed rule fire; the deadline does.
+// A server that drips its answer fast enough for the low-speed rule still meets the deadline.
 TEST_F(CurlHttpClientTest, DrippingAnswerEndsAtTheDeadline) {
-  server.drip(30, "/drip");
+  server.drip(30, "/drip", std::chrono::milliseconds(200));
   HttpResponse response = http.send({.url = server.base_url() + "/drip", .timeout_seconds = 1});
   EXPECT_FALSE(response.transport_ok);
   EXPECT_LT(server.hostile_bytes_sent(), 30);

@@ -39,6 +39,7 @@ struct Transfer {
   bool stopped_by_sink = false;
   bool too_large = false;
   bool cancelled = false;
+  bool head = false;
 };
 
 // Whether the body of the response now arriving goes to the request's sink rather than memory.
@@ -100,8 +101,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     response.headers[name] = trim_ascii(line.substr(colon + 1));
-    // A declared size past the bound is refused before any of the body arrives.
-    if (name == "content-length" && !streamed(*transfer)) {
+    // A declared size past the bound is refused before any of the body arrives (a HEAD answer
+    // declares the size of a body it does not send).
+    if (name == "content-length" && !streamed(*transfer) && !transfer->head) {
       const std::string& declared = response.headers[name];
       const bool digits = !declared.empty() && std::all_of(declared.begin(), declared.end(), [](unsigned char c) {
         return std::isdigit(c) != 0;
@@ -173,6 +175,7 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
   std::string method = request.method;
   std::transform(method.begin(), method.end(), method.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  transfer.head = method == "HEAD";
 
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers) {

@@ -109,6 +109,20 @@ TEST_F(CurlHttpClientTest, DrippingAnswerEndsAtTheDeadline) {
   EXPECT_LT(server.hostile_bytes_sent(), 30);
 }
 
+// A download may outlast its time-out only while it keeps moving: a trickle ends at the stall limit.
+TEST_F(CurlHttpClientTest, StreamedBodyThatBarelyMovesIsEnded) {
+  server.drip(30, "/drip", std::chrono::milliseconds(200));
+  std::string received;
+  HttpResponse response = http.send({.url = server.base_url() + "/drip",
+                                     .timeout_seconds = 1,
+                                     .on_body_chunk = [&](std::string_view chunk) {
+                                       received.append(chunk);
+                                       return true;
+                                     }});
+  EXPECT_FALSE(response.transport_ok);
+  EXPECT_LT(received.size(), 30u);
+}
+
 TEST_F(CurlHttpClientTest, CancellingEndsBackgroundTransfersNotTheClosingThreads) {
   server.drip(120, "/drip");
   std::optional<HttpResponse> dripped;

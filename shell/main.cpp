@@ -23,6 +23,7 @@
 #include "shell/runtime/scene_draw.h"
 #include "shell/runtime/screen_slots.h"
 #include "shell/runtime/services_binding.h"
+#include "shell/services/http_client.h"
 #include "shell/startup.h"
 #include "shell/window_frame.h"
 
@@ -206,10 +207,16 @@ int app_main(int argc, char** argv) {
 
   shell::ClientLoop loop(window, frame, context, std::move(project), loop_services);
   window.attach(loop);
-  if (const std::optional<int> code = loop.run()) {
+  const std::optional<int> exit_code = loop.run();
+  // Closing never waits on the network: the background calls (launch update check, library sync,
+  // a sign-in, a download) end now instead of at their deadlines; this thread's farewell calls
+  // below still go out.
+  services::cancel_background_transfers();
+  if (const std::optional<int> code = exit_code) {
     // The update worker has started the new program: no shutdown step, only the pending writes.
     context.wait_background();
     screens.wait_background();
+    svc.updater->wait_idle();
     return *code;
   }
 
@@ -219,6 +226,8 @@ int app_main(int argc, char** argv) {
                            [&] {
                              context.wait_background();
                              screens.wait_background();
+                             // An apply's report goes to the console this function owns.
+                             svc.updater->wait_idle();
                              glfwSetWindowUserPointer(win, nullptr);
                              renderer.close();
                            }},

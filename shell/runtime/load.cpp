@@ -22,7 +22,10 @@ namespace morlo::runtime {
 
 // ---- context and project ----------------------------------------------------------------------
 
-ClientContext::~ClientContext() { wait_background(); }
+ClientContext::~ClientContext() {
+  wait_background();
+  forget_update_outcome(*this);
+}
 
 void ClientContext::print(std::string_view line) {
   std::lock_guard lock(console_mutex_);

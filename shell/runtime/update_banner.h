@@ -19,5 +19,10 @@ void apply_update_banner(PlayProject& project, ClientContext& context, std::opti
 std::optional<std::string> handle_update_click(PlayProject& project, ClientContext& context, std::string_view name);
 // Whether a press's check is still running.
 bool update_check_pending(const ClientContext& context);
+// The reason the last update started from the banner failed; absent when it did not fail (or a
+// retry is under way). The banner shows it with "Update failed" and "Retry".
+std::optional<std::string> update_failure(const ClientContext& context);
+// Drops what the banner kept for the context (its apply's outcome); the context is going.
+void forget_update_outcome(const ClientContext& context);
 
 }  // namespace morlo::runtime

@@ -203,7 +203,8 @@ OpResult Accounts::register_account(const RegisterForm& form) {
     std::string referral = trim(form.referral_code);
     if (!referral.empty()) body["referral_code"] = referral;
     ApiResult result = api_.request("POST", "/v1/auth/register", {.body = body, .auth = false, .timeout_seconds = 20});
-    if (result.status != 0) {
+    if (failure_kind(result) != FailureKind::Unreachable) {
+      if (result.status == 0) return {.ok = false, .message = error_or(result.body, UNREADABLE_ANSWER.data())};
       bool accepted = (result.status == 200 || result.status == 201) && !trim(text_value(result.body, "token")).empty();
       if (!accepted) return {.ok = false, .message = error_or(result.body, "Could not register online.")};
       try {
@@ -274,7 +275,10 @@ OpResult Accounts::login(std::string_view name, std::string_view password) {
   if (api_.configured()) {
     Json body = Json{{"username", prepared}, {"password", std::string(password)}};
     ApiResult result = api_.request("POST", "/v1/auth/login", {.body = body, .auth = false, .timeout_seconds = 20});
-    if (result.status != 0) {
+    // The local accounts stand in for a server that cannot be reached, not for one whose answer
+    // could not be read: that would turn a broken answer into "not found".
+    if (failure_kind(result) != FailureKind::Unreachable) {
+      if (result.status == 0) return {.ok = false, .message = error_or(result.body, UNREADABLE_ANSWER.data())};
       bool accepted = result.status == 200 && !trim(text_value(result.body, "token")).empty();
       if (!accepted) return {.ok = false, .message = error_or(result.body, NOT_FOUND)};
       try {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "shell/services/http_client.h"
 #include "shell/services/text_rules.h"
 
 namespace morlo::services {
@@ -65,12 +66,15 @@ std::optional<UrlParts> split_url(std::string_view url) {
   return parts;
 }
 
+constexpr int MAX_REDIRECTS = 5;
+
 ApiResult failure(int status, std::string error) {
   ApiResult result;
   result.status = status;
   result.body = Json{{"error", std::move(error)}};
   return result;
 }
+
 
 // An answer body as the API reads it: empty is {}, a JSON object as it is, other JSON under "data".
 std::optional<Json> decode_body(const std::string& body) {
@@ -82,6 +86,18 @@ std::optional<Json> decode_body(const std::string& body) {
 }
 
 }  // namespace
+
+FailureKind failure_kind(const ApiResult& result) {
+  if (result.status != 0) return FailureKind::Answered;
+  // The kinds are told by their fixed texts, so the result keeps its one "error" key.
+  auto error = result.body.find("error");
+  if (error != result.body.end() && error->is_string()) {
+    const std::string& text = error->get_ref<const std::string&>();
+    if (text == UNREADABLE_ANSWER || text == OVERSIZED_ANSWER) return FailureKind::Unreadable;
+    if (text == TRANSFER_CANCELLED) return FailureKind::Cancelled;
+  }
+  return FailureKind::Unreachable;
+}
 
 ApiClient::ApiClient(Context& context, LocalStateStore& store) : context_(context), store_(store) {}
 
@@ -161,14 +177,34 @@ ApiResult ApiClient::request(std::string_view method, std::string_view path, con
       }
     }
 
-    HttpResponse response = context_.http->send(http);
+    // A redirect may not carry the request (its body, its token) anywhere the caller did not name:
+    // only one to the same scheme, host and port is followed, and never for a request with a body.
+    http.follow_redirects = false;
+    HttpResponse response;
+    for (int hop = 0;; ++hop) {
+      response = context_.http->send(http);
+      auto location = response.headers.find("location");
+      if (!response.transport_ok || response.status < 300 || response.status >= 400 ||
+          location == response.headers.end()) {
+        break;
+      }
+      const std::string next = resolve_redirect(http.url, location->second);
+      const std::string origin = url_origin(http.url);
+      if (http.body || hop >= MAX_REDIRECTS || origin.empty() || url_origin(next) != origin) {
+        log_services("not following a redirect from " + shown_url(http.url) + " to " + shown_url(next));
+        return failure(response.status, std::string(REDIRECT_REFUSED));
+      }
+      http.url = next;
+    }
     if (!response.transport_ok) {
+      if (response.error == TRANSFER_CANCELLED) return failure(0, std::string(TRANSFER_CANCELLED));
+      if (response.error == ANSWER_TOO_LARGE) return failure(0, std::string(OVERSIZED_ANSWER));
       return failure(0, response.error.empty() ? std::string("request failed") : response.error);
     }
     int status = response.status;
     if (status >= 200 && status < 300) {
       std::optional<Json> body = decode_body(response.body);
-      if (!body) return failure(0, "the server's answer is not valid JSON");
+      if (!body) return failure(0, std::string(UNREADABLE_ANSWER));
       return ApiResult{.status = status, .body = std::move(*body)};
     }
     if (status >= 400 && status < 600) {
@@ -208,6 +244,20 @@ std::string url_origin(std::string_view url) {
   if (!parts) return {};
   std::string host = parts->host.find(':') != std::string::npos ? "[" + parts->host + "]" : parts->host;
   return parts->scheme + "://" + host + (parts->port.empty() ? "" : ":" + parts->port);
+}
+
+std::string resolve_redirect(std::string_view from, std::string_view location) {
+  const std::string base(from);
+  const std::string target(location);
+  if (target.find("://") != std::string::npos) return target;
+  if (target.rfind("//", 0) == 0) return base.substr(0, base.find(':') + 1) + target;
+  if (target.rfind("/", 0) == 0) return url_origin(base) + target;
+  std::string dir = base.substr(0, base.find_first_of("?#"));
+  const std::size_t scheme_end = dir.find("://");
+  const std::size_t last = dir.rfind('/');
+  if (scheme_end != std::string::npos && last > scheme_end + 2) dir.resize(last + 1);
+  else dir += "/";
+  return dir + target;
 }
 
 bool is_http_address(std::string_view url) {

@@ -15,10 +15,23 @@
 
 namespace morlo::services {
 
+// Why a request came back with status 0. Only an unreachable server lets a caller take its local
+// path: an answer that cannot be used came from a server that is there, and a cancelled request
+// belongs to a client that is closing.
+enum class FailureKind { Answered, Unreachable, Unreadable, Cancelled };
+FailureKind failure_kind(const ApiResult& result);
+
+// The error of a request whose answer could not be read (not JSON, not UTF-8, nested too deep).
+inline constexpr std::string_view UNREADABLE_ANSWER = "The server's answer could not be read.";
+// The error of a request whose answer passed the size bound.
+inline constexpr std::string_view OVERSIZED_ANSWER = "The server's answer is too large (over 4 MB).";
+// The error of a redirect that was not followed (another origin, or a request with a body).
+inline constexpr std::string_view REDIRECT_REFUSED = "The server sent this request to another address; it was not followed.";
+
 struct RequestOptions {
   std::optional<Json> body = {};        // sent as JSON when present (an empty object counts)
   bool auth = false;               // send the session's bearer token when there is one
-  double timeout_seconds = 20;     // for connecting and for each wait for data
+  double timeout_seconds = 20;     // the whole request's deadline
 };
 
 class ApiClient {
@@ -55,6 +68,8 @@ std::string encode_query_value(std::string_view text);
 // The scheme, host and port of an address in lower case ("http://127.0.0.1:8080"); empty when it
 // cannot be read or is not clean.
 std::string url_origin(std::string_view url);
+// Where a redirect's Location leads from `from` (absolute, scheme-relative, rooted or relative).
+std::string resolve_redirect(std::string_view from, std::string_view location);
 // True for an address that begins with "http://" or "https://", in any letter case.
 bool is_http_address(std::string_view url);
 // True for a clean http(s) address whose host is 127.0.0.1 (or 127.x.y.z), ::1 or localhost.

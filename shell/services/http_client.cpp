@@ -1,9 +1,14 @@
-// shell/services/http_client.cpp — HTTP and HTTPS through libcurl: time-outs for connecting and for
-// each wait for data, redirects limited to http and https, status line and headers collected.
+// shell/services/http_client.cpp — HTTP and HTTPS through libcurl: an overall deadline for an answer
+// held in memory and a stall limit for a streamed one, a bound on what is held in memory, redirects
+// limited to http and https, status line and headers collected, and cancellation at close.
+#include "shell/services/http_client.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include <curl/curl.h>
 
@@ -13,26 +18,51 @@ namespace morlo::services {
 
 namespace {
 
+// Transfers are numbered as they start; cancelling ends every one numbered up to the count then,
+// and, while the client closes, every later one that is not the closing thread's.
+std::atomic<std::uint64_t> transfers_started{0};
+std::atomic<std::uint64_t> transfers_cancelled_through{0};
+std::atomic<bool> closing{false};
+std::mutex closing_mutex;
+std::thread::id closing_thread;
+
+bool refused_while_closing() {
+  if (!closing.load()) return false;
+  std::lock_guard lock(closing_mutex);
+  return closing.load() && std::this_thread::get_id() != closing_thread;
+}
+
 struct Transfer {
   const HttpRequest* request = nullptr;
   HttpResponse* response = nullptr;
+  std::uint64_t number = 0;
   bool stopped_by_sink = false;
+  bool too_large = false;
+  bool cancelled = false;
+  bool head = false;
 };
+
+// Whether the body of the response now arriving goes to the request's sink rather than memory.
+bool streamed(const Transfer& transfer) {
+  const long code = transfer.response->status;
+  return transfer.request->on_body_chunk && code >= 200 && code < 300;
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   size_t bytes = size * count;
   std::string_view chunk(data, bytes);
-  if (transfer->request->on_body_chunk) {
-    // Only a final answer's body goes to the sink; an error page stays in `body` for the caller.
-    long code = transfer->response->status;
-    if (code >= 200 && code < 300) {
-      if (!transfer->request->on_body_chunk(chunk)) {
-        transfer->stopped_by_sink = true;
-        return 0;
-      }
-      return bytes;
+  // Only a final answer's body goes to the sink; an error page stays in `body` for the caller.
+  if (streamed(*transfer)) {
+    if (!transfer->request->on_body_chunk(chunk)) {
+      transfer->stopped_by_sink = true;
+      return 0;
     }
+    return bytes;
+  }
+  if (transfer->response->body.size() + bytes > static_cast<size_t>(MAX_ANSWER_BYTES)) {
+    transfer->too_large = true;
+    return 0;
   }
   transfer->response->body.append(chunk);
   return bytes;
@@ -71,8 +101,29 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     response.headers[name] = trim_ascii(line.substr(colon + 1));
+    // A declared size past the bound is refused before any of the body arrives (a HEAD answer
+    // declares the size of a body it does not send).
+    if (name == "content-length" && !streamed(*transfer) && !transfer->head) {
+      const std::string& declared = response.headers[name];
+      const bool digits = !declared.empty() && std::all_of(declared.begin(), declared.end(), [](unsigned char c) {
+        return std::isdigit(c) != 0;
+      });
+      if (digits && (declared.size() > 18 || std::stoll(declared) > MAX_ANSWER_BYTES)) {
+        transfer->too_large = true;
+        return 0;
+      }
+    }
   }
   return bytes;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (transfer->number <= transfers_cancelled_through.load()) {
+    transfer->cancelled = true;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -110,16 +161,21 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
     response.error = "refusing the address " + shown_url(request.url);
     return response;
   }
+  if (refused_while_closing()) {
+    response.error = std::string(TRANSFER_CANCELLED);
+    return response;
+  }
   CURL* curl = curl_easy_init();
   if (!curl) {
     response.error = "could not start an HTTP transfer";
     return response;
   }
-  Transfer transfer{.request = &request, .response = &response};
+  Transfer transfer{.request = &request, .response = &response, .number = ++transfers_started};
 
   std::string method = request.method;
   std::transform(method.begin(), method.end(), method.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  transfer.head = method == "HEAD";
 
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers) {
@@ -144,12 +200,23 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
   // Loopback is never sent through a proxy (the fake server in tests, a local server in use).
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
 
-  // The time-out bounds connecting and every wait for data, not the whole transfer: a large
-  // download that keeps moving is never cut off.
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+  // An answer held in memory has the time-out as its whole deadline, so a server that drips its
+  // answer cannot hold the caller. A streamed download may take longer than that, but only while it
+  // keeps moving: too few bytes over a time-out's span end it.
   double timeout = request.timeout_seconds > 0 ? request.timeout_seconds : 20;
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  const long timeout_ms = static_cast<long>(std::ceil(timeout * 1000));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(timeout))));
+  if (request.on_body_chunk) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, STREAM_MIN_BYTES_PER_SECOND);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
+  }
 
   // curl reads the body during the transfer, so it must outlive the branch below.
   const std::string body = request.body ? *request.body : std::string();
@@ -176,13 +243,32 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
     if (response.reason.empty()) response.reason = standard_reason(response.status);
   } else {
     response.transport_ok = false;
-    response.error = transfer.stopped_by_sink ? "transfer stopped"
-                     : error_text[0]          ? std::string(error_text)
-                                              : std::string(curl_easy_strerror(code));
+    response.error = transfer.cancelled        ? std::string(TRANSFER_CANCELLED)
+                     : transfer.too_large      ? std::string(ANSWER_TOO_LARGE)
+                     : transfer.stopped_by_sink ? std::string("transfer stopped")
+                     : error_text[0]           ? std::string(error_text)
+                                               : std::string(curl_easy_strerror(code));
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return response;
+}
+
+void cancel_background_transfers() {
+  {
+    std::lock_guard lock(closing_mutex);
+    closing_thread = std::this_thread::get_id();
+    closing = true;
+  }
+  std::uint64_t started = transfers_started.load();
+  std::uint64_t through = transfers_cancelled_through.load();
+  while (through < started && !transfers_cancelled_through.compare_exchange_weak(through, started)) {
+  }
+}
+
+void resume_background_transfers() {
+  std::lock_guard lock(closing_mutex);
+  closing = false;
 }
 
 std::string standard_reason(int status) {

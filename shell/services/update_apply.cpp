@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double DOWNLOAD_TIMEOUT_SECONDS = 600;
+constexpr std::int64_t UNSIZED_PACKAGE_LIMIT = std::int64_t{2} * 1024 * 1024 * 1024;
+constexpr const char* SERVED_PACKAGE_REFUSED = "refusing the update: its manifest names no https package address";
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -31,11 +33,23 @@ std::string field(const Json& manifest, const char* key) {
   return trim_blanks(to_text(manifest[key]));
 }
 
+bool is_local_manifest(const Json& manifest) { return field(manifest, "_source").rfind("local:", 0) == 0; }
+
 // The package file a manifest from the local updates folder names. A served manifest names none,
 // whatever it holds: the server must not choose a file on this machine.
 std::string local_package(const Json& manifest) {
-  if (field(manifest, "_source").rfind("local:", 0) != 0) return "";
+  if (!is_local_manifest(manifest)) return "";
   return field(manifest, "_local_zip");
+}
+
+// The manifest's "size" in bytes when it gives one, else a cap no client package comes near: the
+// download ends there rather than filling the disk.
+std::int64_t package_size_limit(const Json& manifest) {
+  auto size = manifest.find("size");
+  if (size != manifest.end() && size->is_number_integer() && size->get<std::int64_t>() > 0) {
+    return size->get<std::int64_t>();
+  }
+  return UNSIZED_PACKAGE_LIMIT;
 }
 
 fs::path make_download_dir(Context& context) {
@@ -87,48 +101,61 @@ fs::path find_payload(const fs::path& unpacked, const std::string& executable) {
 }  // namespace
 
 void Updater::fetch_package(const Json& manifest, const UpdateChannelConfig& config, const fs::path& dest) {
-  const std::string local_zip = local_package(manifest);
   const std::string url = field(manifest, "url");
-  std::error_code ec;
-  if (!local_zip.empty() && fs::is_regular_file(utf8_path(local_zip), ec)) {
-    copy_package(utf8_path(local_zip), dest);
-    return;
-  }
+  // A served manifest names its package by an http(s) address (held to the update address rule on
+  // the way), nothing else; the refusal is the same for every other text, so the outcome tells the
+  // server nothing about this machine's files.
+  if (!is_local_manifest(manifest) && !url.empty() && !is_http_address(url)) throw UpdateError(SERVED_PACKAGE_REFUSED);
   if (is_http_address(url)) {
-    std::ofstream out(dest, std::ios::binary | std::ios::trunc);
-    if (!out) throw UpdateError("cannot write " + path_text(dest));
-    bool write_failed = false;
-    HttpRequest request;
-    request.url = url;
-    request.headers = {{"User-Agent", "MorloClient/1.0"}, {"Accept", "*/*"}};
-    request.timeout_seconds = DOWNLOAD_TIMEOUT_SECONDS;
-    request.on_body_chunk = [&](std::string_view chunk) {
-      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      write_failed = !out;
-      return !write_failed;
-    };
-    // A redirect's own body must not end up in the file.
-    HttpResponse response = fetch_update_address(*context_.http, request, [&] {
-      out.close();
-      out.open(dest, std::ios::binary | std::ios::trunc);
-      write_failed = !out;
-    });
-    out.close();
-    if (write_failed) throw UpdateError("cannot write " + path_text(dest));
-    if (!response.transport_ok) throw UpdateError("update download failed: " + response.error);
-    if (response.status < 200 || response.status >= 300) {
-      const std::string reason = response.reason.empty() ? standard_reason(response.status) : response.reason;
-      throw UpdateError("update download failed: HTTP Error " + std::to_string(response.status) + ": " + reason);
+    download_package(url, package_size_limit(manifest), dest);
+    return;
+  }
+  if (url.empty()) throw UpdateError("manifest has no url / package");
+  // A local manifest's package lies inside its folder: checked again here, since the folder may
+  // have changed since the check.
+  const fs::path folder = local_updates_folder(config, folders_);
+  const std::optional<fs::path> package = package_in_updates_folder(folder, url);
+  if (!package) throw UpdateError("refusing update package outside the updates folder: " + url);
+  std::error_code ec;
+  if (!fs::is_regular_file(*package, ec)) throw UpdateError("update package not found: " + path_text(*package));
+  copy_package(*package, dest);
+}
+
+void Updater::download_package(const std::string& url, std::int64_t limit, const fs::path& dest) {
+  std::ofstream out(dest, std::ios::binary | std::ios::trunc);
+  if (!out) throw UpdateError("cannot write " + path_text(dest));
+  bool write_failed = false;
+  bool too_large = false;
+  std::int64_t received = 0;
+  HttpRequest request;
+  request.url = url;
+  request.headers = {{"User-Agent", "MorloClient/1.0"}, {"Accept", "*/*"}};
+  request.timeout_seconds = DOWNLOAD_TIMEOUT_SECONDS;
+  request.on_body_chunk = [&](std::string_view chunk) {
+    received += static_cast<std::int64_t>(chunk.size());
+    if (received > limit) {
+      too_large = true;
+      return false;
     }
-    return;
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    write_failed = !out;
+    return !write_failed;
+  };
+  // A redirect's own body must not end up in the file.
+  HttpResponse response = fetch_update_address(*context_.http, request, [&] {
+    out.close();
+    out.open(dest, std::ios::binary | std::ios::trunc);
+    write_failed = !out;
+    received = 0;
+  });
+  out.close();
+  if (too_large) throw UpdateError("update package is larger than " + std::to_string(limit) + " bytes");
+  if (write_failed) throw UpdateError("cannot write " + path_text(dest));
+  if (!response.transport_ok) throw UpdateError("update download failed: " + response.error);
+  if (response.status < 200 || response.status >= 300) {
+    const std::string reason = response.reason.empty() ? standard_reason(response.status) : response.reason;
+    throw UpdateError("update download failed: HTTP Error " + std::to_string(response.status) + ": " + reason);
   }
-  if (!url.empty()) {
-    const fs::path path = local_updates_folder(config, folders_) / utf8_path(url);
-    if (!fs::is_regular_file(path, ec)) throw UpdateError("update package not found: " + path_text(path));
-    copy_package(path, dest);
-    return;
-  }
-  throw UpdateError("manifest has no url / package");
 }
 
 void Updater::install_and_hand_off(const fs::path& package, const std::string& version) {

@@ -148,4 +148,23 @@ bool is_plain_version(std::string_view version) {
   });
 }
 
+std::optional<fs::path> package_in_updates_folder(const fs::path& folder, std::string_view name) {
+  std::string relative(name);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  if (relative.empty() || relative.front() == '/' || relative.find(':') != std::string::npos) return std::nullopt;
+  const fs::path path = utf8_path(relative);
+  if (path.has_root_name() || path.has_root_directory()) return std::nullopt;
+  for (const fs::path& part : path) {
+    if (part == "..") return std::nullopt;
+  }
+  std::error_code ec;
+  const fs::path real_folder = fs::weakly_canonical(folder, ec);
+  if (ec) return std::nullopt;
+  const fs::path real_file = fs::weakly_canonical(folder / path, ec);
+  if (ec) return std::nullopt;
+  const fs::path inside = real_file.lexically_relative(real_folder);
+  if (inside.empty() || *inside.begin() == ".." || inside == ".") return std::nullopt;
+  return real_file;
+}
+
 }  // namespace morlo::services

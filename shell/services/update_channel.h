@@ -63,6 +63,12 @@ int normalized_check_interval(long long seconds);
 // The local updates folder: a relative setting is taken under the install root.
 std::filesystem::path local_updates_folder(const UpdateChannelConfig& config, const UpdateFolders& folders);
 
+// The package file a local manifest names, when it lies inside the updates folder: a relative path
+// without ".." (backslashes count as separators), whose real place, links resolved, is still inside
+// the folder's. Absent for anything else.
+std::optional<std::filesystem::path> package_in_updates_folder(const std::filesystem::path& folder,
+                                                               std::string_view name);
+
 // A version text cut at every "."; each piece keeps only its digits, in order, with leading zeros
 // dropped ("" for a piece without digits, which counts as 0). "1.2-beta3" gives {"1", "23"}.
 std::vector<std::string> version_key(std::string_view version);

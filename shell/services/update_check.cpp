@@ -25,18 +25,6 @@ constexpr double UNFORCED_QUIET_SECONDS = 30;
 constexpr double MANIFEST_TIMEOUT_SECONDS = 12;
 constexpr int MAX_REDIRECTS = 5;
 
-std::string resolve_location(const std::string& base, const std::string& location) {
-  if (location.find("://") != std::string::npos) return location;
-  if (location.rfind("//", 0) == 0) return base.substr(0, base.find(':') + 1) + location;
-  if (location.rfind("/", 0) == 0) return url_origin(base) + location;
-  std::string dir = base.substr(0, base.find_first_of("?#"));
-  const std::size_t scheme_end = dir.find("://");
-  const std::size_t last = dir.rfind('/');
-  if (scheme_end != std::string::npos && last > scheme_end + 2) dir.resize(last + 1);
-  else dir += "/";
-  return dir + location;
-}
-
 std::string manifest_version(const Json& doc) {
   if (!doc.is_object() || !doc.contains("version")) return "";
   const Json& v = doc["version"];
@@ -72,7 +60,7 @@ HttpResponse fetch_update_address(HttpClient& http, HttpRequest request, const s
                           response.headers.count("location") > 0;
     if (!redirect) return response;
     if (hop >= MAX_REDIRECTS) throw UpdateError("too many redirects from " + request.url);
-    request.url = resolve_location(request.url, response.headers.at("location"));
+    request.url = resolve_redirect(request.url, response.headers.at("location"));
     if (on_redirect) on_redirect();
   }
 }
@@ -189,7 +177,7 @@ Updater::Finding Updater::find_manifest(const UpdateChannelConfig& config) {
   manifest["_source"] = "local:" + path_text(path);
   const std::string url = manifest.contains("url") && manifest["url"].is_string() ? trim_blanks(manifest["url"].get<std::string>()) : "";
   if (!url.empty() && !is_http_address(url)) {
-    manifest["_local_zip"] = path_text(fs::absolute(folder / utf8_path(url)).lexically_normal());
+    if (auto package = package_in_updates_folder(folder, url)) manifest["_local_zip"] = path_text(*package);
   }
   finding.manifest = std::move(manifest);
   finding.error.clear();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -117,6 +118,7 @@ class Updater : public std::enable_shared_from_this<Updater> {
   void install_and_hand_off(const std::filesystem::path& package, const std::string& version);
   void install_from_source(const std::filesystem::path& package, const std::string& version);
   void fetch_package(const Json& manifest, const UpdateChannelConfig& config, const std::filesystem::path& dest);
+  void download_package(const std::string& url, std::int64_t limit, const std::filesystem::path& dest);
   void begin_background();
   void end_background();
 

@@ -34,6 +34,8 @@ struct BannerFixture {
       done(OpResult{false, "disk full"});
     };
     ProjectBuilder b({"Home", "Settings", "New Update", "Update Available", "Hover Update Now", "Hover Update"});
+    b.rect("Update Banner Bg", 650, 150, 290, 40, {"New Update"});
+    b.text("Update Available!", "Update available", 580, 150, {"New Update"});
     b.text("Update Now", "Update Now", 700, 150).box_width = 100;
     b.text("Update", "Update", 700, 600, {"Settings"}).box_width = 100;
     auto& deco = b.text("Update Now 2", "Update Now", 700, 150);
@@ -104,6 +106,43 @@ TEST(UpdateBannerTest, KnownUpdateStartsTheApply) {
   EXPECT_EQ(handle_update_click(*f.p, f.ctx.context, " Update "), "Updating to ?…");
   EXPECT_EQ(f.applies, 1);
   EXPECT_TRUE(f.ctx.printed("[client] update apply FAIL: disk full"));
+}
+
+TEST(UpdateBannerTest, FailedApplyShowsItsReasonAndOffersARetry) {
+  BannerFixture f;
+  f.available = true;
+  f.apply(std::nullopt, false);
+  const EditorObject& card = *f.p->find("Update Banner Bg");
+  const double card_top = card.y - card.rect_h / 2;
+  ASSERT_EQ(handle_update_click(*f.p, f.ctx.context, "Update Now"), "Updating to 1.4.0…");
+  f.apply(std::nullopt, false);
+  EXPECT_EQ(update_failure(f.ctx.context), "disk full");
+  EXPECT_EQ(f.p->find("Update Available!")->text, "Update failed");
+  EXPECT_EQ(f.p->find("Update Now")->text, "Retry");
+  EXPECT_EQ(f.p->find("Update Now 2")->text, "Retry");
+  const EditorObject* reason = f.p->find("Update Failed Reason");
+  ASSERT_NE(reason, nullptr);
+  EXPECT_EQ(reason->text, "disk full");
+  EXPECT_EQ(reason->condition_tags, f.p->find("Update Available!")->condition_tags);
+  // The card grows down to hold the reason; its top stays.
+  EXPECT_GT(card.rect_h, 40);
+  EXPECT_DOUBLE_EQ(card.y - card.rect_h / 2, card_top);
+  EXPECT_GT(reason->y, card_top + 40);
+  EXPECT_LT(reason->y, card.y + card.rect_h / 2);
+
+  // Retry starts the apply again from the plain banner; a success leaves it plain.
+  f.ctx.context.services.apply_update_async = [&](std::function<void(const OpResult&)> done) {
+    ++f.applies;
+    done(OpResult{true, "Updated to 1.4.0"});
+  };
+  ASSERT_EQ(handle_update_click(*f.p, f.ctx.context, "Update Now"), "Updating to 1.4.0…");
+  f.apply(std::nullopt, false);
+  EXPECT_EQ(f.applies, 2);
+  EXPECT_EQ(update_failure(f.ctx.context), std::nullopt);
+  EXPECT_EQ(f.p->find("Update Available!")->text, "Update available");
+  EXPECT_EQ(f.p->find("Update Now")->text, "Update Now");
+  EXPECT_EQ(card.rect_h, 40);
+  EXPECT_EQ(f.p->find("Update Failed Reason")->transparency, 0);
 }
 
 TEST(UpdateBannerTest, CheckRunsInTheBackgroundAndALaterFrameAnswers) {

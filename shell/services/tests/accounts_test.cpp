@@ -330,6 +330,37 @@ TEST_F(OnlineAccountsTest, ServerRefusalIsShownAndNothingIsMadeLocally) {
   EXPECT_FALSE(profile.accounts.is_logged_in());
 }
 
+TEST_F(OnlineAccountsTest, RedirectElsewhereNeverCarriesThePassword) {
+  FakeServer elsewhere;
+  server.redirect(elsewhere.base_url() + "/v1/auth/login", "/v1/auth/login");
+  server.redirect(elsewhere.base_url() + "/v1/auth/register", "/v1/auth/register");
+  EXPECT_EQ(profile.accounts.login("ann", "pw12").message, REDIRECT_REFUSED);
+  EXPECT_EQ(profile.accounts.register_account(form("ann")).message, REDIRECT_REFUSED);
+  EXPECT_TRUE(elsewhere.requests().empty());
+  EXPECT_FALSE(profile.accounts.is_logged_in());
+  EXPECT_FALSE(profile.store.load().contains("_local_users"));
+}
+
+// A server whose answer cannot be read is there all the same: the local accounts do not stand in
+// for it, so a broken answer never reads as a wrong password.
+TEST_F(OnlineAccountsTest, UnreadableSignInAnswerIsSaidSoWithoutTheLocalFallback) {
+  world.env->set("MORLO_API_URL", std::nullopt);
+  ASSERT_TRUE(profile.accounts.register_account(form("ann")).ok);
+  profile.accounts.logout();
+  world.env->set("MORLO_API_URL", server.base_url());
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const std::string& body : {deep, std::string("{\"token\": \"t\", \"username\": \"ann\xff\"}"),
+                                  std::string("{\"token\": \"abc\", oops")}) {
+    server.clear_faults();
+    server.fail_with_status(200, body, "/v1/auth/(login|register)");
+    EXPECT_EQ(profile.accounts.login("ann", "pass1").message, "The server's answer could not be read.");
+    EXPECT_EQ(profile.accounts.register_account(form("bob", "bob@mail.com")).message,
+              "The server's answer could not be read.");
+    EXPECT_FALSE(profile.accounts.is_logged_in());
+  }
+  EXPECT_FALSE(profile.store.load()["_local_users"].contains("bob"));
+}
+
 TEST_F(OnlineAccountsTest, AnswerWithoutUserNameIsRefused) {
   server.handle("POST", "/v1/auth/login", [](const auto&) {
     return morlo::testing::FakeResponse::json({{"token", "t"}, {"username", "  "}});
@@ -386,15 +417,6 @@ TEST_F(OnlineAccountsTest, ClosedPortFallsBackToLocalSignIn) {
   OpResult result = profile.accounts.login("ann", "pw12");
   EXPECT_TRUE(result.ok) << result.message;
   EXPECT_EQ(profile.accounts.current_user()["username"], "ann");
-}
-
-TEST_F(OnlineAccountsTest, BrokenJsonAnswerFallsBackToLocalSignIn) {
-  server.answer_invalid_json("/v1/auth/login");
-  EXPECT_EQ(profile.accounts.login("ann", "pw12").message, "username + password not found");
-  profile.store.update([](Json& state) {
-    state["_local_users"] = Json{{"ann", Json{{"username", "ann"}, {"password_hash", legacy_digest("pw12")}}}};
-  });
-  EXPECT_TRUE(profile.accounts.login("ann", "pw12").ok);
 }
 
 }  // namespace

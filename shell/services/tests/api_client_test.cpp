@@ -232,7 +232,7 @@ TEST_F(ApiClientTest, RedirectIsFollowed) {
   EXPECT_EQ(result.body, Json({{"here", 1}}));
 }
 
-TEST_F(ApiClientTest, BearerTokenDoesNotFollowRedirectToAnotherOrigin) {
+TEST_F(ApiClientTest, BearerTokenNeverFollowsARedirectToAnotherOrigin) {
   point_at_server();
   FakeServer other;
   server.handle("GET", "/v1/library", [&](const FakeRequest&) {
@@ -243,11 +243,11 @@ TEST_F(ApiClientTest, BearerTokenDoesNotFollowRedirectToAnotherOrigin) {
   other.handle("GET", "/v1/library", [](const FakeRequest&) { return FakeResponse::json({{"owned", Json::array()}}); });
   store.update([](Json& state) { state["session"]["api_token"] = "tok-secret"; });
   ApiResult result = api.request("GET", "/v1/library", {.auth = true});
-  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.status, 302);
+  EXPECT_EQ(result.body["error"], REDIRECT_REFUSED);
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer tok-secret");
-  ASSERT_EQ(other.requests().size(), 1u);
-  EXPECT_EQ(other.requests()[0].header("Authorization"), "");
+  EXPECT_TRUE(other.requests().empty());
 }
 
 TEST_F(ApiClientTest, TokenNeverReachesConsole) {
@@ -337,6 +337,66 @@ TEST(UrlRulesTest, LoopbackAndOrigin) {
   EXPECT_EQ(url_origin("HTTPS://Platform.Example:8443/v1/x?y"), "https://platform.example:8443");
   EXPECT_EQ(url_origin("nonsense"), "");
 }
+
+// ---- A hostile server -----------------------------------------------------------------------------
+
+struct RedirectCase {
+  const char* name;
+  const char* method;
+  bool with_body;
+  bool same_origin;
+  bool followed;
+};
+
+class ApiRedirectTest : public ApiClientTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+// A redirect may take a request only to its own origin, and never one that carries a body.
+TEST_P(ApiRedirectTest, FollowsOnlyBodilessRequestsWithinTheOrigin) {
+  const RedirectCase& c = GetParam();
+  FakeServer other;
+  for (FakeServer* s : {&server, &other}) {
+    for (const char* method : {"GET", "POST"}) {
+      s->handle(method, "/v1/end", [](const FakeRequest&) { return FakeResponse::json({{"at", "end"}}); });
+    }
+  }
+  point_at_server();
+  server.redirect((c.same_origin ? server.base_url() : other.base_url()) + "/v1/end", "/v1/start");
+  RequestOptions options;
+  if (c.with_body) options.body = Json{{"password", "secret"}};
+  const ApiResult result = api.request(c.method, "/v1/start", options);
+  if (c.followed) {
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, Json({{"at", "end"}}));
+  } else {
+    EXPECT_EQ(result.status, 307);
+    EXPECT_EQ(result.body["error"], REDIRECT_REFUSED);
+    EXPECT_TRUE(server.requests_to("/v1/end").empty());
+  }
+  EXPECT_TRUE(other.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApiRedirectTest,
+                         ::testing::Values(RedirectCase{"GetWithinOrigin", "GET", false, true, true},
+                                           RedirectCase{"GetElsewhere", "GET", false, false, false},
+                                           RedirectCase{"BodyWithinOrigin", "POST", true, true, false},
+                                           RedirectCase{"BodyElsewhere", "POST", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ApiAnswerSizeTest : public ApiClientTest, public ::testing::WithParamInterface<bool> {};
+
+// 200 MB, with and without a declared length: refused at the bound, never read whole.
+TEST_P(ApiAnswerSizeTest, AnswerPastTheBoundIsRefused) {
+  point_at_server();
+  server.huge_answer(200LL * 1024 * 1024, "/v1/auth/login", /*chunked=*/GetParam());
+  const ApiResult result = api.request("POST", "/v1/auth/login", {.body = Json::object()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.body["error"], OVERSIZED_ANSWER);
+  EXPECT_EQ(failure_kind(result), FailureKind::Unreadable);
+  EXPECT_LT(server.hostile_bytes_sent(), 64LL * 1024 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ApiAnswerSizeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Chunked" : "Declared"; });
 
 }  // namespace
 }  // namespace morlo::services

@@ -2,12 +2,15 @@
 // status lines, headers, request bodies and time-outs, against the fake server; and addresses that
 // libcurl would read otherwise than the address checks do.
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "shell/services/api_client.h"
 #include "shell/services/context.h"
+#include "shell/services/http_client.h"
 #include "shell/services/packages.h"
 #include "shell/services/update_archive.h"
 #include "shell/services/update_check.h"
@@ -96,6 +99,55 @@ TEST_F(CurlHttpClientTest, TimeOutBoundsTheWaitForAnAnswer) {
   EXPECT_FALSE(response.transport_ok);
   EXPECT_FALSE(response.error.empty());
   EXPECT_LT(took, 2.4);
+}
+
+// A server that drips its answer fast enough for the low-speed rule still meets the deadline.
+TEST_F(CurlHttpClientTest, DrippingAnswerEndsAtTheDeadline) {
+  server.drip(30, "/drip", std::chrono::milliseconds(200));
+  HttpResponse response = http.send({.url = server.base_url() + "/drip", .timeout_seconds = 1});
+  EXPECT_FALSE(response.transport_ok);
+  EXPECT_LT(server.hostile_bytes_sent(), 30);
+}
+
+// A download may outlast its time-out only while it keeps moving: a trickle ends at the stall limit.
+TEST_F(CurlHttpClientTest, StreamedBodyThatBarelyMovesIsEnded) {
+  server.drip(30, "/drip", std::chrono::milliseconds(200));
+  std::string received;
+  HttpResponse response = http.send({.url = server.base_url() + "/drip",
+                                     .timeout_seconds = 1,
+                                     .on_body_chunk = [&](std::string_view chunk) {
+                                       received.append(chunk);
+                                       return true;
+                                     }});
+  EXPECT_FALSE(response.transport_ok);
+  EXPECT_LT(received.size(), 30u);
+}
+
+TEST_F(CurlHttpClientTest, CancellingEndsBackgroundTransfersNotTheClosingThreads) {
+  server.drip(120, "/drip");
+  std::optional<HttpResponse> dripped;
+  std::thread waiting([&] { dripped = http.send({.url = server.base_url() + "/drip", .timeout_seconds = 300}); });
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.hostile_bytes_sent() < 1 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  cancel_background_transfers();
+  waiting.join();
+  ASSERT_TRUE(dripped);
+  EXPECT_FALSE(dripped->transport_ok);
+  EXPECT_EQ(dripped->error, TRANSFER_CANCELLED);
+  EXPECT_LT(server.hostile_bytes_sent(), 120);
+
+  // Afterwards the closing thread's own requests (its farewell calls) run; another thread's do not.
+  server.clear_faults();
+  server.handle("GET", "/after", [](const FakeRequest&) { return FakeResponse::text("ok"); });
+  HttpResponse after = http.send({.url = server.base_url() + "/after"});
+  EXPECT_TRUE(after.transport_ok);
+  EXPECT_EQ(after.body, "ok");
+  std::thread([&] { after = http.send({.url = server.base_url() + "/after"}); }).join();
+  EXPECT_EQ(after.error, TRANSFER_CANCELLED);
+  EXPECT_EQ(server.requests_to("/after").size(), 1u);
+  resume_background_transfers();
 }
 
 TEST_F(CurlHttpClientTest, OnlyHttpSchemesAreSpoken) {

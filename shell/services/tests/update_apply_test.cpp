@@ -411,6 +411,64 @@ TEST_F(SourceRunApplyTest, ServedManifestCannotNameALocalFile) {
   EXPECT_EQ(world_.server.requests_to("/downloads/.*").size(), 1u);
 }
 
+// A file elsewhere on this machine that would pass the digest check; what a hostile manifest aims at.
+struct PlantedPackage {
+  fs::path path;
+  std::string digest;
+};
+
+PlantedPackage plant_package(const fs::path& root) {
+  const std::string planted = zip_bytes({{.name = "planted.txt", .content = "from the disk"}});
+  write_text(root / "elsewhere" / "planted.zip", planted);
+  return {root / "elsewhere" / "planted.zip", update_testing::sha256_hex(planted)};
+}
+
+TEST_F(SourceRunApplyTest, ServedManifestNamingAnythingButAnAddressRefusedAlike) {
+  const PlantedPackage planted = plant_package(world_.root());
+  const fs::path updates = world_.install_root() / "updates";
+  fs::create_directories(updates);
+  write_text(updates / "local.zip", "a package in the updates folder");
+  for (const std::string& url : {planted.path.string(), fs::relative(planted.path, updates).string(),
+                                 std::string("local.zip"), "file://" + planted.path.string(),
+                                 (world_.root() / "elsewhere" / "missing.zip").string()}) {
+    SCOPED_TRACE(url);
+    world_.channel.set_manifest({{"version", "1.5.0"}, {"url", url}, {"sha256", planted.digest}});
+    auto updater = world_.make_updater({.default_manifest_url = world_.channel.manifest_url()});
+    ASSERT_TRUE(updater->check_for_updates(true));
+    EXPECT_EQ(updater->apply_update(false).message, "refusing the update: its manifest names no https package address");
+    EXPECT_FALSE(fs::exists(world_.install_root() / "planted.txt"));
+  }
+}
+
+TEST_F(SourceRunApplyTest, LocalManifestPackageMustLieInsideTheUpdatesFolder) {
+  const PlantedPackage planted = plant_package(world_.root());
+  const fs::path updates = world_.install_root() / "updates";
+  fs::create_directories(updates / "sub");
+  fs::create_symlink(planted.path, updates / "link.zip");
+  for (const std::string& url : {planted.path.string(), fs::relative(planted.path, updates).string(),
+                                 "sub/../" + fs::relative(planted.path, updates).string(), std::string("link.zip"),
+                                 std::string("sub\\..\\..\\..\\elsewhere\\planted.zip")}) {
+    SCOPED_TRACE(url);
+    write_text(updates / "manifest.json", Json{{"version", "1.5.0"}, {"url", url}, {"sha256", planted.digest}}.dump());
+    auto updater = world_.make_updater();
+    ASSERT_TRUE(updater->check_for_updates(true));
+    EXPECT_FALSE(updater->remote_info().contains("_local_zip"));
+    EXPECT_EQ(updater->apply_update(false).message, "refusing update package outside the updates folder: " + url);
+    EXPECT_FALSE(fs::exists(world_.install_root() / "planted.txt"));
+  }
+}
+
+TEST_F(SourceRunApplyTest, DownloadEndsAtTheSizeTheManifestGives) {
+  const std::string package = zip_bytes({{.name = "notes.txt", .content = "notes"}});
+  Json manifest = world_.publish("1.5.0", package);
+  manifest["size"] = 10;
+  world_.channel.set_manifest(manifest);
+  auto updater = world_.make_updater({.default_manifest_url = world_.channel.manifest_url()});
+  ASSERT_TRUE(updater->check_for_updates(true));
+  EXPECT_EQ(updater->apply_update(false).message, "update package is larger than 10 bytes");
+  EXPECT_FALSE(fs::exists(world_.install_root() / "notes.txt"));
+}
+
 TEST_F(SourceRunApplyTest, InstalledPackageRefused) {
   world_.publish("1.5.0", installed_package("1.5.0"));
   auto updater = world_.make_updater({.default_manifest_url = world_.channel.manifest_url()});

@@ -3,6 +3,7 @@
 #include "tests/support/fake_server/fake_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <regex>
 #include <stdexcept>
@@ -13,6 +14,8 @@ namespace morlo::testing {
 
 struct FakeServer::Impl {
   httplib::Server server;
+  std::atomic<bool> stopping{false};
+  std::atomic<long long> hostile_sent{0};
 };
 
 namespace {
@@ -130,6 +133,56 @@ FakeServer::FakeServer() : impl_(std::make_unique<Impl>()) {
         case Fault::Kind::Delay:
           std::this_thread::sleep_for(fault->delay);
           break;
+        case Fault::Kind::Redirect:
+          out.status = fault->status;
+          out.set_header("Location", fault->location);
+          out.set_content("moved", "text/plain");
+          return;
+        case Fault::Kind::Drip: {
+          Impl* impl = impl_.get();
+          const long long total = std::max(2LL, fault->bytes);
+          const auto every = fault->delay;
+          out.status = 200;
+          out.set_chunked_content_provider("application/json", [impl, total, every](size_t offset, httplib::DataSink& sink) {
+            const auto until = std::chrono::steady_clock::now() + every;
+            while (std::chrono::steady_clock::now() < until) {
+              if (impl->stopping || !sink.is_writable()) return false;
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            const long long at = static_cast<long long>(offset);
+            const char byte = at == total - 2 ? '{' : at == total - 1 ? '}' : ' ';
+            if (!sink.write(&byte, 1)) return false;
+            ++impl->hostile_sent;
+            if (at + 1 >= total) sink.done();
+            return true;
+          });
+          return;
+        }
+        case Fault::Kind::Huge: {
+          Impl* impl = impl_.get();
+          const long long total = fault->bytes;
+          auto provide = [impl, total](size_t offset, httplib::DataSink& sink) {
+            static const std::string blanks(64 * 1024, ' ');
+            const long long left = total - static_cast<long long>(offset);
+            if (impl->stopping) return false;
+            if (left <= 0) {
+              sink.done();
+              return true;
+            }
+            const size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(blanks.size())));
+            if (!sink.write(blanks.data(), n)) return false;
+            impl->hostile_sent += static_cast<long long>(n);
+            return true;
+          };
+          out.status = 200;
+          if (fault->chunked) {
+            out.set_chunked_content_provider("application/json", provide);
+          } else {
+            out.set_content_provider(static_cast<size_t>(total), "application/json",
+                                     [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
+          }
+          return;
+        }
       }
     }
 
@@ -160,6 +213,7 @@ FakeServer::FakeServer() : impl_(std::make_unique<Impl>()) {
 FakeServer::~FakeServer() { stop(); }
 
 void FakeServer::stop() {
+  impl_->stopping = true;
   impl_->server.stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -203,6 +257,21 @@ void FakeServer::delay(std::chrono::milliseconds wait, std::string path_pattern)
 void FakeServer::close_connection(std::string path_pattern) {
   add_fault(Fault{.kind = Fault::Kind::Close, .path_pattern = std::move(path_pattern)});
 }
+
+void FakeServer::redirect(std::string location, std::string path_pattern, int status) {
+  add_fault(Fault{.kind = Fault::Kind::Redirect, .status = status, .location = std::move(location),
+                  .path_pattern = std::move(path_pattern)});
+}
+
+void FakeServer::drip(long long bytes, std::string path_pattern, std::chrono::milliseconds every) {
+  add_fault(Fault{.kind = Fault::Kind::Drip, .delay = every, .bytes = bytes, .path_pattern = std::move(path_pattern)});
+}
+
+void FakeServer::huge_answer(long long bytes, std::string path_pattern, bool chunked) {
+  add_fault(Fault{.kind = Fault::Kind::Huge, .bytes = bytes, .chunked = chunked, .path_pattern = std::move(path_pattern)});
+}
+
+long long FakeServer::hostile_bytes_sent() const { return impl_->hostile_sent; }
 
 std::vector<FakeRequest> FakeServer::requests() const {
   std::lock_guard guard(log_mutex_);

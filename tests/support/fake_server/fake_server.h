@@ -1,7 +1,8 @@
 // tests/support/fake_server/fake_server.h — a stand-in for the platform server on loopback, for
 // service tests: listens on 127.0.0.1 on a port the system picks, logs every request, keeps its
 // accounts in memory and can be told to misbehave (an error status, a body that is not JSON, a
-// delay, a connection closed before the answer).
+// delay, a connection closed before the answer) or to act as a hostile server would (a redirect
+// elsewhere, an answer that drips a byte at a time, an answer far too large to hold).
 //
 // Other areas add their endpoints from their own files, e.g. tests/support/fake_server/
 // catalog_routes.cpp with `void install_catalog_routes(FakeServer&)`, through handle(); the
@@ -55,12 +56,15 @@ using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
 // How the server misbehaves for a matching request.
 struct Fault {
-  enum class Kind { Status, InvalidJson, Delay, Close };
+  enum class Kind { Status, InvalidJson, Delay, Close, Redirect, Drip, Huge };
   Kind kind = Kind::Status;
   int status = 500;                    // Status: the status to answer with
   std::string body = {};                    // Status: the body ("" keeps the route from running)
   std::string content_type = "application/json";
-  std::chrono::milliseconds delay{0};  // Delay: waits, then answers normally
+  std::chrono::milliseconds delay{0};  // Delay: waits, then answers normally; Drip: between bytes
+  std::string location = {};           // Redirect: the Location header (status from `status`)
+  long long bytes = 0;                 // Drip, Huge: how many bytes the 200 answer has
+  bool chunked = false;                // Huge: without a Content-Length, so only its bytes tell
   std::string path_pattern = ".*";     // a regular expression over the path
   std::string method = {};                  // empty: any method
   int times = -1;                      // how many requests it applies to; -1 for all
@@ -106,6 +110,16 @@ class FakeServer {
   void answer_invalid_json(std::string path_pattern = ".*");
   void delay(std::chrono::milliseconds wait, std::string path_pattern = ".*");
   void close_connection(std::string path_pattern = ".*");
+  // Answers `status` (307 by default) with `location`, which may be another server's address.
+  void redirect(std::string location, std::string path_pattern = ".*", int status = 307);
+  // A 200 JSON answer of `bytes` bytes (blanks, then "{}"), one per `every`: it ends by itself, and
+  // sooner when the client hangs up or the server stops.
+  void drip(long long bytes, std::string path_pattern = ".*",
+            std::chrono::milliseconds every = std::chrono::seconds(1));
+  // A 200 answer of `bytes` blanks, made as it is sent (never held in memory).
+  void huge_answer(long long bytes, std::string path_pattern = ".*", bool chunked = false);
+  // How many bytes the dripping and huge answers have sent so far.
+  long long hostile_bytes_sent() const;
 
   // ---- What was asked ----------------------------------------------------------------------
   std::vector<FakeRequest> requests() const;

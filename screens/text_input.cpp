@@ -463,6 +463,9 @@ bool TextInput::handle_key(std::string_view key) {
   }
   const std::u32string cps = utf8_decode(key);
   if (cps.size() != 1) return false;
+  // A stray byte decodes as one replacement character: pieces of a sequence typed one by one must
+  // not join inside the value into a character the caret never counted.
+  if (utf8_encode(cps) != key) return true;
   const char32_t c = cps[0];
   bool take = true;
   if (field == "pay_last4") take = is_decimal_digit(c);
@@ -530,8 +533,10 @@ void TextInput::sync_from_session() {
       if (it == values_.end() || it->second.empty() || !focused_) set(field, session_text(*s, key));
     }
   }
+  // Only an empty banner takes the prompt back: a refused code (the email field's own message)
+  // stays until the user types again.
   if ((!focused_ || *focused_ != "profile_email") && email_change_pending() &&
-      (form_error_.empty() || form_error_field_ == "profile_email"))
+      (form_error_.empty() || form_error_ == EMAIL_CODE_PROMPT))
     set_form_error(EMAIL_CODE_PROMPT, "profile_email");
 }
 

@@ -88,6 +88,20 @@ TEST_F(TextInputTest, TypingStopsAtTheFieldsLimitCountedInCharacters) {
   EXPECT_EQ(f.get("reg_user").size(), 30u);
 }
 
+TEST_F(TextInputTest, MalformedPiecesAreDroppedWholeCharactersTaken) {
+  ASSERT_TRUE(f.focus_field("store_search"));
+  // The three bytes of the euro sign one by one, a lone continuation byte, an encoded surrogate and
+  // an over-long "/": none is a character.
+  for (const char* piece : {"\xE2", "\x82", "\xAC", "\x80", "\xED\xA0\x80", "\xC0\xAF"}) {
+    f.handle_key(piece);
+    EXPECT_EQ(f.get("store_search"), "") << "after a malformed piece";
+    EXPECT_EQ(f.caret(), 0);
+  }
+  type("a\xE2\x82\xAC\xF0\x9F\x99\x82");
+  EXPECT_EQ(f.get("store_search"), "a\xE2\x82\xAC\xF0\x9F\x99\x82");
+  EXPECT_EQ(f.caret(), 3);
+}
+
 TEST_F(TextInputTest, NoFocusConsumesNothing) {
   EXPECT_FALSE(f.handle_key("x"));
   EXPECT_FALSE(f.handle_key("ESCAPE"));

@@ -317,6 +317,32 @@ TEST_F(TextInputTest, AwaitedEmailCodeEmptiesTheFieldAndPrompts) {
   EXPECT_EQ(f.form_error(), "Other");
 }
 
+TEST_F(TextInputTest, RefusedEmailCodeStaysUntilTheUserTypesAgain) {
+  w.sign_up();
+  w.show({"Profile"});
+  ASSERT_TRUE(w.edits.request_email_change("new@example.com").ok);
+  ASSERT_TRUE(f.focus_object("Rect 48", std::nullopt));
+  type("000000");
+  EXPECT_TRUE(f.handle_key("ENTER"));
+  ASSERT_TRUE(f.take_profile_commit());
+  EXPECT_TRUE(f.request_profile_commit(*w.project));
+  const std::string refusal = f.form_error();
+  ASSERT_FALSE(refusal.empty());
+  ASSERT_NE(refusal, EMAIL_CODE_PROMPT);
+  for (int frame = 0; frame < 3; ++frame) {
+    f.sync_from_session();  // as every draw does
+    EXPECT_EQ(f.form_error(), refusal) << "frame " << frame;
+  }
+  // Focusing the field keeps it; typing clears it, and once the banner is empty the prompt returns.
+  ASSERT_TRUE(f.focus_object("Rect 48", std::nullopt));
+  EXPECT_EQ(f.form_error(), refusal);
+  type("1");
+  EXPECT_EQ(f.form_error(), "");
+  f.handle_key("ESCAPE");
+  f.sync_from_session();
+  EXPECT_EQ(f.form_error(), EMAIL_CODE_PROMPT);
+}
+
 TEST_F(TextInputTest, EmailBoxGrowsToTheRightNeverBelowItsFirstWidth) {
   w.show({"Profile"});
   EditorObject* box = w.project->find("Rect 48");

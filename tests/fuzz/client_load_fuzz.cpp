@@ -58,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::require(copy_taken == (!client || baked.has_value()),
                 "the source run's check refuses exactly the Client sizes the bake refuses");
+  if (client && !baked) {
+    bool refused = false;
+    try {
+      load_client_model_from_text(text, "client_ui.json", context, {.load_covers = false});
+    } catch (const std::exception&) {
+      refused = true;
+    }
+    fuzz::require(refused, "a load with a Client beyond the bounds is refused before its bake");
+    return 0;
+  }
   if (!baked) return 0;
   fuzz::require(baked->w >= 2 && baked->h >= 2 && baked->w <= MAX_BAKE_SIDE && baked->h <= MAX_BAKE_SIDE &&
                     static_cast<double>(baked->w) * baked->h <= MAX_BAKE_PIXELS,
@@ -65,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double work = static_cast<double>(baked->w) * baked->h * (1.0 + static_cast<double>(client->rect_layer_colors.size()));
   if (work > MAX_BAKE_WORK) return 0;
   try {
-    set_view_from_client(*project, context, true);
+    project = load_client_model_from_text(text, "client_ui.json", context, {.load_covers = false});
   } catch (const std::exception& e) {
-    fuzz::fail("a Client within the bounds bakes", e.what());
+    fuzz::fail("a document that loads also loads with its Client within the bounds baked", e.what());
   }
   fuzz::require(project->client_bg_tex.has_value(), "a Client within the bounds gives a texture");
   const TextureRecord& tex = *project->client_bg_tex;

@@ -238,7 +238,7 @@ struct PurchaseBenchWorld {
   services::Packages packages{svc, api};
   services::Checkout checkout{svc, store, api, catalog, flags, packages};
   services::Identity identity{svc, store, api};
-  services::Launcher launcher{svc, api, flags, packages, identity};
+  services::Launcher launcher{svc, api, catalog, packages, identity};
   services::EloRatings elo{store};
   runtime::ClientContext context;
   std::unique_ptr<runtime::PlayProject> project;

@@ -16,7 +16,7 @@ AppServices::AppServices(services::Paths paths, services::FeatureFlagOptions fla
       catalog(context, store, api, referrals, flags),
       packages(context, api),
       identity(context, store, api),
-      launcher(context, api, flags, packages, identity),
+      launcher(context, api, catalog, packages, identity),
       checkout(context, store, api, catalog, flags, packages),
       friends(context, store, api),
       chat(context, store, friends),

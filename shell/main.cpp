@@ -44,6 +44,7 @@ int app_main(int argc, char** argv) {
   const fs::path exe_dir = platform::executable_path().parent_path();
   services::FeatureFlagOptions flag_options;
   flag_options.preset = shell::dev_flag_preset(*parsed.line);
+  flag_options.dev_prices = parsed.line->dev_paid_games;
   if (flag_options.preset) say("[client] development flags until the server answers: " + flag_options.preset->dump());
   shell::AppServices svc(services::detect_paths(platform::executable_path(), {}), std::move(flag_options));
 

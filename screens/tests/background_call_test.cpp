@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "screens/background_call.h"
@@ -15,16 +16,20 @@ using namespace std::chrono_literals;
 
 TEST(BackgroundCallTest, SlowJobDoesNotHoldTheCallerAndIsTakenOnce) {
   BackgroundCall<int> call;
-  std::atomic<bool> release{false};
-  const auto t0 = std::chrono::steady_clock::now();
-  call.start([&] {
-    while (!release) std::this_thread::sleep_for(1ms);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> ended{false};
+  // The job waits to be released; a start that waited for it would come back only after the hang
+  // guard, with the job ended.
+  call.start([&, released] {
+    released.wait_for(60s);
+    ended = true;
     return 7;
   });
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 100ms);
+  EXPECT_FALSE(ended) << "start waited for the job";
   EXPECT_TRUE(call.busy());
   EXPECT_FALSE(call.take().has_value());
-  release = true;
+  release.set_value();
   call.wait();
   EXPECT_EQ(call.take(), 7);
   EXPECT_FALSE(call.take().has_value());

@@ -2,7 +2,6 @@
 // project: rows per mode, the toolbar hit where it is drawn, rows, query, wheel, scrollbar, status.
 #include "screens/friends_list_ui.h"
 
-#include <chrono>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "shell/services/friends.h"
 #include "screens/tests/social_screens_fixture.h"
 #include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/held_route.h"
 #include "tests/support/fake_server/social_routes.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
 
@@ -342,22 +342,28 @@ TEST(FriendsListTest, ASlowServerFreezesNoFrameAndItsRowsFollowTheAnswer) {
   morlo::testing::FakeServer server;
   morlo::testing::install_social_routes(server);
   server.add_account(morlo::testing::FakeAccount{.username = "sam", .email = "sam@example.com", .password = "pass1"});
-  morlo::testing::set_server_friends(
-      server, "sam", Json::array({Json{{"username", "kim"}, {"display_name", "Kim"}, {"friend_code", "KIM0-0001"}}}));
   s.world.env->set("MORLO_API_URL", server.base_url());
   ASSERT_TRUE(s.ann.services.accounts.login("sam", "pass1").ok);
-  server.delay(std::chrono::milliseconds(3000), "/v1/friends");
+  // The server holds its answer until the frames are done: a frame that waited on it would only
+  // go on once the hang guard let the answer out.
+  morlo::testing::HeldRoute held(server, "GET", "/v1/friends", [](const morlo::testing::FakeRequest&) {
+    return morlo::testing::FakeResponse::json(
+        Json{{"friends", Json::array({Json{{"username", "kim"}, {"display_name", "Kim"}, {"friend_code", "KIM0-0001"}}})}});
+  });
   s.show({COND_FRIENDS_LIST, COND_CHAT_ON});
   RecordingRenderer r;
   for (int frame = 0; frame < 3; ++frame) {
-    const auto start = std::chrono::steady_clock::now();
     s.friends.apply(*s.project);
     s.chat.apply(*s.project);
     s.chat.draw(r, *s.project);
     s.friends.draw_friends_status(r, *s.project);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50)) << "frame " << frame;
+    if (frame == 0) {
+      ASSERT_TRUE(held.wait_arrived()) << "the first frame asks the server";
+    }
   }
+  EXPECT_EQ(held.answered(), 0) << "a frame waited for the server's answer";
   EXPECT_TRUE(s.list().list_items.empty());
+  held.release();
   s.ann.friends.wait_idle();
   s.friends.apply(*s.project);
   ASSERT_EQ(s.list().list_items.size(), 1u);

@@ -27,6 +27,11 @@ void install_fake_game(PurchaseWorld& w, const std::string& id) {
   ASSERT_TRUE(w.svc->packages.install_from_zip(id, scratch / "game.zip", store::sha256_hex(bytes)).ok);
 }
 
+// The games here are sold; Play starts only what the profile bought.
+void buy(PurchaseWorld& w, const std::string& id) {
+  w.svc->profile.store.update([&](Json& state) { state["owned_product_ids"] = Json::array({id}); });
+}
+
 fs::path game_bin(PurchaseWorld& w, const std::string& id) { return *w.svc->packages.install_dir(id) / "bin"; }
 
 std::size_t checkout_posts(PurchaseWorld& w) {
@@ -105,6 +110,7 @@ TEST_F(ConfirmTest, LaunchAndProfileOpeningsAndTheirRefusals) {
 }
 
 TEST_F(ConfirmTest, TheWindowLimitRefusesTheLaunchConfirmation) {
+  buy(w, TAVLO_ID);
   install_fake_game(w, TAVLO_ID);
   morlo::testing::write_text(game_bin(w, TAVLO_ID) / "hold", "");
   for (int i = 0; i < services::MAX_GAME_WINDOWS; ++i) ASSERT_TRUE(w.svc->launcher.launch_by_id(TAVLO_ID).ok);
@@ -116,6 +122,7 @@ TEST_F(ConfirmTest, TheWindowLimitRefusesTheLaunchConfirmation) {
 }
 
 TEST_F(ConfirmTest, YesOnALaunchStartsTheGameAndClearsTheBanner) {
+  buy(w, TAVLO_ID);
   install_fake_game(w, TAVLO_ID);
   w.fields->set_form_error("old");
   ASSERT_TRUE(c.open_launch_confirm(w.pr(), TAVLO_ID));
@@ -127,7 +134,17 @@ TEST_F(ConfirmTest, YesOnALaunchStartsTheGameAndClearsTheBanner) {
   EXPECT_TRUE(store::eventually([&] { return w.svc->launcher.running_count() == 0; }));
 }
 
+TEST_F(OnlineConfirmTest, YesOnALaunchOfAGameNotBoughtShowsTheRefusalAndAsksTheServerNothing) {
+  install_fake_game(w, TAVLO_ID);  // files on this PC are no licence
+  ASSERT_TRUE(c.open_launch_confirm(w.pr(), TAVLO_ID));
+  ASSERT_TRUE(w.press_confirm("Yes"));
+  EXPECT_EQ(w.error(), services::not_owned_message("3D Tavlo"));
+  EXPECT_EQ(w.svc->launcher.running_count(), 0);
+  EXPECT_TRUE(w.online->server.requests_to("/v1/packages/.*").empty());
+}
+
 TEST_F(OnlineConfirmTest, YesOnALaunchThatDownloadsShowsTheDownload) {
+  buy(w, TAVLO_ID);
   const std::string bytes = store::fake_game_package();
   w.online->store.add_package(TAVLO_ID, bytes, store::sha256_hex(bytes));
   w.online->server.delay(std::chrono::milliseconds(3000), "/v1/packages/.*");

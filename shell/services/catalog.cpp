@@ -88,6 +88,12 @@ std::string format_price(long long cents) {
   return text;
 }
 
+long long dev_price(std::string_view id) {
+  if (id == STAKKOR_ID) return DEV_STAKKOR_CENTS;
+  if (id == TAVLO_ID) return DEV_TAVLO_CENTS;
+  return 0;
+}
+
 // ---- Feature flags ----------------------------------------------------------------------------
 
 FeatureFlags::FeatureFlags(Context& context, ApiClient& api, FeatureFlagOptions options)
@@ -105,6 +111,18 @@ FeatureFlags::~FeatureFlags() {
 
 bool FeatureFlags::games_free() { return flag("games_free", GAMES_FREE); }
 bool FeatureFlags::tournaments_enabled() { return flag("tournaments_enabled", TOURNAMENTS_ENABLED); }
+
+bool FeatureFlags::answered_by_server() {
+  std::lock_guard guard(mutex_);
+  return fetched_;
+}
+
+bool FeatureFlags::dev_prices_in_force() {
+  if (!options_.dev_prices) return false;
+  refresh_async();
+  std::lock_guard guard(mutex_);
+  return !fetched_;
+}
 
 bool FeatureFlags::flag(const char* key, bool fallback) {
   refresh_async();
@@ -152,6 +170,7 @@ void FeatureFlags::fetch() {
   const double now = context_.clock->now();
   if (fetched) {
     remote_ = std::move(fetched);
+    fetched_ = true;
     next_due_ = now + options_.refresh_after_success;
     retry_wait_ = options_.first_retry;
   } else {
@@ -242,6 +261,7 @@ long long Catalog::effective_price(const ProductRecord& product) {
     if (found != remote_prices_.end()) return found->second;
   }
   if (flags_.games_free()) return 0;
+  if (product.price_cents <= 0 && flags_.dev_prices_in_force()) return dev_price(product.id);
   return product.price_cents;
 }
 
@@ -294,7 +314,8 @@ std::vector<std::string> Catalog::free_catalog_ids() {
   const bool all_free = flags_.games_free();
   std::vector<std::string> out;
   for (const ProductRecord& product : products_) {
-    if (all_free || product.price_cents <= 0) out.push_back(product.id);
+    // The price the store shows decides, so a game the server sells is not handed out for free.
+    if (all_free || effective_price(product) <= 0) out.push_back(product.id);
   }
   return out;
 }
@@ -305,6 +326,8 @@ std::set<std::string> Catalog::owned_ids() {
   for (std::string& id : free_catalog_ids()) owned.insert(std::move(id));
   return owned;
 }
+
+bool Catalog::owns(std::string_view id) { return owned_ids().count(std::string(id)) > 0; }
 
 std::vector<std::string> Catalog::owned_ids_ordered() {
   std::vector<std::string> out;

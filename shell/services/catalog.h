@@ -60,7 +60,15 @@ struct FeatureFlagOptions {
   double longest_retry = 300;          // the wait doubles after each further failure up to this
   // A flag map in force until a fetch brings the server's (a development setting; tests).
   std::optional<Json> preset = std::nullopt;
+  // Development: the catalog sells its games at DEV_PRICES while no flag map has come from the
+  // server, so a purchase can be walked through without one.
+  bool dev_prices = false;
 };
+
+// What the development option asks for each game whose built-in price is free.
+inline constexpr long long DEV_STAKKOR_CENTS = 499;
+inline constexpr long long DEV_TAVLO_CENTS = 799;
+long long dev_price(std::string_view id);
 
 class FeatureFlags {
  public:
@@ -71,6 +79,10 @@ class FeatureFlags {
 
   bool games_free();
   bool tournaments_enabled();
+  // True once a flag map has come from the server (the defaults and a preset are not its word).
+  bool answered_by_server();
+  // True while the development prices apply: asked for, and no flag map fetched from the server yet.
+  bool dev_prices_in_force();
   // Starts a background fetch when one is due; never more than one at a time.
   void refresh_async();
 
@@ -89,6 +101,7 @@ class FeatureFlags {
   std::mutex mutex_;
   std::condition_variable idle_;
   std::optional<Json> remote_;
+  bool fetched_ = false;
   bool running_ = false;
   double next_due_ = 0;      // clock time before which no fetch starts
   double retry_wait_ = 0;    // the wait after the next failure
@@ -116,7 +129,8 @@ class Catalog {
   // Built-in records (built-in prices) matching the query, narrowed to a kind when one is given.
   std::vector<ProductRecord> search(std::string_view query, std::optional<std::string> kind = std::nullopt);
   bool is_free(std::string_view id);
-  // The ids that count as owned without a purchase, in catalog order.
+  // The ids that count as owned without a purchase, in catalog order: every id while the free flag
+  // is on, otherwise those whose effective price is 0 or less.
   std::vector<std::string> free_catalog_ids();
   std::set<std::string> owned_ids();
   // Owned catalog ids in purchase order, then the remaining free ids (the Library's slot order).
@@ -127,6 +141,9 @@ class Catalog {
   // Starts the one-time price fetch when it has not been started.
   void refresh_async();
   long long effective_price(const ProductRecord& product);
+  // True when the id is among owned_ids().
+  bool owns(std::string_view id);
+  FeatureFlags& flags() { return flags_; }
 
   // Blocks until the price fetch, if one was started, has ended (tests).
   void wait_idle();

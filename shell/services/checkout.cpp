@@ -331,7 +331,9 @@ void Checkout::refresh_library() {
     ApiResult answer = api_.request("GET", "/v1/library", {.auth = true});
     if (answer.status != 200) return;
     std::vector<std::string> ids = library_ids(answer.body);
-    if (flags_.games_free()) {
+    // Only the server's own word that games are free is kept as ownership: the built-in default
+    // holds only until its flags arrive, and a game it sells must not stay owned after that.
+    if (flags_.games_free() && flags_.answered_by_server()) {
       for (const std::string& id : catalog_.free_catalog_ids()) {
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
       }

@@ -261,9 +261,13 @@ int Identity::sweep_identity_files(double max_age_seconds, const std::set<fs::pa
 
 // ---- Launcher ---------------------------------------------------------------------------------
 
-Launcher::Launcher(Context& context, ApiClient& api, FeatureFlags& flags, Packages& packages, Identity& identity,
+std::string not_owned_message(std::string_view title) {
+  return std::string(title) + " is not in your library. Buy it in the Store, then press Play Game.";
+}
+
+Launcher::Launcher(Context& context, ApiClient& api, Catalog& catalog, Packages& packages, Identity& identity,
                    LauncherOptions options)
-    : context_(context), api_(api), flags_(flags), packages_(packages), identity_(identity), options_(std::move(options)) {
+    : context_(context), api_(api), catalog_(catalog), packages_(packages), identity_(identity), options_(std::move(options)) {
   // Files of games started by an earlier run of the client: their games have long read them.
   identity_.sweep_identity_files(options_.identity_max_age);
 }
@@ -399,6 +403,8 @@ OpResult Launcher::launch_by_id(std::string_view requested) {
 
   const std::string canonical = canonical_id(id);
   if (!is_catalog_id(canonical)) return {false, "Unknown game: " + id};
+  // Files left on this PC by another profile, or a development copy, are no licence to play.
+  if (!catalog_.owns(canonical)) return {false, not_owned_message(launch_title(canonical))};
   if (std::optional<Product> product = resolve(canonical)) {
     // A download of it that finished but was not collected yet must not start it a second time.
     {
@@ -458,7 +464,7 @@ OpResult Launcher::package_address(const std::string& product_id, const std::str
         sha = text_of(answer.body, "sha256");
         break;
       case 403:
-        return {false, flags_.games_free() ? "Sign in to download this game." : "Sign in and purchase this game first."};
+        return {false, catalog_.flags().games_free() ? "Sign in to download this game." : "Sign in and purchase this game first."};
       case 401:
         return {false, "Log in to download this game."};
       case 404:
@@ -487,7 +493,9 @@ void Launcher::run_download(std::string product_id, std::string title) {
   };
   std::string url;
   std::string sha;
-  OpResult result = package_address(product_id, title, url, sha);
+  // Ownership is asked again here: the profile may have changed since the press.
+  OpResult result = catalog_.owns(product_id) ? package_address(product_id, title, url, sha)
+                                              : OpResult{false, not_owned_message(title)};
   bool unexpected = false;
   try {
     if (result.ok) {

@@ -30,6 +30,9 @@ namespace morlo::services {
 
 inline constexpr int MAX_GAME_WINDOWS = 4;
 
+// The refusal of a game the profile does not own.
+std::string not_owned_message(std::string_view title);
+
 // The launcher's title of a product: "3D Tavlo", "3D Stakkor", else the id (looked up by canonical id).
 std::string launch_title(std::string_view product_id);
 // The matchmaking address of a base address: https to wss, http to ws, trailing "/" removed, then
@@ -107,7 +110,8 @@ struct LauncherOptions {
 
 class Launcher {
  public:
-  Launcher(Context& context, ApiClient& api, FeatureFlags& flags, Packages& packages, Identity& identity,
+  // The catalog answers what the profile owns: nothing else is downloaded or started.
+  Launcher(Context& context, ApiClient& api, Catalog& catalog, Packages& packages, Identity& identity,
            LauncherOptions options = {});
   // Waits for running downloads; started games run on in their own process group.
   ~Launcher();
@@ -150,7 +154,7 @@ class Launcher {
 
   Context& context_;
   ApiClient& api_;
-  FeatureFlags& flags_;
+  Catalog& catalog_;
   Packages& packages_;
   Identity& identity_;
   LauncherOptions options_;

@@ -6,6 +6,7 @@
 
 // Before Xlib, whose macros (Status, None) would clash with the fake server's names.
 #include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/held_route.h"
 #include "tests/support/fake_server/store_routes.h"
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "common/json.h"
 #include "shell/app_services.h"
 #include "shell/tests/client_process_gpu_support.h"
+#include "shell/tests/window_waits.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -84,7 +86,9 @@ struct E2eWorld {
   Window wait_ready(const std::string& profile) {
     const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
     if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return 0;
-    std::this_thread::sleep_for(2500ms);
+    // The first frames are drawn once the panel shows its fill.
+    const auto bg = client_bg();
+    wait_for_picture(win, [&](const morlo::testing::CapturedImage& img) { return colour_gap(img.pixel(12, 500), bg) < 8; });
     return win;
   }
   morlo::testing::CapturedImage shot(Window win, const std::string& name) {
@@ -141,7 +145,7 @@ TEST(ClientEndToEnd, SignedInTabsMoveResizeReloadAndEscape) {
     const std::size_t before = client.log().size();
     bool took = false;
     // The Events tab appears once the server's flags have arrived.
-    for (int attempt = 0; attempt < 10 && !took; ++attempt) {
+    for (int attempt = 0; attempt < 25 && !took; ++attempt) {
       click(w.d, wx + t.design_x - VIEW_X0, wy + 100 - VIEW_Y0);
       std::this_thread::sleep_for(400ms);
       const std::string said = client.log().substr(before);
@@ -161,14 +165,12 @@ TEST(ClientEndToEnd, SignedInTabsMoveResizeReloadAndEscape) {
 
   // The top band moves the window.
   drag(w.d, {wx + 900, wy + 20}, {wx + 960, wy + 70});
-  std::this_thread::sleep_for(300ms);
-  const auto [mx, my] = window_origin(w.d, win);
+  const auto [mx, my] = wait_for_origin(w.d, win, {wx + 60, wy + 50});
   EXPECT_EQ(std::make_pair(mx, my), std::make_pair(wx + 60, wy + 50));
 
   // The bottom-right corner, dragged mostly sideways: the width leads and 7:5 holds.
   drag(w.d, {mx + 1400 - 6, my + 1000 - 6}, {mx + 1400 - 6 + 140, my + 1000 - 6 + 60});
-  std::this_thread::sleep_for(600ms);
-  EXPECT_EQ(window_size(w.d, win), std::make_pair(1540, 1100));
+  EXPECT_EQ(wait_for_size(w.d, win, {1540, 1100}), std::make_pair(1540, 1100));
   EXPECT_EQ(window_origin(w.d, win), std::make_pair(mx, my));
   w.shot(win, "resized");
 
@@ -207,20 +209,21 @@ TEST(ClientEndToEnd, TypedSignInWithEnter) {
   type(w.d, "pass1");
   key(w.d, "Return");
   EXPECT_TRUE(client.wait_for_line("[client] Login 4: Signed in", 15s)) << client.log();
-  std::this_thread::sleep_for(800ms);
-  const auto profile = w.shot(win, "signed_in_profile");
   const Tab& tab = TABS[5];
   const Tab& settings = TABS[6];
-  EXPECT_GT(colour_gap(profile.pixel(tab_fill_point(tab).first, tab_fill_point(tab).second),
-                       profile.pixel(tab_fill_point(settings).first, tab_fill_point(settings).second)),
-            20)
-      << "Profile is not the page";
+  const auto profile_tab_gap = [&](const morlo::testing::CapturedImage& img) {
+    return colour_gap(img.pixel(tab_fill_point(tab).first, tab_fill_point(tab).second),
+                      img.pixel(tab_fill_point(settings).first, tab_fill_point(settings).second));
+  };
+  wait_for_picture(win, [&](const morlo::testing::CapturedImage& img) { return profile_tab_gap(img) > 20; });
+  const auto profile = w.shot(win, "signed_in_profile");
+  EXPECT_GT(profile_tab_gap(profile), 20) << "Profile is not the page";
   quit_with_escape(w.d, client);
   EXPECT_EQ(client.wait_exit(15s), 0) << client.log();
 }
 
-// The referral save waits 3 s on the server; the window keeps turning meanwhile (it moves under a
-// drag and takes typing in another field), and the answer lands afterwards.
+// The server holds the referral save's answer; the window keeps turning meanwhile (it moves under a
+// drag and takes typing in another field), and the answer lands once the server lets it go.
 TEST(ClientEndToEnd, DelayedReferralSaveLeavesTheWindowTurning) {
   E2eWorld w;
   ASSERT_NE(w.d, nullptr);
@@ -239,7 +242,14 @@ TEST(ClientEndToEnd, DelayedReferralSaveLeavesTheWindowTurning) {
                                                    .display_name = "Ann"}).ok);
   }
   w.sign_in_through_services("ref", "ann", "pass1");
-  w.server.delay(3000ms, "/v1/me/referral");
+  morlo::testing::HeldRoute held(w.server, "POST", "/v1/me/referral", [&](const morlo::testing::FakeRequest& request) {
+    const std::string code = request.json().value("referral_code", "");
+    w.server.with_state([&](std::map<std::string, morlo::testing::FakeAccount>& accounts, Json&) {
+      accounts["ann"].referred_by = code == "bob" ? "BOB" : code;
+      return 0;
+    });
+    return morlo::testing::FakeResponse::json(Json{{"referred_by", code == "bob" ? "BOB" : code}});
+  });
 
   ClientProcess client(client_program(), {"--profile", "ref"}, w.env(), w.home.path() / "ref.log");
   ASSERT_TRUE(client.started());
@@ -252,19 +262,19 @@ TEST(ClientEndToEnd, DelayedReferralSaveLeavesTheWindowTurning) {
   click(w.d, wx + 526 - VIEW_X0, wy + 512 - VIEW_Y0);  // the referral box
   type(w.d, "bob");
   key(w.d, "Tab");  // commits the edited field
-  const auto committed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(held.wait_arrived()) << client.log();
   drag(w.d, {wx + 900, wy + 20}, {wx + 940, wy + 50});
-  const auto [mx, my] = window_origin(w.d, win);
+  const auto [mx, my] = wait_for_origin(w.d, win, {wx + 40, wy + 30});
+  EXPECT_EQ(std::make_pair(mx, my), std::make_pair(wx + 40, wy + 30)) << "the window did not follow the drag";
   click(w.d, mx + 526 - VIEW_X0, my + 344 - VIEW_Y0);  // the display name box
   type(w.d, "x");
-  const auto typed_at = std::chrono::steady_clock::now();
-  EXPECT_EQ(std::make_pair(mx, my), std::make_pair(wx + 40, wy + 30)) << "the window did not follow the drag";
-  EXPECT_LT(typed_at - committed, 2800ms);
-  EXPECT_EQ(w.server.account("ann")->referred_by, "") << "the save did not wait on the server";
   w.shot(win, "referral_saving");
+  EXPECT_EQ(held.answered(), 0) << "the window waited for the save's answer";
+  EXPECT_EQ(w.server.account("ann")->referred_by, "") << "the save did not wait on the server";
+  held.release();
 
   bool saved = false;
-  for (auto until = std::chrono::steady_clock::now() + 10s; !saved && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + 30s; !saved && std::chrono::steady_clock::now() < until;) {
     saved = w.server.account("ann")->referred_by == "BOB";
     if (!saved) std::this_thread::sleep_for(100ms);
   }

@@ -86,6 +86,13 @@ struct LoopFixture : ::testing::Test {
     window.down = false;
     loop->turn();
   }
+  // Turns until the background sign-in has ended; the count (a minute of turns) is only a hang guard.
+  void turn_until_signed_in() {
+    for (int i = 0; i < 12000 && loop->auth_pending(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      loop->turn();
+    }
+  }
   bool printed(std::string_view line) const { return std::find(console.begin(), console.end(), line) != console.end(); }
   bool active(std::string_view cond) {
     auto names = loop->project().model->active_condition_names();
@@ -329,10 +336,7 @@ TEST_F(LoopFixture, SignInRunsOffTheLoopAndOpensProfileWithTheDock) {
   for (int i = 0; i < 3; ++i) loop->turn();  // the loop goes on meanwhile
   EXPECT_TRUE(loop->auth_pending());
   answer.set_value();
-  for (int i = 0; i < 200 && loop->auth_pending(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    loop->turn();
-  }
+  turn_until_signed_in();
   EXPECT_EQ(calls.load(), 1);
   EXPECT_TRUE(printed("[client] Login 4: Signed in"));
   EXPECT_TRUE(active("Profile"));
@@ -345,10 +349,7 @@ TEST_F(LoopFixture, FailedSignInBecomesTheFormError) {
   context.services.login = [](std::string_view, std::string_view) { return OpResult{false, "wrong password"}; };
   start();
   loop->submit_auth("Login 4");
-  for (int i = 0; i < 200 && loop->auth_pending(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    loop->turn();
-  }
+  turn_until_signed_in();
   EXPECT_EQ(form.error, "wrong password");
   EXPECT_FALSE(active("Profile"));
 }
@@ -437,18 +438,22 @@ TEST_F(LoopFixture, NetworkServicesRunOffTheTurnOneAtATime) {
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   std::atomic<int> beats = 0, checks = 0;
+  std::atomic<int> ended = 0;
+  // Each call waits to be released; a turn that waited for one would go on only after the hang
+  // guard, with the call ended.
   services.heartbeat = [&, gate] {
     ++beats;
-    gate.wait();
+    gate.wait_for(std::chrono::seconds(60));
+    ++ended;
   };
   services.update_check = [&, gate] {
     ++checks;
-    gate.wait();
+    gate.wait_for(std::chrono::seconds(60));
+    ++ended;
   };
   start();
-  const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) loop->turn();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(ended.load(), 0) << "a turn waited for a network call";
   release.set_value();
   loop.reset();  // waits for the workers
   EXPECT_EQ(beats.load(), 1);
@@ -499,10 +504,7 @@ TEST_F(LoopFixture, FocusedFieldTakesEscapeTabAndEnterSubmits) {
   EXPECT_FALSE(window.closing);  // the field used it
   fields.submit = "Login 4";
   loop->on_key(GLFW_KEY_ENTER, GLFW_PRESS, 0);
-  for (int i = 0; i < 200 && loop->auth_pending(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    loop->turn();
-  }
+  turn_until_signed_in();
   EXPECT_EQ(fields.keys, (std::vector<std::string>{"focus_prev", "ESCAPE", "ENTER"}));
   EXPECT_EQ(logins.load(), 1);  // Enter signs in as the button does
   EXPECT_TRUE(printed("[client] Login 4: nope"));

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "shell/tests/client_process_gpu_support.h"
+#include "shell/tests/window_waits.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -37,7 +37,14 @@ TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
   const Window win = wait_for_window(d, "Vantor (Client)", 30s);
   ASSERT_NE(win, 0u) << read_text(out_log);
   ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
-  std::this_thread::sleep_for(2500ms);  // a few frames
+  const auto diff = [](auto a, auto b) { return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]); };
+  // The Login page is no blank frame: many distinct colours in the middle.
+  const auto colour_changes = [&](const morlo::testing::CapturedImage& img) {
+    int changes = 0;
+    for (int x = 400; x < 1000; x += 4) changes += diff(img.pixel(x, 500), img.pixel(x + 4, 500)) > 20;
+    return changes;
+  };
+  auto shot = wait_for_picture(win, [&](const morlo::testing::CapturedImage& img) { return colour_changes(img) > 3; });
 
   XWindowAttributes attrs{};
   XGetWindowAttributes(d, win, &attrs);
@@ -47,22 +54,17 @@ TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
   EXPECT_EQ(wx, 260);
   EXPECT_EQ(wy, 40);
 
-  auto shot = morlo::testing::capture_x11_window(win, CaptureSource::Screen);
   ASSERT_TRUE(shot.ok) << shot.error;
   const auto& img = shot.image;
   morlo::testing::write_png(shots / "login.png", img.width, img.height, img.rgba);
   // The very corners are cut away and show the screen behind, while the top band a little further
   // in (inside the rounding) shows the panel.
-  const auto diff = [](auto a, auto b) { return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]); };
   EXPECT_GT(diff(img.pixel(1, 1), img.pixel(40, 5)), 30) << "top-left corner not cut";
   EXPECT_GT(diff(img.pixel(img.width - 2, img.height - 2), img.pixel(img.width - 40, img.height - 6)), 30)
       << "bottom-right corner not cut";
   EXPECT_LT(diff(img.pixel(40, 5), img.pixel(700, 5)), 10) << "top band uneven";
   EXPECT_LT(diff(img.pixel(12, 500), img.pixel(img.width - 12, 500)), 10) << "panel edges differ";
-  // The Login page is no blank frame: many distinct colours in the middle.
-  int changes = 0;
-  for (int x = 400; x < 1000; x += 4) changes += diff(img.pixel(x, 500), img.pixel(x + 4, 500)) > 20;
-  EXPECT_GT(changes, 3);
+  EXPECT_GT(colour_changes(img), 3);
 
   // Drag empty space in the top band: the window follows.
   pointer(d, wx + 900, wy + 20);
@@ -70,8 +72,7 @@ TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
   pointer(d, wx + 940, wy + 50);
   pointer(d, wx + 960, wy + 70);
   button(d, false);
-  std::this_thread::sleep_for(300ms);
-  const auto [mx, my] = window_origin(d, win);
+  const auto [mx, my] = wait_for_origin(d, win, {wx + 60, wy + 50});
   EXPECT_EQ(mx, wx + 60);
   EXPECT_EQ(my, wy + 50);
   auto moved = morlo::testing::capture_x11_window(win, CaptureSource::Screen);

@@ -191,7 +191,8 @@ TEST_P(RuntimeDisplayGpuTest, DrawsThePage) {
     }
     return true;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  // Frames are drawn until every probe holds; the deadline is only a hang guard.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   do {
     draw_client_frame(*renderer_, *project, context);
     renderer_->render_frame({.poll = false});

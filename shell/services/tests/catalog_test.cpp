@@ -2,6 +2,8 @@
 // the feature flags with their bounded background fetches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shell/services/tests/store_fixture.h"
 
 namespace morlo::services {
@@ -118,6 +120,73 @@ TEST_F(OnlineCatalogTest, EmptyOrMalformedPriceListsLeaveTheBuiltInPrices) {
     EXPECT_EQ(services.catalog.get_product(TAVLO_ID)->price_cents, 499) << body.dump();
     EXPECT_EQ(services.catalog.get_product(STAKKOR_ID)->price_cents, 499) << body.dump();
   }
+}
+
+// Ownership follows the price the store shows: the server's price over the built-in one.
+struct OwnershipCase {
+  long long builtin;
+  std::optional<long long> server;  // Tavlo's price in the server's list; none: no list
+  bool games_free;
+  bool stored;  // Tavlo among the stored purchases
+  bool owned;
+  const char* label;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* out) { *out << c.label; }
+
+class OwnershipTest : public ::testing::TestWithParam<OwnershipCase> {};
+
+TEST_P(OwnershipTest, OwnedWhenFreeBoughtOrPricedAtNothing) {
+  const OwnershipCase& c = GetParam();
+  OnlineWorld online;
+  if (c.server) online.store.set_catalog({{"products", {{{"id", TAVLO_ID}, {"price_cents", *c.server}}}}});
+  StoreServices services{online.world, {.priced = c.builtin > 0, .flags = Json{{"games_free", c.games_free}}}};
+  if (c.stored) set_owned(services, Json::array({TAVLO_ID}));
+  services.catalog.refresh_async();
+  services.catalog.wait_idle();
+  Catalog& catalog = services.catalog;
+  EXPECT_EQ(catalog.owns(TAVLO_ID), c.owned);
+  const std::vector<std::string> library = catalog.owned_ids_ordered();
+  EXPECT_EQ(std::count(library.begin(), library.end(), TAVLO_ID), c.owned ? 1 : 0);
+  const std::vector<std::string> free = catalog.free_catalog_ids();
+  const bool handed_out = std::count(free.begin(), free.end(), TAVLO_ID) > 0;
+  EXPECT_EQ(handed_out, c.games_free || catalog.get_product(TAVLO_ID)->price_cents <= 0);
+  EXPECT_EQ(catalog.mock_purchase(TAVLO_ID).ok, !c.owned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnershipTest,
+    ::testing::Values(OwnershipCase{0, std::nullopt, false, false, true, "BuiltInFree"},
+                      OwnershipCase{0, std::nullopt, true, false, true, "BuiltInFreeFlagOn"},
+                      OwnershipCase{0, 499, false, false, false, "ServerPriced"},
+                      OwnershipCase{0, 499, false, true, true, "ServerPricedBought"},
+                      OwnershipCase{0, 499, true, false, true, "ServerPricedFlagOn"},
+                      OwnershipCase{499, 0, false, false, true, "ServerFree"},
+                      OwnershipCase{499, -5, false, false, true, "ServerBelowNothing"},
+                      OwnershipCase{499, std::nullopt, false, false, false, "BuiltInPriced"},
+                      OwnershipCase{499, std::nullopt, false, true, true, "BuiltInPricedBought"},
+                      OwnershipCase{499, std::nullopt, true, false, true, "BuiltInPricedFlagOn"}),
+    [](const ::testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.label); });
+
+TEST(CatalogTest, DevelopmentPricesSellTheBuiltInGamesUntilTheServerFlagsArrive) {
+  test::TestWorld world;
+  StoreServices services{world, {.flags = Json{{"games_free", false}}, .dev_prices = true}};
+  Catalog& catalog = services.catalog;
+  EXPECT_EQ(format_price(catalog.get_product(STAKKOR_ID)->price_cents), "$4.99");
+  EXPECT_EQ(format_price(catalog.get_product(TAVLO_ID)->price_cents), "$7.99");
+  EXPECT_TRUE(catalog.owned_ids_ordered().empty());
+  ASSERT_TRUE(catalog.mock_purchase(TAVLO_ID).ok);
+  EXPECT_EQ(catalog.owned_ids_ordered(), std::vector<std::string>{TAVLO_ID});
+}
+
+TEST(CatalogTest, ServerFlagsEndTheDevelopmentPrices) {
+  OnlineWorld online;
+  online.store.set_features({{"games_free", false}});
+  StoreServices services{online.world, {.flags = Json{{"games_free", false}}, .dev_prices = true}};
+  services.flags.refresh_async();
+  services.flags.wait_idle();
+  EXPECT_EQ(services.catalog.get_product(STAKKOR_ID)->price_cents, 0);
+  EXPECT_TRUE(services.catalog.owns(STAKKOR_ID));
 }
 
 struct FlagCase {

@@ -181,6 +181,9 @@ TEST_F(HostedCheckoutTest, AfterSixHoursTheRecordSaysStillWaitingAndPollingStops
   ASSERT_TRUE(eventually([&] { return services->checkout.polls_running() == 0; }));
   EXPECT_EQ(status().status, "waiting");
   EXPECT_EQ(status().message, CHECKOUT_STILL_WAITING_MESSAGE);
+  // The one-time price and flag fetches may still be on their way on a busy machine.
+  services->flags.wait_idle();
+  services->catalog.wait_idle();
   const std::size_t asked = requests("/v1/.*");
   online.world.clock->advance(30);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -282,11 +285,23 @@ class LibrarySyncTest : public ::testing::Test {
 };
 
 TEST_F(LibrarySyncTest, EmptyServerLibraryWithFreeGamesKeepsBothStakkorFirst) {
+  online.store.set_features({{"games_free", true}});
   StoreServices services{online.world, {}};
+  services.flags.games_free();
+  services.flags.wait_idle();
   online.sign_in(services);
   services.profile.store.update([](Json& state) { state["owned_product_ids"] = Json::array({"local.only"}); });
   services.checkout.refresh_library();
   EXPECT_EQ(owned_of(services), Json::array({STAKKOR_ID, TAVLO_ID}));
+}
+
+TEST_F(LibrarySyncTest, BeforeTheServerFlagsArriveOnlyTheServerLibraryIsKept) {
+  online.store.set_catalog({{"products", {{{"id", TAVLO_ID}, {"price_cents", 499}}, {{"id", STAKKOR_ID}, {"price_cents", 499}}}}});
+  StoreServices services{online.world, {}};  // no flags from the server: the free default is in force
+  online.sign_in(services);
+  services.checkout.refresh_library();
+  // The free default is not written down as purchases that would outlive it.
+  EXPECT_EQ(owned_of(services), Json::array());
 }
 
 TEST_F(LibrarySyncTest, OwnedKeyIsReadAndIdsOutsideTheCatalogAreLeftOut) {

@@ -3,7 +3,6 @@
 // directory and friends search, removal on both sides, and the server's friends list.
 #include "shell/services/friends.h"
 
-#include <chrono>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "common/files.h"
 #include "shell/services/tests/social_fixture.h"
 #include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/held_route.h"
 #include "tests/support/fake_server/social_routes.h"
 
 namespace morlo::services {
@@ -461,18 +461,22 @@ TEST(FriendsServerTest, ASlowServerNeverHoldsTheReader) {
   FakeServer server;
   morlo::testing::install_social_routes(server);
   server.add_account(FakeAccount{.username = "sam", .email = "sam@example.com", .password = "pass1"});
-  morlo::testing::set_server_friends(
-      server, "sam", Json::array({Json{{"username", "kim"}, {"friend_code", "KIM0-0001"}}}));
   world.env->set("MORLO_API_URL", server.base_url());
   SocialProfile sam(world, "sam");
   ASSERT_TRUE(sam.services.accounts.login("sam", "pass1").ok);
-  server.delay(std::chrono::milliseconds(1500), "/v1/friends");
+  morlo::testing::HeldRoute held(server, "GET", "/v1/friends", [](const morlo::testing::FakeRequest&) {
+    return morlo::testing::FakeResponse::json(
+        Json{{"friends", Json::array({Json{{"username", "kim"}, {"friend_code", "KIM0-0001"}}})}});
+  });
 
   for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(sam.friends.list_friends().empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    if (i == 0) {
+      ASSERT_TRUE(held.wait_arrived());
+    }
   }
+  EXPECT_EQ(held.answered(), 0) << "a read waited for the server";
+  held.release();
   sam.friends.wait_idle();
   EXPECT_EQ(codes_of(sam.friends.list_friends()), std::vector<std::string>{"KIM0-0001"});
   // One fetch at a time.

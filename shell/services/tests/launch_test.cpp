@@ -130,7 +130,7 @@ TEST_F(LaunchTest, EntryOutsideTheInstallFolderIsNotStarted) {
 
 TEST_F(LaunchTest, ScriptGamesRunTheInterpreterWithTheScriptInTheInstallFolder) {
   // The fake game stands in for the interpreter and reports how it was started.
-  Launcher launcher(services->profile.context, services->profile.api, services->flags, services->packages,
+  Launcher launcher(services->profile.context, services->profile.api, services->catalog, services->packages,
                     services->identity, {.python = MORLO_FAKE_GAME_PATH});
   const fs::path folder = *services->packages.install_dir(TAVLO_ID);
   write_text(folder / MANIFEST_NAME, R"({"entry": {"type": "python_module", "path": "game/run.py"}})");
@@ -300,6 +300,34 @@ TEST_F(OnlineLaunchTest, WithTheFreeFlagOffAForbiddenPackageAsksForThePurchase) 
   online.store.add_package(TAVLO_ID, "x", sha256_hex("x"));
   online.store.set_owned_only(true);
   EXPECT_EQ(refusal_after_download_job(*services, TAVLO_ID), "Sign in and purchase this game first.");
+}
+
+TEST_F(OnlineLaunchTest, AGameTheProfileDoesNotOwnIsNeitherDownloadedNorStarted) {
+  online.store.set_catalog({{"products", {{{"id", TAVLO_ID}, {"price_cents", 499}}, {{"id", STAKKOR_ID}, {"price_cents", 499}}}}});
+  StoreServices priced{online.world, {.flags = Json{{"games_free", false}}}};
+  priced.catalog.refresh_async();
+  priced.catalog.wait_idle();
+  online.sign_in(priced);
+  publish_fake_game();
+  install_fake_game(priced, STAKKOR_ID);  // files another profile left on this PC
+  for (const char* id : {TAVLO_ID, STAKKOR_ID}) {
+    OpResult refused = priced.launcher.launch_by_id(id);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, not_owned_message(launch_title(id)));
+  }
+  priced.launcher.wait_downloads();
+  priced.launcher.tick_launches();
+  EXPECT_TRUE(reports(game_folder(priced, STAKKOR_ID)).empty());
+  EXPECT_TRUE(online.server.requests_to("/v1/packages/.*").empty());
+  EXPECT_FALSE(fs::exists(*priced.packages.install_dir(TAVLO_ID)));
+
+  // Bought, it downloads and starts.
+  priced.profile.store.update([](Json& state) { state["owned_product_ids"] = Json::array({TAVLO_ID}); });
+  EXPECT_TRUE(priced.launcher.launch_by_id(TAVLO_ID).ok);
+  priced.launcher.wait_downloads();
+  priced.launcher.tick_launches();
+  EXPECT_TRUE(eventually([&] { return reports(game_folder(priced, TAVLO_ID)).size() == 1; }));
+  eventually([&] { return priced.launcher.running_count() == 0; });
 }
 
 TEST_F(OnlineLaunchTest, ASlowPackageAddressNeverHoldsThePress) {

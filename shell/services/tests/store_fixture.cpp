@@ -15,13 +15,13 @@ std::vector<ProductRecord> priced_products(long long cents) {
 
 StoreServices::StoreServices(test::TestWorld& world, const StoreOptions& options)
     : profile(world, options.profile, options.installed),
-      flags(profile.context, profile.api, {.preset = options.flags}),
+      flags(profile.context, profile.api, {.preset = options.flags, .dev_prices = options.dev_prices}),
       catalog(profile.context, profile.store, profile.api, profile.referrals, flags,
               options.priced ? priced_products(499) : builtin_products()),
       packages(profile.context, profile.api),
       checkout(profile.context, profile.store, profile.api, catalog, flags, packages, {.wake_slice = 0.002}),
       identity(profile.context, profile.store, profile.api),
-      launcher(profile.context, profile.api, flags, packages, identity) {}
+      launcher(profile.context, profile.api, catalog, packages, identity) {}
 
 BrowserRecorder::BrowserRecorder() {
   auto mutex = mutex_;

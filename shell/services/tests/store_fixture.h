@@ -36,6 +36,7 @@ std::vector<ProductRecord> priced_products(long long cents);
 struct StoreOptions {
   bool priced = false;                    // both games at 499 cents
   std::optional<Json> flags = std::nullopt;  // a flag map in force from the start
+  bool dev_prices = false;                   // the development prices until the server's flags arrive
   std::string profile = {};
   bool installed = false;
 };

@@ -45,7 +45,8 @@ fs::path folder_key(const fs::path& folder) {
   fs::path absolute = fs::absolute(folder, ec);
   return (ec ? folder : absolute).lexically_normal() / "";
 }
-bool in_private_folder(const fs::path& path) {
+// Not consulted on Windows, whose per-user folders are private already.
+[[maybe_unused]] bool in_private_folder(const fs::path& path) {
   const fs::path key = folder_key(path.parent_path().empty() ? fs::path(".") : path.parent_path());
   std::lock_guard guard(private_folders_mutex());
   return private_folders().count(key) != 0;

@@ -651,6 +651,8 @@ void TextInput::clear_form_error() {
 
 namespace {
 
+constexpr std::string_view PROFILE_PAGE_KEY = "Profile\n";
+
 // The page and the panel over it that a message can answer.
 std::string page_key(PlayProject& project) {
   std::string key;
@@ -668,6 +670,7 @@ std::string page_key(PlayProject& project) {
 }  // namespace
 
 void TextInput::follow_form_error_page(PlayProject& project) {
+  if (form_error_.empty() && !parked_error_) return;  // the common frame: nothing to follow
   const std::string page = page_key(project);
   if (parked_error_) {
     if (!parked_error_->renewed) {
@@ -683,8 +686,11 @@ void TextInput::follow_form_error_page(PlayProject& project) {
   }
   if (form_error_.empty()) return;
   if (!form_error_page_) {
-    form_error_page_ = page;
-  } else if (*form_error_page_ != page) {
+    // A profile field's message answers the Profile page wherever it was set (the e-mail code
+    // prompt is renewed from any page).
+    form_error_page_ = is_profile_edit_field(form_error_field_) ? std::string(PROFILE_PAGE_KEY) : page;
+  }
+  if (*form_error_page_ != page) {
     parked_error_ = ParkedError{std::move(form_error_), std::move(form_error_field_), *form_error_page_, false};
     clear_form_error();
   }

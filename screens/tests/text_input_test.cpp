@@ -343,6 +343,27 @@ TEST_F(TextInputTest, RefusedEmailCodeStaysUntilTheUserTypesAgain) {
   EXPECT_EQ(f.form_error(), EMAIL_CODE_PROMPT);
 }
 
+TEST_F(TextInputTest, EmailCodePromptShowsOnProfileOnlyWhereverTheWaitBegan) {
+  w.sign_up();
+  ASSERT_TRUE(w.edits.request_email_change("new@example.com").ok);
+  const auto banner_texts = [&] {
+    RecordingRenderer r;
+    f.draw(r, *w.project);
+    r.reset();
+    f.draw_form_error(r, *w.project);
+    return r.texts();
+  };
+  w.show({"Home"});
+  EXPECT_TRUE(banner_texts().empty()) << "the prompt answers the Profile page";
+  EXPECT_TRUE(banner_texts().empty());
+  w.show({"Profile"});
+  EXPECT_EQ(banner_texts(), std::vector<std::string>{EMAIL_CODE_PROMPT});
+  w.show({"Store"});
+  EXPECT_TRUE(banner_texts().empty());
+  w.show({"Profile"});
+  EXPECT_EQ(banner_texts(), std::vector<std::string>{EMAIL_CODE_PROMPT});
+}
+
 TEST_F(TextInputTest, EmailBoxGrowsToTheRightNeverBelowItsFirstWidth) {
   w.show({"Profile"});
   EditorObject* box = w.project->find("Rect 48");

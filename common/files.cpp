@@ -2,11 +2,14 @@
 #include "common/files.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -14,7 +17,9 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +27,54 @@ namespace morlo {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Taken while the library loads, before any service runs: a temporary file older than this
+// cannot belong to a write of this process.
+const fs::file_time_type PROCESS_START = fs::file_time_type::clock::now();
+
+std::mutex& private_folders_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<fs::path>& private_folders() {
+  static std::set<fs::path> folders;
+  return folders;
+}
+fs::path folder_key(const fs::path& folder) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(folder, ec);
+  return (ec ? folder : absolute).lexically_normal() / "";
+}
+// Not consulted on Windows, whose per-user folders are private already.
+[[maybe_unused]] bool in_private_folder(const fs::path& path) {
+  const fs::path key = folder_key(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+  std::lock_guard guard(private_folders_mutex());
+  return private_folders().count(key) != 0;
+}
+
+bool is_hex(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+bool is_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+// "<file>.tmp-<hex>-<counter>-<clock>", the name unique_suffix gives.
+bool is_temporary_name(std::string_view name) {
+  const std::size_t at = name.rfind(".tmp-");
+  if (at == std::string_view::npos || at == 0) return false;
+  std::string_view rest = name.substr(at + 5);
+  const std::size_t a = rest.find('-');
+  if (a == std::string_view::npos) return false;
+  const std::size_t b = rest.find('-', a + 1);
+  if (b == std::string_view::npos) return false;
+  return is_hex(rest.substr(0, a)) && is_digits(rest.substr(a + 1, b - a - 1)) && is_digits(rest.substr(b + 1));
+}
 
 std::string unique_suffix() {
   static std::atomic<unsigned> counter{0};
@@ -33,18 +86,6 @@ std::string unique_suffix() {
   out << std::hex << seed << '-' << counter.fetch_add(1) << '-'
       << std::chrono::steady_clock::now().time_since_epoch().count();
   return out.str();
-}
-
-void flush_to_disk(const fs::path& path) {
-#ifndef _WIN32
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-#else
-  (void)path;
-#endif
 }
 
 }  // namespace
@@ -64,6 +105,28 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
   if (!folder.empty()) fs::create_directories(folder, ec);
   fs::path temp = path;
   temp += ".tmp-" + unique_suffix();
+#ifndef _WIN32
+  // Created with its final mode: a reader that opened it early would keep its access after a chmod.
+  const mode_t mode = in_private_folder(path) ? 0600 : 0666;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) throw std::runtime_error("cannot write " + temp.string());
+  bool written = true;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (written) ::fsync(fd);
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    fs::remove(temp, ec);
+    throw std::runtime_error("cannot write " + temp.string());
+  }
+#else
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + temp.string());
@@ -75,13 +138,40 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
       throw std::runtime_error("cannot write " + temp.string());
     }
   }
-  flush_to_disk(temp);
+#endif
   fs::rename(temp, path, ec);
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
     throw std::runtime_error("cannot replace " + path.string() + ": " + ec.message());
   }
+}
+
+void create_private_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+#ifndef _WIN32
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+#endif
+}
+
+void keep_folder_private(const fs::path& folder) {
+  const fs::path key = folder_key(folder);
+  std::lock_guard guard(private_folders_mutex());
+  private_folders().insert(key);
+}
+
+std::size_t remove_stale_temporaries(const fs::path& folder) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code check;
+    if (!it->is_regular_file(check) || !is_temporary_name(it->path().filename().string())) continue;
+    const fs::file_time_type written = fs::last_write_time(it->path(), check);
+    if (check || written >= PROCESS_START) continue;
+    if (fs::remove(it->path(), check)) ++removed;
+  }
+  return removed;
 }
 
 void write_json_atomic(const fs::path& path, const Json& value, int indent) {

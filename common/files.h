@@ -2,6 +2,7 @@
 // then a rename over it, so a reader never sees half a document.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,20 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // over the target (creating the folder first). Throws std::runtime_error with the reason on failure;
 // the target is then unchanged.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates the folder (with its parents) and gives it to its owner alone (0700); an existing folder
+// is restricted too. On Windows the per-user folders already are private: only created there.
+void create_private_folder(const std::filesystem::path& folder);
+
+// Marks a folder whose documents belong to one user: write_file_atomic creates every file directly
+// inside it readable and writable by its owner only (0600), from the first byte on. Other folders
+// keep the usual mode. For the process's lifetime.
+void keep_folder_private(const std::filesystem::path& folder);
+
+// Removes the temporary files that write_file_atomic left in the folder (not below it) when a
+// process was killed between writing and renaming: names "<file>.tmp-<its unique suffix>" exactly,
+// last written before this process started (a running writer's file is newer). Returns how many.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
 
 // dump_json (finite numbers only) followed by write_file_atomic; indent < 0 writes compact JSON.
 void write_json_atomic(const std::filesystem::path& path, const Json& value, int indent = 2);

@@ -13,6 +13,7 @@
 #include "designer/model/geometry.h"
 #include "designer/scene/list_layout.h"
 #include "designer/scene/object_geometry.h"
+#include "screens/payment_form.h"
 #include "screens/profile_ui.h"
 #include "shell/services/accounts.h"
 #include "shell/services/profile.h"
@@ -28,6 +29,9 @@ constexpr double CARET_BLINK_HZ = 1.15;
 constexpr engine::Color TEXT_COLOR{0.05, 0.05, 0.05, 1};
 constexpr std::size_t SHOWN_MAX = 48;
 constexpr double ERROR_FONT_SIZE = 18;
+// Lines of a wrapped banner, and its distance from the window's edges.
+constexpr double BANNER_LINE_PITCH = 23;
+constexpr double BANNER_MARGIN = 14;
 constexpr engine::Color ERROR_COLOR{0.75, 0.12, 0.12, 1};
 constexpr std::size_t ERROR_SHOWN_MAX = 120;
 constexpr const char* PROFILE_REFERRAL_FIELD = "profile_referral";
@@ -463,6 +467,9 @@ bool TextInput::handle_key(std::string_view key) {
   }
   const std::u32string cps = utf8_decode(key);
   if (cps.size() != 1) return false;
+  // A stray byte decodes as one replacement character: pieces of a sequence typed one by one must
+  // not join inside the value into a character the caret never counted.
+  if (utf8_encode(cps) != key) return true;
   const char32_t c = cps[0];
   bool take = true;
   if (field == "pay_last4") take = is_decimal_digit(c);
@@ -530,8 +537,10 @@ void TextInput::sync_from_session() {
       if (it == values_.end() || it->second.empty() || !focused_) set(field, session_text(*s, key));
     }
   }
+  // Only an empty banner takes the prompt back: a refused code (the email field's own message)
+  // stays until the user types again.
   if ((!focused_ || *focused_ != "profile_email") && email_change_pending() &&
-      (form_error_.empty() || form_error_field_ == "profile_email"))
+      (form_error_.empty() || form_error_ == EMAIL_CODE_PROMPT))
     set_form_error(EMAIL_CODE_PROMPT, "profile_email");
 }
 
@@ -624,24 +633,99 @@ void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
 // ---- form error ----------------------------------------------------------------------------------
 
 void TextInput::set_form_error(std::string_view message, std::string_view field_id) {
-  form_error_ = trim(message);
+  std::string text = trim(message);
+  if (parked_error_ && !text.empty() && text == parked_error_->text) {
+    parked_error_->renewed = true;  // still answering the page it was put aside from
+    return;
+  }
+  if (text != form_error_) form_error_page_.reset();
+  form_error_ = std::move(text);
   form_error_field_ = form_error_.empty() ? std::string() : std::string(field_id);
 }
 
 void TextInput::clear_form_error() {
   form_error_.clear();
   form_error_field_.clear();
+  form_error_page_.reset();
 }
 
-std::optional<std::pair<engine::Vec3, bool>> TextInput::form_error_position(PlayProject& project) {
+namespace {
+
+constexpr std::string_view PROFILE_PAGE_KEY = "Profile\n";
+
+// The page and the panel over it that a message can answer.
+std::string page_key(PlayProject& project) {
+  std::string key;
+  if (!project.model || project.model->at_forest_root() || project.model->states.empty()) return key;
+  for (const auto& c : project.model->current().conditions) {
+    if (c.active && (runtime::is_page_condition(c.name) || runtime::is_auth_page(c.name) ||
+                     c.name == COND_CHANGE_PASSWORD)) {
+      key += c.name;
+      key += '\n';
+    }
+  }
+  return key;
+}
+
+}  // namespace
+
+void TextInput::follow_form_error_page(PlayProject& project) {
+  if (form_error_.empty() && !parked_error_) return;  // the common frame: nothing to follow
+  const std::string page = page_key(project);
+  if (parked_error_) {
+    if (!parked_error_->renewed) {
+      parked_error_.reset();
+    } else if (parked_error_->page == page && form_error_.empty()) {
+      form_error_ = std::move(parked_error_->text);
+      form_error_field_ = std::move(parked_error_->field);
+      form_error_page_ = page;
+      parked_error_.reset();
+    } else {
+      parked_error_->renewed = false;
+    }
+  }
+  if (form_error_.empty()) return;
+  if (!form_error_page_) {
+    // A profile field's message answers the Profile page wherever it was set (the e-mail code
+    // prompt is renewed from any page).
+    form_error_page_ = is_profile_edit_field(form_error_field_) ? std::string(PROFILE_PAGE_KEY) : page;
+  }
+  if (*form_error_page_ != page) {
+    parked_error_ = ParkedError{std::move(form_error_), std::move(form_error_field_), *form_error_page_, false};
+    clear_form_error();
+  }
+}
+
+namespace {
+
+double error_width(std::string_view text) {
+  return scene::measure_text_width(text, INPUT_FONT, ERROR_FONT_SIZE, false);
+}
+
+// The banner's lines, each within max_w (a word longer than that is broken).
+std::vector<std::string> error_lines(std::string_view text, double max_w) {
+  std::vector<std::string> lines;
+  for (WrappedLine& l : wrap_chat_lines(text, std::max(max_w, 40.0), error_width)) lines.push_back(std::move(l.text));
+  return lines;
+}
+
+}  // namespace
+
+std::optional<TextInput::BannerPlace> TextInput::form_error_place(PlayProject& project) {
   if (form_error_.empty() || !project.model) return std::nullopt;
   model::EditorModel& m = *project.model;
+  // The window's edges in design units, less a margin: no line runs past them.
+  const double x_min = project.view.x0 + BANNER_MARGIN;
+  const double x_max = project.view.x0 + project.view.w - BANNER_MARGIN;
+  const auto centred = [&](double x, double y, bool overlay) {
+    return BannerPlace{x, y, std::max(0.0, 2 * std::min(x - x_min, x_max - x)), false, overlay};
+  };
   if (change_password_active(project)) {
-    if (EditorObject* b = project.find_first("Change Password 2")) return std::pair{engine::Vec3{b->x, b->y - box_h(*b), 0}, true};
-    return std::pair{engine::Vec3{750, 690, 0}, true};
+    if (EditorObject* b = project.find_first("Change Password 2")) return centred(b->x, b->y - box_h(*b), true);
+    return centred(750, 690, true);
   }
-  if (runtime::cond_on(m, "Login")) return std::pair{engine::Vec3{511, 610, 0}, false};
-  if (runtime::cond_on(m, "Register")) return std::pair{engine::Vec3{531, 800, 0}, false};
+  if (runtime::cond_on(m, "Login")) return centred(511, 610, false);
+  if (runtime::cond_on(m, "Register")) return centred(531, 800, false);
   if (runtime::cond_on(m, "Profile")) {
     double left = 756;
     const auto right_edge = [](const EditorObject& o) {
@@ -667,21 +751,40 @@ std::optional<std::pair<engine::Vec3, bool>> TextInput::form_error_position(Play
         label = r.label;
         y = r.y;
       }
+    // The card limit answers the payment methods panel: beside its add button, not an account row.
+    if (form_error_field_.empty() && form_error_ == payment_limit_text()) {
+      label = "Add payment method 2";
+      y = 992;
+    }
     if (EditorObject* l = project.find_first(label)) y = l->y;
-    const double x = left + scene::measure_text_width(form_error_, INPUT_FONT, ERROR_FONT_SIZE, false) / 2;
-    return std::pair{engine::Vec3{x, y, 0}, true};
+    return BannerPlace{left, y, std::max(0.0, x_max - left), true, true};
   }
-  return std::pair{engine::Vec3{705, 500, 0}, true};
+  return centred(705, 500, true);
+}
+
+std::optional<std::pair<engine::Vec3, bool>> TextInput::form_error_position(PlayProject& project) {
+  const auto place = form_error_place(project);
+  if (!place) return std::nullopt;
+  if (!place->left_aligned) return std::pair{engine::Vec3{place->x, place->y, 0}, place->overlay};
+  const std::vector<std::string> lines = error_lines(utf8_substr(form_error_, 0, ERROR_SHOWN_MAX), place->max_w);
+  return std::pair{engine::Vec3{place->x + error_width(lines.front()) / 2, place->y, 0}, place->overlay};
 }
 
 void TextInput::draw_form_error(engine::DrawApi& renderer, PlayProject& project) {
   try {
-    const auto at = form_error_position(project);
-    if (!at) return;
-    const engine::TextboxOptions t = centred_text(ERROR_FONT_SIZE, ERROR_COLOR, at->first);
+    follow_form_error_page(project);
+    const auto place = form_error_place(project);
+    if (!place) return;
     const std::string shown = utf8_substr(form_error_, 0, ERROR_SHOWN_MAX);
-    if (at->second) renderer.draw_overlay_textbox(shown, t);
-    else renderer.draw_textbox(shown, t);
+    const std::vector<std::string> lines = error_lines(shown, place->max_w);
+    double y = place->y;
+    for (const std::string& line : lines) {
+      const double x = place->left_aligned ? place->x + error_width(line) / 2 : place->x;
+      const engine::TextboxOptions t = centred_text(ERROR_FONT_SIZE, ERROR_COLOR, {x, y, 0});
+      if (place->overlay) renderer.draw_overlay_textbox(line, t);
+      else renderer.draw_textbox(line, t);
+      y += BANNER_LINE_PITCH;
+    }
   } catch (const std::exception&) {
   }
 }

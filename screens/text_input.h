@@ -125,7 +125,17 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   const std::string& form_error() const { return form_error_; }
   const std::string& form_error_field() const { return form_error_field_; }
   // The banner's centre for the current page and whether it goes to the overlay pass.
+  // The centre of the banner's first line and whether it goes to the overlay pass.
   std::optional<std::pair<engine::Vec3, bool>> form_error_position(PlayProject& project);
+  // Where the banner goes: its anchor (the left edge of its lines on Profile, else their centre),
+  // the width its lines may take inside the window, and the pass.
+  struct BannerPlace {
+    double x = 0, y = 0;
+    double max_w = 0;
+    bool left_aligned = false;
+    bool overlay = true;
+  };
+  std::optional<BannerPlace> form_error_place(PlayProject& project);
 
   // ---- profile commit ----
   bool request_profile_commit(PlayProject& project) override;
@@ -190,6 +200,18 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   bool block_chat_draft_ = false;
   std::string form_error_;
   std::string form_error_field_;
+  // The page (and panel) the message answers: the one it was first drawn on. Drawn on another page,
+  // it is put aside; a writer that renews it every frame then renews it there, and it comes back
+  // only on its own page. Put aside and not renewed for a frame, it is gone.
+  std::optional<std::string> form_error_page_;
+  struct ParkedError {
+    std::string text;
+    std::string field;
+    std::string page;
+    bool renewed = false;
+  };
+  std::optional<ParkedError> parked_error_;
+  void follow_form_error_page(PlayProject& project);
   std::function<void(PlayProject&)> frame_hook_;
   void draw_chat_draft(engine::DrawApi& renderer, const EditorObject& o, bool caret_on);
   void scroll_to_fraction(double fraction);

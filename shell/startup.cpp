@@ -3,12 +3,18 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numeric>
 
 namespace morlo::shell {
 
-int round_half_even(double v) { return static_cast<int>(std::nearbyint(v)); }
+int round_half_even(double v) {
+  // A damaged project's size may be anything; the cast of a value outside int is undefined.
+  if (std::isnan(v)) return 0;
+  const double r = std::nearbyint(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  return static_cast<int>(r);
+}
 
 ParseOutcome parse_command_line(int argc, const char* const* argv) {
   CLI::App app{"Tarnholt Client"};

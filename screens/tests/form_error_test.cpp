@@ -73,18 +73,29 @@ INSTANTIATE_TEST_SUITE_P(Pages, BannerPlaceTest,
                                            // The password change's reserved line above its button.
                                            PlaceCase{{"Profile", "Change Password"}, 750, 690, true}));
 
-TEST_F(FormErrorTest, LongMessageIsCutTo120ButPlacedByItsWholeWidth) {
+TEST_F(FormErrorTest, LongMessageIsCutTo120AndWrapsInsideTheWindowFromTheRowsLeftEdge) {
   w.show({"Profile"});
   const std::string message(150, 'x');
   f.set_form_error(message, "profile_username");
   RecordingRenderer r = draw_banner();
-  const auto* t = banner(r);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->text, std::string(120, 'x'));
+  const auto lines = r.args_of<morlo::testing::TextboxCall>(morlo::testing::DrawCall::OverlayTextbox);
+  ASSERT_GE(lines.size(), 2u) << "a message wider than the room right of the panel goes on below";
   const EditorObject* panel = w.project->find("Profile Panel");
   const double left = panel->x + panel->rect_w / 2 + 14;
-  EXPECT_NEAR(t->options.position.x, left + scene::measure_text_width(message, "lilitaone", 18) / 2, 1e-6);
-  EXPECT_NEAR(t->options.position.y, w.project->find("Username:")->y, 1e-9);
+  const double right = w.project->view.x0 + w.project->view.w - 14;
+  std::string shown;
+  EXPECT_NEAR(lines.front()->options.position.y, w.project->find("Username:")->y, 1e-9);
+  double above = -1e9;
+  for (const auto* line : lines) {
+    const double width = scene::measure_text_width(line->text, "lilitaone", 18);
+    EXPECT_NEAR(line->options.position.x - width / 2, left, 1e-6) << "each line starts at the row's left edge";
+    EXPECT_LE(line->options.position.x + width / 2, right + 1e-6) << "a line runs past the window";
+    EXPECT_GT(line->options.position.y, above) << "each line lies below the one before";
+    above = line->options.position.y;
+    for (char c : line->text)
+      if (c != '-') shown += c;
+  }
+  EXPECT_EQ(shown, std::string(120, 'x'));
 }
 
 TEST_F(FormErrorTest, ProfileLeftEdgeFallsBackByBoxThen756) {

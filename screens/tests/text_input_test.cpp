@@ -88,6 +88,20 @@ TEST_F(TextInputTest, TypingStopsAtTheFieldsLimitCountedInCharacters) {
   EXPECT_EQ(f.get("reg_user").size(), 30u);
 }
 
+TEST_F(TextInputTest, MalformedPiecesAreDroppedWholeCharactersTaken) {
+  ASSERT_TRUE(f.focus_field("store_search"));
+  // The three bytes of the euro sign one by one, a lone continuation byte, an encoded surrogate and
+  // an over-long "/": none is a character.
+  for (const char* piece : {"\xE2", "\x82", "\xAC", "\x80", "\xED\xA0\x80", "\xC0\xAF"}) {
+    f.handle_key(piece);
+    EXPECT_EQ(f.get("store_search"), "") << "after a malformed piece";
+    EXPECT_EQ(f.caret(), 0);
+  }
+  type("a\xE2\x82\xAC\xF0\x9F\x99\x82");
+  EXPECT_EQ(f.get("store_search"), "a\xE2\x82\xAC\xF0\x9F\x99\x82");
+  EXPECT_EQ(f.caret(), 3);
+}
+
 TEST_F(TextInputTest, NoFocusConsumesNothing) {
   EXPECT_FALSE(f.handle_key("x"));
   EXPECT_FALSE(f.handle_key("ESCAPE"));
@@ -301,6 +315,53 @@ TEST_F(TextInputTest, AwaitedEmailCodeEmptiesTheFieldAndPrompts) {
   f.set_form_error("Other", "profile_display");
   f.sync_from_session();
   EXPECT_EQ(f.form_error(), "Other");
+}
+
+TEST_F(TextInputTest, RefusedEmailCodeStaysUntilTheUserTypesAgain) {
+  w.sign_up();
+  w.show({"Profile"});
+  ASSERT_TRUE(w.edits.request_email_change("new@example.com").ok);
+  ASSERT_TRUE(f.focus_object("Rect 48", std::nullopt));
+  type("000000");
+  EXPECT_TRUE(f.handle_key("ENTER"));
+  ASSERT_TRUE(f.take_profile_commit());
+  EXPECT_TRUE(f.request_profile_commit(*w.project));
+  const std::string refusal = f.form_error();
+  ASSERT_FALSE(refusal.empty());
+  ASSERT_NE(refusal, EMAIL_CODE_PROMPT);
+  for (int frame = 0; frame < 3; ++frame) {
+    f.sync_from_session();  // as every draw does
+    EXPECT_EQ(f.form_error(), refusal) << "frame " << frame;
+  }
+  // Focusing the field keeps it; typing clears it, and once the banner is empty the prompt returns.
+  ASSERT_TRUE(f.focus_object("Rect 48", std::nullopt));
+  EXPECT_EQ(f.form_error(), refusal);
+  type("1");
+  EXPECT_EQ(f.form_error(), "");
+  f.handle_key("ESCAPE");
+  f.sync_from_session();
+  EXPECT_EQ(f.form_error(), EMAIL_CODE_PROMPT);
+}
+
+TEST_F(TextInputTest, EmailCodePromptShowsOnProfileOnlyWhereverTheWaitBegan) {
+  w.sign_up();
+  ASSERT_TRUE(w.edits.request_email_change("new@example.com").ok);
+  const auto banner_texts = [&] {
+    RecordingRenderer r;
+    f.draw(r, *w.project);
+    r.reset();
+    f.draw_form_error(r, *w.project);
+    return r.texts();
+  };
+  w.show({"Home"});
+  EXPECT_TRUE(banner_texts().empty()) << "the prompt answers the Profile page";
+  EXPECT_TRUE(banner_texts().empty());
+  w.show({"Profile"});
+  EXPECT_EQ(banner_texts(), std::vector<std::string>{EMAIL_CODE_PROMPT});
+  w.show({"Store"});
+  EXPECT_TRUE(banner_texts().empty());
+  w.show({"Profile"});
+  EXPECT_EQ(banner_texts(), std::vector<std::string>{EMAIL_CODE_PROMPT});
 }
 
 TEST_F(TextInputTest, EmailBoxGrowsToTheRightNeverBelowItsFirstWidth) {

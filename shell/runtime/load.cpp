@@ -269,63 +269,6 @@ std::array<int, 4> rgb01_to_rgba255(const Rgb& c) {
   return {ch(c[0]), ch(c[1]), ch(c[2]), 255};
 }
 
-std::optional<TextureRecord> bake_client_background_texture(EditorObject& client, Rgb client_bg) {
-  const int w = std::max(2, client.rect_w > 0 ? static_cast<int>(std::ceil(client.rect_w)) : 100);
-  const int h = std::max(2, client.rect_h > 0 ? static_cast<int>(std::ceil(client.rect_h)) : 100);
-  const double r = std::clamp(client.corner_radius, 0.0, std::min(w, h) / 2.0);
-  std::vector<Rgb> colors;
-  for (const auto& spec : client.rect_layer_colors) colors.push_back(color_primary(spec));
-  if (colors.empty()) colors.push_back(client_bg);
-  std::vector<model::ShellScale> scales;
-  try {
-    auto& gaps = model::ensure_rect_layer_gaps(client);
-    EditorObject sized = client;
-    sized.rect_w = w;
-    sized.rect_h = h;
-    model::rect_shell_scales_from_gaps(sized, gaps, scales);
-  } catch (...) {
-    scales.clear();
-  }
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-  auto fill_all = [&](const Rgb& c) {
-    const auto v = rgb01_to_rgba255(c);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-      for (int k = 0; k < 4; ++k) px[i + k] = static_cast<std::uint8_t>(v[k]);
-    }
-  };
-  fill_all(colors.front());
-  for (std::size_t i = 0; i < scales.size(); ++i) {
-    const Rgb& c = colors[std::min(i + 1, colors.size() - 1)];
-    const auto v = rgb01_to_rgba255(c);
-    const double sx = scales[i].sx, sy = scales[i].sy;
-    const double rw = std::max(1.0, w * sx), rh = std::max(1.0, h * sy);
-    const double left = (w - rw) / 2.0, top = (h - rh) / 2.0;
-    // Pixel centres against the continuous rounded box: the inclusive pixel range left..left+rw-1.
-    const double right = left + rw, bottom = top + rh;
-    const double rr = std::clamp(r * std::min(sx, sy), 0.0, std::min(rw, rh) / 2.0);
-    for (int y = std::max(0, static_cast<int>(std::floor(top))); y < std::min(h, static_cast<int>(std::ceil(bottom))); ++y) {
-      for (int x = std::max(0, static_cast<int>(std::floor(left))); x < std::min(w, static_cast<int>(std::ceil(right))); ++x) {
-        const double px_c = x + 0.5, py_c = y + 0.5;
-        if (px_c < left || px_c > right || py_c < top || py_c > bottom) continue;
-        const double cx = std::clamp(px_c, left + rr, right - rr);
-        const double cy = std::clamp(py_c, top + rr, bottom - rr);
-        const double dx = px_c - cx, dy = py_c - cy;
-        if (dx * dx + dy * dy > rr * rr + 1e-9) continue;
-        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-        for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v[k]);
-      }
-    }
-  }
-  TextureRecord rec;
-  rec.key = "client_bg_" + std::to_string(w) + "x" + std::to_string(h);
-  rec.w = w;
-  rec.h = h;
-  rec.rgba = engine::make_pixel_buffer(std::move(px));
-  rec.radius = r;
-  rec.prepare_image();
-  return rec;
-}
-
 ViewFrame set_view_from_client(PlayProject& project, ClientContext& context, bool bake) {
   ViewFrame f{0, 0, project.scene_w, project.scene_h, 10};
   EditorObject* client = nullptr;
@@ -451,17 +394,6 @@ std::filesystem::path resolve_project_path(const ProjectPaths& paths) {
   if (is_file(paths.local)) return paths.local;
   throw std::runtime_error("No client UI project found.\n  tried: " + shown(paths.live) + "\n  tried: " +
                            shown(paths.local));
-}
-
-std::filesystem::path sync_local_copy(const ProjectPaths& paths, std::optional<std::filesystem::path> src) {
-  const std::filesystem::path from = src ? *src : (is_file(paths.live) ? paths.live : paths.local);
-  std::filesystem::create_directories(paths.local.parent_path());
-  std::error_code ec;
-  if (is_file(from) && !std::filesystem::equivalent(from, paths.local, ec)) {
-    std::filesystem::copy_file(from, paths.local, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::last_write_time(paths.local, std::filesystem::last_write_time(from));
-  }
-  return paths.local;
 }
 
 std::unique_ptr<PlayProject> load_client_model(const std::filesystem::path& path, ClientContext& context,

@@ -135,7 +135,19 @@ void LocalStateStore::select(std::string_view profile, bool create_folder) {
   path_ = folder / state_file_name(tag_);
   selected_ = true;
   std::error_code ec;
-  if (create_folder) fs::create_directories(folder, ec);
+  // Accounts, chats and payment methods live here: the installed build's per-user folder is its
+  // owner's alone; a source run's shell folder is a checkout and keeps its mode, but what the
+  // services write into either is readable by its owner only.
+  keep_folder_private(folder);
+  if (create_folder) {
+    if (context_.paths.installed) {
+      create_private_folder(context_.paths.user_root);
+      create_private_folder(folder);
+    } else {
+      fs::create_directories(folder, ec);
+    }
+    remove_stale_temporaries(folder);
+  }
 
   // An earlier installation may have kept this profile's file beside the program.
   if (!fs::exists(path_, ec)) {
@@ -152,6 +164,7 @@ void LocalStateStore::select(std::string_view profile, bool create_folder) {
       std::error_code copy;
       fs::create_directories(path_.parent_path(), copy);
       if (!fs::copy_file(candidate, path_, fs::copy_options::skip_existing, copy) || copy) continue;
+      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, copy);
       auto time = fs::last_write_time(candidate, copy);
       if (!copy) fs::last_write_time(path_, time, copy);
       break;

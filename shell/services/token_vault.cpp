@@ -26,8 +26,7 @@ constexpr std::string_view PREFIX = "sbox1:";
 // Writes the fresh key to a private temporary file and links it into place, so a second window
 // creating the key at the same moment either wins or reads the winner's complete key.
 bool publish_key(const fs::path& key_file, const std::string& key, RandomSource& random) {
-  std::error_code ec;
-  fs::create_directories(key_file.parent_path(), ec);
+  create_private_folder(key_file.parent_path());
   fs::path temp = key_file;
   temp += ".new-" + random.hex(8);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);

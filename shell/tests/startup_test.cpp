@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(Views, WindowSizing,
                          ::testing::Values(SizeCase{1400, 1000, 1400, 1000, 343, 7, 5},
                                            SizeCase{2000, 1000, 1400, 700, 320, 2, 1},
                                            SizeCase{1500, 300, 1400, 400, 320, 5, 1},
-                                           SizeCase{800, 800, 800, 800, 480, 1, 1}));
+                                           SizeCase{800, 800, 800, 800, 480, 1, 1},
+                                           // A damaged project's scene: every size stays an int.
+                                           SizeCase{1e12, 1000, 1400, 400, 320, 2147483647, 1000},
+                                           SizeCase{1000, 1e12, 1000, 2147483647, 2147483647, 1000, 2147483647}));
 
 TEST(Titles, ProfileOrNone) {
   EXPECT_EQ(window_title(""), "Vantor (Client)");

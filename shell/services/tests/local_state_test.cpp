@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/services/tests/service_fixture.h"
+#include "tests/support/fake_server/fake_server.h"
 
 namespace morlo::services {
 namespace {
@@ -280,6 +282,84 @@ TEST(LocalStateTest, InstalledBuildLooksBesideProgramFirstThenInInternalFolder) 
   write_text(world.root.path() / "install" / "local_state_bob.json", R"({"chat_unread_total": 2})");
   store.set_profile("bob");
   EXPECT_EQ(store.load()["chat_unread_total"], 2);
+}
+
+// ---- Private files, stale temporaries -------------------------------------------------------------
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+class PrivateFilesTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PrivateFilesTest, StateFolderAndEveryFileWrittenThereAreTheOwnersAfterASignIn) {
+  const bool installed = GetParam();
+  const mode_t old_mask = ::umask(022);
+  morlo::testing::FakeServer server;
+  server.add_account({.username = "ann", .email = "ann@mail.com", .password = "pw12", .display_name = "Ann L"});
+  TestWorld world;
+  world.env->set("MORLO_API_URL", server.base_url());
+  test::ProfileServices profile(world, "Red", installed);
+  OpResult signed_in = profile.accounts.login("ann", "pw12");
+  ASSERT_TRUE(signed_in.ok) << signed_in.message;
+  ASSERT_TRUE(profile.store.session().contains("api_token"));
+  ::umask(old_mask);
+
+  const fs::path folder = profile.store.state_path().parent_path();
+  EXPECT_EQ(folder, installed ? world.user_root() / "user" : world.shell_dir());
+  if (installed) {
+    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(mode_of(world.user_root()), 0700u);
+  }
+  EXPECT_EQ(mode_of(world.user_root() / "token.key"), 0600u);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    // The cross-process lock files hold no bytes; the platform layer creates them.
+    if (!entry.is_regular_file() || entry.path().extension() == ".lock") continue;
+    ++files;
+    EXPECT_EQ(mode_of(entry.path()), 0600u) << entry.path();
+  }
+  EXPECT_GE(files, 1);
+  EXPECT_EQ(mode_of(profile.store.state_path()), 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PrivateFilesTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Installed" : "SourceRun"; });
+
+TEST(StaleTemporariesTest, StartRemovesOnlyTheWritersOwnLeftoversFromEarlierProcesses) {
+  TestWorld world;
+  Context context = world.context(true);
+  const fs::path folder = world.user_root() / "user";
+  const auto earlier = fs::last_write_time(world.root.path()) - std::chrono::hours(1);
+  struct Leftover {
+    const char* name;
+    bool earlier;
+    bool stays;
+  };
+  const Leftover leftovers[] = {
+      {"local_state.json.tmp-3fa9c01d2e-0-812736451", true, false},
+      {"local_state_ann.json.tmp-abc-17-99", true, false},
+      {"local_state.json.tmp-3fa9c01d2e-1-812736452", false, true},  // a running writer's
+      {"local_state.json.tmp-xyz-1-2", true, true},                  // not the writer's suffix
+      {"local_state.json.tmp-abc-1", true, true},
+      {"notes.tmp-abc-1-2.txt", true, true},
+      {".tmp-abc-1-2", true, true},
+      {"local_state.json", true, true},
+  };
+  for (const Leftover& l : leftovers) {
+    write_text(folder / l.name, "{}");
+    if (l.earlier) fs::last_write_time(folder / l.name, earlier);
+  }
+  fs::create_directories(folder / "sub");
+  write_text(folder / "sub" / "x.json.tmp-abc-1-2", "{}");
+  fs::last_write_time(folder / "sub" / "x.json.tmp-abc-1-2", earlier);
+
+  LocalStateStore store(context);
+  store.set_profile("");
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(folder / l.name), l.stays) << l.name;
+  EXPECT_TRUE(fs::exists(folder / "sub" / "x.json.tmp-abc-1-2")) << "only the folder itself is cleaned";
 }
 
 TEST(SettingsTest, KnownKeyChangesUnknownKeyOnlySaves) {

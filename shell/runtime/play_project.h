@@ -205,8 +205,10 @@ ProjectPaths project_paths(const std::filesystem::path& shell_dir, const std::fi
 // The live save when it is a file, else the local copy when it is; raises the missing-file failure
 // naming both otherwise.
 std::filesystem::path resolve_project_path(const ProjectPaths& paths);
-// Copies `src` (default: the live save when it is a file, else the local copy) over the local copy,
-// keeping its modification time, unless they are the same file. Returns the local copy's path.
+// Replaces the local copy with `src` (default: the live save when it is a file, else the local copy)
+// in one step, keeping its modification time, when `src` loads as a played project; returns the
+// local copy, or `src` itself when it does not load (the caller's load then says why, and the copy
+// stays).
 std::filesystem::path sync_local_copy(const ProjectPaths& paths, std::optional<std::filesystem::path> src = {});
 
 struct LoadOptions {

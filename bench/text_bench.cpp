@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared_engine/glyph_atlas.h"
@@ -26,6 +27,23 @@ void BM_BuildAtlas64(benchmark::State& state, const char* font, bool bold) {
 BENCHMARK_CAPTURE(BM_BuildAtlas64, arial, "arial", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildAtlas64, arial_bold, "arial", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildAtlas64, lilitaone, "lilitaone", false)->Unit(benchmark::kMillisecond);
+
+// The client's first frame builds the atlases of its three faces (Lilita One, Liberation Sans regular
+// and bold) from a cold cache: the part of start-up the atlas's character set decides.
+void BM_FirstFrameClientAtlases(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    clear_font_atlas_cache();
+    bytes = 0;
+    for (const auto& [font, bold] : {std::pair{"lilitaone", false}, std::pair{"arial", false}, std::pair{"arial", true}}) {
+      AtlasPtr atlas = build_font_atlas(font, bold);
+      bytes += atlas->rgba.size();
+      benchmark::DoNotOptimize(atlas->rgba.data());
+    }
+  }
+  state.counters["atlas_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FirstFrameClientAtlases)->Unit(benchmark::kMillisecond);
 
 void BM_ErodeAtlas(benchmark::State& state) {
   const double inset = static_cast<double>(state.range(0));

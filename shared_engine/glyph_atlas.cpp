@@ -291,17 +291,49 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
   atlas.descent = descent;
   atlas.line_height = ascent + descent + static_cast<float>(padding);
 
+  // The first 96 keep their 16-column grid of equal cells, sized by their own largest glyph; the
+  // places after them are packed below it on shelves, tallest first, each glyph only as wide as its
+  // ink, which keeps the atlas about half the size a grid of all places would take.
   int max_w = 1, max_h = 1;
-  for (const auto& g : glyphs) {
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    const RasterGlyph& g = glyphs[static_cast<size_t>(i)];
     if (g.missing) continue;
     max_w = std::max(max_w, std::max(1, g.width));
     max_h = std::max(max_h, std::max(1, g.rows));
   }
   const int cell_w = max_w + 2 * padding;
   const int cell_h = max_h + 2 * padding;
-  const int rows = (count + ATLAS_COLUMNS - 1) / ATLAS_COLUMNS;
-  atlas.width = std::max(1, ATLAS_COLUMNS * cell_w);
-  atlas.height = std::max(1, rows * cell_h);
+  const int grid_rows = (ATLAS_CHAR_COUNT + ATLAS_COLUMNS - 1) / ATLAS_COLUMNS;
+  int width = ATLAS_COLUMNS * cell_w;
+  std::vector<int> shelved;
+  for (int i = ATLAS_CHAR_COUNT; i < count; ++i) {
+    const RasterGlyph& g = glyphs[static_cast<size_t>(i)];
+    if (g.missing) continue;
+    shelved.push_back(i);
+    width = std::max(width, std::max(1, g.width) + 2 * padding);
+  }
+  std::stable_sort(shelved.begin(), shelved.end(), [&](int l, int r) {
+    return std::max(1, glyphs[static_cast<size_t>(l)].rows) > std::max(1, glyphs[static_cast<size_t>(r)].rows);
+  });
+  std::vector<std::pair<int, int>> corner(static_cast<size_t>(count));
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    corner[static_cast<size_t>(i)] = {(i % ATLAS_COLUMNS) * cell_w + padding, (i / ATLAS_COLUMNS) * cell_h + padding};
+  }
+  int shelf_x = 0, shelf_y = grid_rows * cell_h, shelf_h = 0;
+  for (int i : shelved) {
+    const RasterGlyph& g = glyphs[static_cast<size_t>(i)];
+    const int w = std::max(1, g.width) + 2 * padding, h = std::max(1, g.rows) + 2 * padding;
+    if (shelf_x + w > width) {
+      shelf_y += shelf_h;
+      shelf_x = 0;
+      shelf_h = 0;
+    }
+    corner[static_cast<size_t>(i)] = {shelf_x + padding, shelf_y + padding};
+    shelf_x += w;
+    shelf_h = std::max(shelf_h, h);
+  }
+  atlas.width = std::max(1, width);
+  atlas.height = std::max(1, shelf_y + shelf_h);
   atlas.rgba.assign(static_cast<size_t>(atlas.width) * atlas.height * 4, 0);
   const float W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
 
@@ -310,8 +342,7 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
     if (src.missing) continue;
     GlyphInfo& g = atlas.glyphs[i];
     const int w = std::max(1, src.width), h = std::max(1, src.rows);
-    const int cx = (i % ATLAS_COLUMNS) * cell_w + padding;
-    const int cy = (i / ATLAS_COLUMNS) * cell_h + padding;
+    const auto [cx, cy] = corner[static_cast<size_t>(i)];
     g.width = static_cast<float>(w);
     g.height = static_cast<float>(h);
     g.bearing_x = static_cast<float>(src.left);

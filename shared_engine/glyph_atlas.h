@@ -105,8 +105,9 @@ struct RasterGlyph {
   bool missing = false;  // no font had the character: the place takes the "?" glyph
 };
 
-// Packs rasterised glyphs in atlas order into a 16-column cell grid and fills in the metrics. At
-// least the first 96 are given; a place past the given ones, or one marked missing, holds "?".
+// Packs rasterised glyphs given in atlas order and fills in the metrics: the first 96 into a 16 x 6
+// grid of equal cells, the others on shelves below it, tallest first. At least the first 96 are
+// given; a place past the given ones, or one marked missing, holds "?".
 FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float ascent, float descent,
                                int pixel_size, int padding);
 

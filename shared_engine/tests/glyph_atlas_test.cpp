@@ -111,24 +111,44 @@ bool is_question_copy(const FontAtlasData& atlas, int i) {
   return i != atlas_char_index(U'?') && atlas.glyphs[i].u0 == q.u0 && atlas.glyphs[i].v0 == q.v0;
 }
 
-TEST_F(GlyphAtlasTest, GridIsSixteenColumnsOfCellsAndEveryGlyphSitsInItsCell) {
+// The first 96 sit in a 16 x 6 grid of equal cells as they always have; the places after them on
+// shelves below it, every rectangle inside the atlas and apart from every other.
+TEST_F(GlyphAtlasTest, FirstNinetySixKeepTheirGridAndTheRestPackBelowItApart) {
   AtlasPtr atlas = build_font_atlas("arial");
   float max_w = 0, max_h = 0;
-  for (const GlyphInfo& g : atlas->glyphs) {
-    max_w = std::max(max_w, g.width);
-    max_h = std::max(max_h, g.height);
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    max_w = std::max(max_w, atlas->glyphs[i].width);
+    max_h = std::max(max_h, atlas->glyphs[i].height);
   }
   const int cell_w = static_cast<int>(max_w) + 4, cell_h = static_cast<int>(max_h) + 4;
   ASSERT_EQ(atlas->width, 16 * cell_w);
-  ASSERT_EQ(atlas->height, (ATLAS_GLYPH_COUNT + 15) / 16 * cell_h);
+  ASSERT_GT(atlas->height, 6 * cell_h);
+  ASSERT_LT(atlas->height, (ATLAS_GLYPH_COUNT + 15) / 16 * cell_h * 3 / 4) << "the shelves pack tighter than cells";
   ASSERT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width) * atlas->height * 4);
+  struct Px {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Px> rects;
   for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) {
     const GlyphInfo& g = atlas->glyphs[i];
     ASSERT_FALSE(is_question_copy(*atlas, i)) << std::hex << static_cast<unsigned>(atlas_char(i));
-    EXPECT_FLOAT_EQ(g.u0 * atlas->width, (i % 16) * cell_w + 2) << i;
-    EXPECT_FLOAT_EQ(g.v0 * atlas->height, (i / 16) * cell_h + 2) << i;
-    EXPECT_NEAR((g.u1 - g.u0) * atlas->width, g.width, 1e-3) << i;
-    EXPECT_NEAR((g.v1 - g.v0) * atlas->height, g.height, 1e-3) << i;
+    const Px r{g.u0 * atlas->width, g.v0 * atlas->height, g.u1 * atlas->width, g.v1 * atlas->height};
+    EXPECT_NEAR(r.x1 - r.x0, g.width, 1e-3) << i;
+    EXPECT_NEAR(r.y1 - r.y0, g.height, 1e-3) << i;
+    if (i < ATLAS_CHAR_COUNT) {
+      EXPECT_FLOAT_EQ(r.x0, (i % 16) * cell_w + 2) << i;
+      EXPECT_FLOAT_EQ(r.y0, (i / 16) * cell_h + 2) << i;
+    } else {
+      EXPECT_GE(r.y0, 6 * cell_h + 2 - 1e-3) << i;
+      EXPECT_LE(r.x1, atlas->width + 1e-3) << i;
+      EXPECT_LE(r.y1, atlas->height + 1e-3) << i;
+    }
+    for (size_t k = 0; k < rects.size(); ++k) {
+      const Px& o = rects[k];
+      const bool apart = r.x1 <= o.x0 || o.x1 <= r.x0 || r.y1 <= o.y0 || o.y1 <= r.y0;
+      ASSERT_TRUE(apart) << "places " << k << " and " << i << " overlap";
+    }
+    rects.push_back(r);
   }
 }
 
@@ -326,7 +346,7 @@ TEST(AtlasPackTest, MissingAndUngivenPlacesHoldTheQuestionMark) {
   glyphs[ATLAS_CHAR_COUNT + 1].missing = true;
   FontAtlasData atlas = detail::pack_glyph_atlas(glyphs, 50, 10, 64, 2);
   EXPECT_EQ(atlas.width, 16 * (5 + 4));
-  EXPECT_EQ(atlas.height, 7 * (8 + 4));
+  EXPECT_EQ(atlas.height, 6 * (8 + 4) + (3 + 4)) << "one shelf of the three 3 x 3 glyphs under the grid";
   const GlyphInfo& q = *atlas.glyph(U'?');
   for (int i : {ATLAS_CHAR_COUNT + 1, ATLAS_CHAR_COUNT + 4, ATLAS_GLYPH_COUNT - 1}) {
     EXPECT_EQ(atlas.glyphs[i].u0, q.u0) << i;

@@ -1,8 +1,9 @@
 // bench/text_bench.cpp — the text paths: building a font's 64 px atlas (once per font, bold flag and
-// inset in a run, so this is a load cost), measuring textboxes and building a frame's glyph vertices.
+// inset in a run, so this is a load cost; its whole character set, fallback fonts included), measuring textboxes and building a frame's glyph vertices.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared_engine/glyph_atlas.h"
@@ -12,16 +13,37 @@ namespace {
 
 using namespace morlo::engine;
 
+// The counter "atlas_bytes" is the RGBA image's size, which the GPU texture repeats.
 void BM_BuildAtlas64(benchmark::State& state, const char* font, bool bold) {
+  size_t bytes = 0;
   for (auto _ : state) {
     clear_font_atlas_cache();
     AtlasPtr atlas = build_font_atlas(font, bold);
+    bytes = atlas->rgba.size();
     benchmark::DoNotOptimize(atlas->rgba.data());
   }
+  state.counters["atlas_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK_CAPTURE(BM_BuildAtlas64, arial, "arial", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildAtlas64, arial_bold, "arial", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildAtlas64, lilitaone, "lilitaone", false)->Unit(benchmark::kMillisecond);
+
+// The client's first frame builds the atlases of its three faces (Lilita One, Liberation Sans regular
+// and bold) from a cold cache: the part of start-up the atlas's character set decides.
+void BM_FirstFrameClientAtlases(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    clear_font_atlas_cache();
+    bytes = 0;
+    for (const auto& [font, bold] : {std::pair{"lilitaone", false}, std::pair{"arial", false}, std::pair{"arial", true}}) {
+      AtlasPtr atlas = build_font_atlas(font, bold);
+      bytes += atlas->rgba.size();
+      benchmark::DoNotOptimize(atlas->rgba.data());
+    }
+  }
+  state.counters["atlas_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FirstFrameClientAtlases)->Unit(benchmark::kMillisecond);
 
 void BM_ErodeAtlas(benchmark::State& state) {
   const double inset = static_cast<double>(state.range(0));

@@ -323,6 +323,20 @@ std::vector<fs::path> font_file_candidates(std::string_view font_type, bool bold
   return out;
 }
 
+std::vector<fs::path> fallback_font_files(bool bold) {
+  std::vector<std::string_view> names;
+  if (bold) names.push_back("DejaVuSans-Bold.ttf");
+  names.insert(names.end(), {"DejaVuSans.ttf", "segoeui.ttf", "seguisym.ttf", "arial.ttf"});
+  std::vector<fs::path> out;
+  const std::vector<SearchDir> dirs = existing_search_dirs();
+  for (auto name : names) {
+    for (const auto& dir : dirs) {
+      if (auto found = find_in(dir, name)) add_unique(out, *found);
+    }
+  }
+  return out;
+}
+
 std::optional<fs::path> resolve_font_path(std::string_view font_type, bool bold) {
   auto candidates = font_file_candidates(font_type, bold);
   if (candidates.empty()) return std::nullopt;

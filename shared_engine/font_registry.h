@@ -59,6 +59,10 @@ std::vector<std::string> installed_font_ids();
 // on to the next one when a file cannot be loaded.
 std::vector<std::filesystem::path> font_file_candidates(std::string_view font_type, bool bold = false);
 
+// The installed general fonts that lend a font the characters it lacks, best first: DejaVu Sans (its
+// bold face first for bold), then the Windows system faces with the widest character sets.
+std::vector<std::filesystem::path> fallback_font_files(bool bold = false);
+
 // The first candidate, or absent when no font file is found at all.
 std::optional<std::filesystem::path> resolve_font_path(std::string_view font_type, bool bold = false);
 

@@ -1,5 +1,5 @@
-// shared_engine/glyph_atlas.cpp — rasterising fonts into glyph atlases with FreeType, and eroding
-// their ink for inset text shells.
+// shared_engine/glyph_atlas.cpp — rasterising fonts (with fallback fonts for what a font lacks) into
+// glyph atlases with FreeType, and eroding their ink for inset text shells.
 #include "shared_engine/glyph_atlas.h"
 
 #include <ft2build.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -68,41 +69,86 @@ LoadedFace open_face(const std::filesystem::path& path, int pixel_size) {
   return loaded;
 }
 
-// Unhinted outlines and advances, so that one 64 px raster scales evenly to every size.
-std::vector<detail::RasterGlyph> rasterise(FT_Face face) {
-  std::vector<detail::RasterGlyph> out(ATLAS_CHAR_COUNT);
-  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
-    detail::RasterGlyph& g = out[i];
-    FT_Error error = FT_Load_Char(face, ATLAS_CHARS[i], FT_LOAD_RENDER | FT_LOAD_NO_HINTING);
-    if (error != 0) {
-      log_font("glyph " + std::to_string(static_cast<unsigned>(ATLAS_CHARS[i])) + " not rendered: " +
-               freetype_error_text(error));
-      continue;
+// One character from the face, unhinted, so that one 64 px raster scales evenly to every size.
+// False when the face has no glyph for it; a glyph that fails to render stays without ink.
+bool render_char(FT_Face face, char32_t c, detail::RasterGlyph& g) {
+  const FT_UInt index = FT_Get_Char_Index(face, c);
+  if (index == 0) return false;
+  g = detail::RasterGlyph{};
+  FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING);
+  if (error != 0) {
+    log_font("glyph " + std::to_string(static_cast<unsigned>(c)) + " not rendered: " + freetype_error_text(error));
+    return true;
+  }
+  FT_GlyphSlot slot = face->glyph;
+  g.advance = static_cast<float>(slot->linearHoriAdvance / 65536.0);
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) return true;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.width = static_cast<int>(bitmap.width);
+  g.rows = static_cast<int>(bitmap.rows);
+  g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+  for (int y = 0; y < g.rows; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    std::copy(row, row + g.width, g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
+  }
+  return true;
+}
+
+// The fonts asked for a character the main face lacks, in order, each opened on first need (most
+// atlases never open one) and at most once.
+class FallbackFaces {
+ public:
+  FallbackFaces(std::vector<std::filesystem::path> files, int pixel_size)
+      : files_(std::move(files)), faces_(files_.size()), pixel_size_(pixel_size) {}
+
+  // True when some fallback face rendered the character into g.
+  bool render(char32_t c, detail::RasterGlyph& g) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+      FT_Face face = open(i);
+      if (face && render_char(face, c, g)) return true;
     }
-    FT_GlyphSlot slot = face->glyph;
-    g.advance = static_cast<float>(slot->linearHoriAdvance / 65536.0);
-    const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) continue;
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = static_cast<int>(bitmap.width);
-    g.rows = static_cast<int>(bitmap.rows);
-    g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
-    for (int y = 0; y < g.rows; ++y) {
-      const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-      std::copy(row, row + g.width, g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
+    return false;
+  }
+
+ private:
+  FT_Face open(size_t i) {
+    if (!faces_[i]) {
+      faces_[i].emplace();
+      try {
+        *faces_[i] = open_face(files_[i], pixel_size_);
+      } catch (const std::exception& e) {
+        log_font("cannot load fallback font " + files_[i].string() + " (" + e.what() + ")");
+        faces_[i]->face.reset();
+      }
     }
+    return faces_[i]->face.get();
+  }
+
+  std::vector<std::filesystem::path> files_;
+  std::vector<std::optional<LoadedFace>> faces_;
+  int pixel_size_;
+};
+
+std::vector<detail::RasterGlyph> rasterise(FT_Face face, FallbackFaces& fallback) {
+  std::vector<detail::RasterGlyph> out(ATLAS_GLYPH_COUNT);
+  for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) {
+    const char32_t c = atlas_char(i);
+    detail::RasterGlyph& g = out[static_cast<size_t>(i)];
+    if (render_char(face, c, g) || fallback.render(c, g)) continue;
+    g.missing = true;
   }
   return out;
 }
 
 // With no loadable font at all, text still lays out and shows as plain boxes of a small cell font.
 std::vector<detail::RasterGlyph> builtin_box_glyphs() {
-  std::vector<detail::RasterGlyph> out(ATLAS_CHAR_COUNT);
-  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
-    detail::RasterGlyph& g = out[i];
+  std::vector<detail::RasterGlyph> out(ATLAS_GLYPH_COUNT);
+  for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) {
+    detail::RasterGlyph& g = out[static_cast<size_t>(i)];
     g.advance = 6;
-    if (ATLAS_CHARS[i] == U' ') continue;
+    if (atlas_char(i) == U' ' || atlas_char(i) == U'\u00A0') continue;
     g.left = 0;
     g.top = 8;
     g.width = 5;
@@ -121,7 +167,9 @@ std::shared_ptr<FontAtlasData> build_uncached(std::string_view font_type, bool b
   std::vector<detail::RasterGlyph> glyphs;
   float ascent = 10, descent = 2;
   std::string source;
-  for (const auto& path : font_file_candidates(font_type, bold)) {
+  const std::vector<std::filesystem::path> candidates = font_file_candidates(font_type, bold);
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    const auto& path = candidates[k];
     try {
       LoadedFace loaded = open_face(path, pixel_size);
       FT_Face face = loaded.face.get();
@@ -131,7 +179,14 @@ std::shared_ptr<FontAtlasData> build_uncached(std::string_view font_type, bool b
         ascent = static_cast<float>(pixel_size);
         descent = 0.25f * static_cast<float>(pixel_size);
       }
-      glyphs = rasterise(face);
+      // What the font lacks comes from the id's later candidates, then the general fallback fonts.
+      std::vector<std::filesystem::path> others(candidates.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                                                candidates.end());
+      for (auto& file : fallback_font_files(bold)) {
+        if (file != path && std::find(others.begin(), others.end(), file) == others.end()) others.push_back(file);
+      }
+      FallbackFaces fallback(std::move(others), pixel_size);
+      glyphs = rasterise(face, fallback);
       source = path.string();
       break;
     } catch (const std::exception& e) {
@@ -192,7 +247,22 @@ std::vector<std::uint8_t> min_filter(const std::vector<std::uint8_t>& in, int w,
 int atlas_char_index(char32_t c) {
   if (c >= 32 && c <= 126) return static_cast<int>(c - 32);
   if (c == U'\u00B0') return 95;
-  return -1;
+  if (c >= 0xA0 && c <= 0xFF) return ATLAS_LATIN1_FIRST + static_cast<int>(c - 0xA0) - (c > 0xB0 ? 1 : 0);
+  if (c >= 0x100 && c <= 0x17F) return ATLAS_LATIN_EXT_A_FIRST + static_cast<int>(c - 0x100);
+  const auto it = std::lower_bound(ATLAS_SYMBOLS.begin(), ATLAS_SYMBOLS.end(), c);
+  if (it == ATLAS_SYMBOLS.end() || *it != c) return -1;
+  return ATLAS_SYMBOLS_FIRST + static_cast<int>(it - ATLAS_SYMBOLS.begin());
+}
+
+char32_t atlas_char(int index) {
+  if (index < 0 || index >= ATLAS_GLYPH_COUNT) return 0;
+  if (index < ATLAS_CHAR_COUNT) return ATLAS_CHARS[static_cast<size_t>(index)];
+  if (index < ATLAS_LATIN_EXT_A_FIRST) {
+    const char32_t c = 0xA0 + static_cast<char32_t>(index - ATLAS_LATIN1_FIRST);
+    return c >= 0xB0 ? c + 1 : c;
+  }
+  if (index < ATLAS_SYMBOLS_FIRST) return 0x100 + static_cast<char32_t>(index - ATLAS_LATIN_EXT_A_FIRST);
+  return ATLAS_SYMBOLS[static_cast<size_t>(index - ATLAS_SYMBOLS_FIRST)];
 }
 
 const GlyphInfo* FontAtlasData::glyph(char32_t c) const {
@@ -209,7 +279,10 @@ namespace detail {
 
 FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float ascent, float descent, int pixel_size,
                                int padding) {
-  if (glyphs.size() != static_cast<size_t>(ATLAS_CHAR_COUNT)) throw std::invalid_argument("atlas needs 96 glyphs");
+  if (glyphs.size() < static_cast<size_t>(ATLAS_CHAR_COUNT) || glyphs.size() > static_cast<size_t>(ATLAS_GLYPH_COUNT)) {
+    throw std::invalid_argument("atlas needs 96 to " + std::to_string(ATLAS_GLYPH_COUNT) + " glyphs");
+  }
+  const int count = static_cast<int>(glyphs.size());
   padding = std::max(0, padding);  // a negative pad would overlap the cells
   FontAtlasData atlas;
   atlas.pixel_size = pixel_size;
@@ -218,25 +291,58 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
   atlas.descent = descent;
   atlas.line_height = ascent + descent + static_cast<float>(padding);
 
+  // The first 96 keep their 16-column grid of equal cells, sized by their own largest glyph; the
+  // places after them are packed below it on shelves, tallest first, each glyph only as wide as its
+  // ink, which keeps the atlas about half the size a grid of all places would take.
   int max_w = 1, max_h = 1;
-  for (const auto& g : glyphs) {
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    const RasterGlyph& g = glyphs[static_cast<size_t>(i)];
+    if (g.missing) continue;
     max_w = std::max(max_w, std::max(1, g.width));
     max_h = std::max(max_h, std::max(1, g.rows));
   }
   const int cell_w = max_w + 2 * padding;
   const int cell_h = max_h + 2 * padding;
-  const int rows = (ATLAS_CHAR_COUNT + ATLAS_COLUMNS - 1) / ATLAS_COLUMNS;
-  atlas.width = std::max(1, ATLAS_COLUMNS * cell_w);
-  atlas.height = std::max(1, rows * cell_h);
+  const int grid_rows = (ATLAS_CHAR_COUNT + ATLAS_COLUMNS - 1) / ATLAS_COLUMNS;
+  int width = ATLAS_COLUMNS * cell_w;
+  std::vector<int> shelved;
+  for (int i = ATLAS_CHAR_COUNT; i < count; ++i) {
+    const RasterGlyph& g = glyphs[static_cast<size_t>(i)];
+    if (g.missing) continue;
+    shelved.push_back(i);
+    width = std::max(width, std::max(1, g.width) + 2 * padding);
+  }
+  std::stable_sort(shelved.begin(), shelved.end(), [&](int l, int r) {
+    return std::max(1, glyphs[static_cast<size_t>(l)].rows) > std::max(1, glyphs[static_cast<size_t>(r)].rows);
+  });
+  std::vector<std::pair<int, int>> corner(static_cast<size_t>(count));
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    corner[static_cast<size_t>(i)] = {(i % ATLAS_COLUMNS) * cell_w + padding, (i / ATLAS_COLUMNS) * cell_h + padding};
+  }
+  int shelf_x = 0, shelf_y = grid_rows * cell_h, shelf_h = 0;
+  for (int i : shelved) {
+    const RasterGlyph& g = glyphs[static_cast<size_t>(i)];
+    const int w = std::max(1, g.width) + 2 * padding, h = std::max(1, g.rows) + 2 * padding;
+    if (shelf_x + w > width) {
+      shelf_y += shelf_h;
+      shelf_x = 0;
+      shelf_h = 0;
+    }
+    corner[static_cast<size_t>(i)] = {shelf_x + padding, shelf_y + padding};
+    shelf_x += w;
+    shelf_h = std::max(shelf_h, h);
+  }
+  atlas.width = std::max(1, width);
+  atlas.height = std::max(1, shelf_y + shelf_h);
   atlas.rgba.assign(static_cast<size_t>(atlas.width) * atlas.height * 4, 0);
   const float W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
 
-  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
-    const RasterGlyph& src = glyphs[i];
+  for (int i = 0; i < count; ++i) {
+    const RasterGlyph& src = glyphs[static_cast<size_t>(i)];
+    if (src.missing) continue;
     GlyphInfo& g = atlas.glyphs[i];
     const int w = std::max(1, src.width), h = std::max(1, src.rows);
-    const int cx = (i % ATLAS_COLUMNS) * cell_w + padding;
-    const int cy = (i / ATLAS_COLUMNS) * cell_h + padding;
+    const auto [cx, cy] = corner[static_cast<size_t>(i)];
     g.width = static_cast<float>(w);
     g.height = static_cast<float>(h);
     g.bearing_x = static_cast<float>(src.left);
@@ -261,7 +367,12 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
     }
   }
   GlyphInfo& space = atlas.glyphs[0];
-  if (glyphs[0].advance <= 0) space = GlyphInfo{.advance = 0.35f * static_cast<float>(pixel_size)};
+  if (glyphs[0].missing || glyphs[0].advance <= 0) space = GlyphInfo{.advance = 0.35f * static_cast<float>(pixel_size)};
+  // What no font has draws and measures as "?".
+  const int question = atlas_char_index(U'?');
+  for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) {
+    if (i != question && (i >= count || glyphs[static_cast<size_t>(i)].missing)) atlas.glyphs[i] = atlas.glyphs[question];
+  }
   return atlas;
 }
 
@@ -293,8 +404,12 @@ AtlasPtr erode_font_atlas(const AtlasPtr& base, double inset_px) {
   const int W = base->width, H = base->height;
   std::vector<std::uint8_t> alpha(static_cast<size_t>(W) * H, 0);
   auto clamp_i = [](long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); };
-  for (const GlyphInfo& g : base->glyphs) {
+  const GlyphInfo& question = *base->glyph(U'?');
+  for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) {
+    const GlyphInfo& g = base->glyphs[i];
     if (!(g.width > 0 && g.height > 0)) continue;
+    // Places that hold the "?" glyph share its rectangle: erode it once.
+    if (&g != &question && g.u0 == question.u0 && g.v0 == question.v0) continue;
     int x0 = clamp_i(round_to_whole(g.u0 * W), 0, W);
     int y0 = clamp_i(round_to_whole(g.v0 * H), 0, H);
     int x1 = clamp_i(round_to_whole(g.u1 * W), x0 + 1, W);

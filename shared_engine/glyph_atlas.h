@@ -1,6 +1,8 @@
-// shared_engine/glyph_atlas.h — CPU glyph atlases: the 96 atlas characters of one font rasterised
-// once at 64 px into an RGBA8 image, with the metrics text layout and caret placement need. Every
-// text size is drawn from that one atlas by scaling; inset atlases erode the ink for inner shells.
+// shared_engine/glyph_atlas.h — CPU glyph atlases: the atlas characters of one font (ASCII, Latin-1,
+// Latin Extended-A and the system's punctuation; what the font lacks taken from a fallback font)
+// rasterised once at 64 px into an RGBA8 image, with the metrics text layout and caret placement
+// need. Every text size is drawn from that one atlas by scaling; inset atlases erode the ink for
+// inner shells.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +13,22 @@
 
 namespace morlo::engine {
 
-// Printable ASCII 32..126, then the degree sign.
+// Printable ASCII 32..126, then the degree sign: the first 96 atlas places, which never move.
 inline constexpr std::u32string_view ATLAS_CHARS =
     U" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\u00B0";
 inline constexpr int ATLAS_CHAR_COUNT = 96;
+// After them: Latin-1 Supplement U+00A0..U+00FF (the degree sign already placed), Latin Extended-A
+// U+0100..U+017F, then the punctuation, arrows and signs the system's own texts use, in ascending
+// code-point order (the lookup searches it).
+inline constexpr int ATLAS_LATIN1_FIRST = ATLAS_CHAR_COUNT;  // U+00A0..U+00FF without U+00B0
+inline constexpr int ATLAS_LATIN_EXT_A_FIRST = ATLAS_LATIN1_FIRST + 95;  // U+0100..U+017F
+inline constexpr int ATLAS_SYMBOLS_FIRST = ATLAS_LATIN_EXT_A_FIRST + 128;
+inline constexpr std::u32string_view ATLAS_SYMBOLS =
+    U"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2020\u2021\u2022\u2026\u2030\u2032\u2039\u203A"
+    U"\u20AC\u2122\u2190\u2191\u2192\u2193\u2212\u2248\u2260\u2264\u2265\u25B2\u25B6\u25BC\u25C0\u25CF"
+    U"\u2713\u2715";
+// Every character the atlas holds a place for.
+inline constexpr int ATLAS_GLYPH_COUNT = ATLAS_SYMBOLS_FIRST + static_cast<int>(ATLAS_SYMBOLS.size());
 inline constexpr int DEFAULT_PIXEL_SIZE = 64;
 inline constexpr int DEFAULT_ATLAS_PADDING = 2;
 inline constexpr int ATLAS_COLUMNS = 16;
@@ -39,7 +53,9 @@ struct FontAtlasData {
   int width = 1, height = 1;
   std::vector<std::uint8_t> rgba;  // width * height * 4, rows top to bottom, white ink with coverage alpha
   int padding = DEFAULT_ATLAS_PADDING;
-  GlyphInfo glyphs[ATLAS_CHAR_COUNT];  // indexed like ATLAS_CHARS; every atlas character has one
+  // Indexed by atlas place (atlas_char_index). A character that neither the font nor a fallback font
+  // has holds a copy of the "?" glyph, so measuring and drawing treat it alike.
+  GlyphInfo glyphs[ATLAS_GLYPH_COUNT];
   float ascent = 0, descent = 0;  // both positive
   float line_height = 0;          // ascent + descent + padding
   std::string source_file;        // the font file rasterised; empty for the built-in fallback
@@ -52,8 +68,10 @@ struct FontAtlasData {
 
 using AtlasPtr = std::shared_ptr<const FontAtlasData>;
 
-// The atlas index of a character, or -1.
+// The atlas place of a character, or -1 for a character outside the atlas set.
 int atlas_char_index(char32_t c);
+// The character at an atlas place (0..ATLAS_GLYPH_COUNT - 1), or 0 outside.
+char32_t atlas_char(int index);
 
 // The cached atlas for (normalised id, bold, pixel size, padding), built on first request. A font
 // file that cannot be loaded is reported on the console and the next candidate file is tried;
@@ -84,9 +102,12 @@ struct RasterGlyph {
   int rows = 0;
   float advance = 0;
   std::vector<std::uint8_t> coverage;  // width * rows
+  bool missing = false;  // no font had the character: the place takes the "?" glyph
 };
 
-// Packs 96 rasterised glyphs (ATLAS_CHARS order) into the 16 x 6 cell grid and fills in the metrics.
+// Packs rasterised glyphs given in atlas order and fills in the metrics: the first 96 into a 16 x 6
+// grid of equal cells, the others on shelves below it, tallest first. At least the first 96 are
+// given; a place past the given ones, or one marked missing, holds "?".
 FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float ascent, float descent,
                                int pixel_size, int padding);
 

@@ -43,8 +43,8 @@ void GlyphBank::build(const engine::FontAtlasData& atlas, const Rgba8& color) {
   const bool has_pixels = atlas.width > 0 && atlas.height > 0 &&
                           atlas.rgba.size() >= static_cast<std::size_t>(atlas.width) * atlas.height * 4;
 
-  for (std::size_t i = 0; i < engine::ATLAS_CHARS.size(); ++i) {
-    const char32_t c = engine::ATLAS_CHARS[i];
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    const char32_t c = engine::atlas_char(static_cast<int>(i));
     const engine::GlyphInfo& g = atlas.glyphs[i];
     float adv = g.advance > 0 && std::isfinite(g.advance) ? g.advance : px / 2;
     if (c == U' ') adv = std::max(adv, 0.35f * px);
@@ -104,7 +104,7 @@ void GlyphBank::build(const engine::FontAtlasData& atlas, const Rgba8& color) {
     bearing_x[c] = bearing;
     out = Glyph{nullptr, adv, bearing, w, h, c == U' '};
   }
-  for (std::size_t i = 0; i < engine::ATLAS_CHARS.size(); ++i) glyphs_[i].key = &tex_key[engine::ATLAS_CHARS[i]];
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) glyphs_[i].key = &tex_key[engine::atlas_char(static_cast<int>(i))];
 }
 
 }  // namespace morlo::sprites

@@ -1,5 +1,5 @@
-// designer/sprites/glyphs.h — the glyph bank of the sprite text: every character of the fixed set
-// (codes 32..126 and the degree sign) cut once from the engine's font atlas into a one-line-high
+// designer/sprites/glyphs.h — the glyph bank of the sprite text: every character of the engine's
+// atlas set (ASCII, Latin-1, Latin Extended-A and the system's punctuation) cut once from the engine's font atlas into a one-line-high
 // texture of its own in the texture bank, with its pen advance and left bearing. One bank serves
 // one colour, one weight and one pixel size.
 #pragma once
@@ -51,7 +51,7 @@ class GlyphBank {
 
  private:
   void build(const engine::FontAtlasData& atlas, const Rgba8& color);
-  std::array<Glyph, engine::ATLAS_CHAR_COUNT> glyphs_{};
+  std::array<Glyph, engine::ATLAS_GLYPH_COUNT> glyphs_{};
 };
 
 }  // namespace morlo::sprites

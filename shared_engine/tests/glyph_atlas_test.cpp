@@ -105,23 +105,50 @@ TEST_F(GlyphAtlasTest, BoldAtlasUsesTheBoldFaceAndItsAdvances) {
   }
 }
 
-TEST_F(GlyphAtlasTest, GridIsSixteenBySixCellsAndEveryGlyphSitsInItsCell) {
+// Places that hold the "?" glyph (characters no installed font has) share its rectangle.
+bool is_question_copy(const FontAtlasData& atlas, int i) {
+  const GlyphInfo& q = *atlas.glyph(U'?');
+  return i != atlas_char_index(U'?') && atlas.glyphs[i].u0 == q.u0 && atlas.glyphs[i].v0 == q.v0;
+}
+
+// The first 96 sit in a 16 x 6 grid of equal cells as they always have; the places after them on
+// shelves below it, every rectangle inside the atlas and apart from every other.
+TEST_F(GlyphAtlasTest, FirstNinetySixKeepTheirGridAndTheRestPackBelowItApart) {
   AtlasPtr atlas = build_font_atlas("arial");
   float max_w = 0, max_h = 0;
-  for (const GlyphInfo& g : atlas->glyphs) {
-    max_w = std::max(max_w, g.width);
-    max_h = std::max(max_h, g.height);
+  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+    max_w = std::max(max_w, atlas->glyphs[i].width);
+    max_h = std::max(max_h, atlas->glyphs[i].height);
   }
   const int cell_w = static_cast<int>(max_w) + 4, cell_h = static_cast<int>(max_h) + 4;
   ASSERT_EQ(atlas->width, 16 * cell_w);
-  ASSERT_EQ(atlas->height, 6 * cell_h);
+  ASSERT_GT(atlas->height, 6 * cell_h);
+  ASSERT_LT(atlas->height, (ATLAS_GLYPH_COUNT + 15) / 16 * cell_h * 3 / 4) << "the shelves pack tighter than cells";
   ASSERT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width) * atlas->height * 4);
-  for (int i = 0; i < ATLAS_CHAR_COUNT; ++i) {
+  struct Px {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Px> rects;
+  for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) {
     const GlyphInfo& g = atlas->glyphs[i];
-    EXPECT_FLOAT_EQ(g.u0 * atlas->width, (i % 16) * cell_w + 2) << i;
-    EXPECT_FLOAT_EQ(g.v0 * atlas->height, (i / 16) * cell_h + 2) << i;
-    EXPECT_NEAR((g.u1 - g.u0) * atlas->width, g.width, 1e-3) << i;
-    EXPECT_NEAR((g.v1 - g.v0) * atlas->height, g.height, 1e-3) << i;
+    ASSERT_FALSE(is_question_copy(*atlas, i)) << std::hex << static_cast<unsigned>(atlas_char(i));
+    const Px r{g.u0 * atlas->width, g.v0 * atlas->height, g.u1 * atlas->width, g.v1 * atlas->height};
+    EXPECT_NEAR(r.x1 - r.x0, g.width, 1e-3) << i;
+    EXPECT_NEAR(r.y1 - r.y0, g.height, 1e-3) << i;
+    if (i < ATLAS_CHAR_COUNT) {
+      EXPECT_FLOAT_EQ(r.x0, (i % 16) * cell_w + 2) << i;
+      EXPECT_FLOAT_EQ(r.y0, (i / 16) * cell_h + 2) << i;
+    } else {
+      EXPECT_GE(r.y0, 6 * cell_h + 2 - 1e-3) << i;
+      EXPECT_LE(r.x1, atlas->width + 1e-3) << i;
+      EXPECT_LE(r.y1, atlas->height + 1e-3) << i;
+    }
+    for (size_t k = 0; k < rects.size(); ++k) {
+      const Px& o = rects[k];
+      const bool apart = r.x1 <= o.x0 || o.x1 <= r.x0 || r.y1 <= o.y0 || o.y1 <= r.y0;
+      ASSERT_TRUE(apart) << "places " << k << " and " << i << " overlap";
+    }
+    rects.push_back(r);
   }
 }
 
@@ -188,13 +215,59 @@ TEST_F(GlyphAtlasTest, IdIsCachedByItsNormalFormAndKeptAsRequested) {
   EXPECT_EQ(first->glyph(U'H')->advance, again->glyph(U'H')->advance);  // the old one stays valid
 }
 
-TEST_F(GlyphAtlasTest, OtherCharactersHaveNoGlyphButFallBackToQuestionMark) {
+struct PlaceCase {
+  char32_t c;
+  int place;
+};
+class AtlasPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(AtlasPlaceTest, CharacterHasItsFixedPlace) {
+  EXPECT_EQ(atlas_char_index(GetParam().c), GetParam().place);
+  if (GetParam().place >= 0) {
+    EXPECT_EQ(atlas_char(GetParam().place), GetParam().c);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Places, AtlasPlaceTest,
+    ::testing::Values(PlaceCase{U' ', 0}, PlaceCase{U'~', 94}, PlaceCase{U'\u00B0', 95}, PlaceCase{U'\u00A0', 96},
+                      PlaceCase{U'\u00AF', 111}, PlaceCase{U'\u00B1', 112}, PlaceCase{U'\u00FF', 190},
+                      PlaceCase{U'\u0100', 191}, PlaceCase{U'\u017F', 318}, PlaceCase{U'\u2013', 319},
+                      PlaceCase{U'\u2715', ATLAS_GLYPH_COUNT - 1}, PlaceCase{U'\n', -1}, PlaceCase{U'\u007F', -1},
+                      PlaceCase{U'\u0180', -1}, PlaceCase{U'\u2011', -1}, PlaceCase{U'\u4E2D', -1},
+                      PlaceCase{U'\U0001F600', -1}));
+
+TEST(AtlasPlaceTest, EveryPlaceHoldsOneCharacter) {
+  for (int i = 0; i < ATLAS_GLYPH_COUNT; ++i) EXPECT_EQ(atlas_char_index(atlas_char(i)), i) << i;
+  EXPECT_EQ(atlas_char(ATLAS_GLYPH_COUNT), 0u);
+}
+
+// Liberation Sans has the accented letters and most punctuation; the check mark comes from DejaVu
+// Sans; a character beyond the set draws as "?".
+TEST_F(GlyphAtlasTest, WhatTheFontLacksComesFromDejaVuSans) {
+  const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
+  set_font_folders({.engine_dir = "/nonexistent/shared_engine", .system_dirs = {LIBERATION, dejavu}});
   AtlasPtr atlas = build_font_atlas("arial");
-  EXPECT_EQ(atlas->glyph(U'\u00E9'), nullptr);
-  EXPECT_EQ(atlas->glyph_or_fallback(U'\u00E9'), atlas->glyph(U'?'));
-  EXPECT_EQ(atlas_char_index(U'\u00B0'), 95);
-  EXPECT_EQ(atlas_char_index(U'~'), 94);
-  EXPECT_EQ(atlas_char_index(U'\n'), -1);
+  ASSERT_EQ(fs::path(atlas->source_file), LIBERATION / "LiberationSans-Regular.ttf");
+  FontUnits liberation(LIBERATION / "LiberationSans-Regular.ttf"), dejavu_sans(dejavu / "DejaVuSans.ttf");
+  for (char32_t c : std::u32string_view(U"\u00E9\u00DC\u0141\u2014\u2026\u2192")) {
+    EXPECT_NEAR(atlas->glyph(c)->advance, liberation.advance_px(c, 64), 1e-3) << static_cast<unsigned>(c);
+  }
+  EXPECT_NEAR(atlas->glyph(U'\u2713')->advance, dejavu_sans.advance_px(U'\u2713', 64), 1e-3);
+  EXPECT_FALSE(is_question_copy(*atlas, atlas_char_index(U'\u2713')));
+  EXPECT_EQ(atlas->glyph(U'\u4E2D'), nullptr);
+  EXPECT_EQ(atlas->glyph_or_fallback(U'\u4E2D'), atlas->glyph(U'?'));
+}
+
+TEST_F(GlyphAtlasTest, WithoutAFallbackFontAMissingCharacterIsTheQuestionMark) {
+  set_font_folders({.engine_dir = "/nonexistent/shared_engine", .system_dirs = {LIBERATION}});
+  AtlasPtr atlas = build_font_atlas("arial");
+  const GlyphInfo& check = *atlas->glyph(U'\u2713');
+  const GlyphInfo& question = *atlas->glyph(U'?');
+  EXPECT_TRUE(is_question_copy(*atlas, atlas_char_index(U'\u2713')));
+  EXPECT_EQ(check.advance, question.advance);
+  EXPECT_EQ(check.u1, question.u1);
+  EXPECT_EQ(check.top, question.top);
+  EXPECT_FALSE(is_question_copy(*atlas, atlas_char_index(U'\u00E9')));
 }
 
 TEST_F(GlyphAtlasTest, DamagedFontFileFallsBackToTheNextFontWithAConsoleLine) {
@@ -261,6 +334,27 @@ TEST(AtlasPackTest, SizeFollowsOnlyTheLargestGlyphBox) {
   EXPECT_FLOAT_EQ(g.bottom, 8);
   EXPECT_FLOAT_EQ(g.bearing_x, 1);
   EXPECT_FLOAT_EQ(atlas.line_height, 62);
+}
+
+// A place no font filled, and every place past the glyphs given, measures and draws as "?"; the
+// missing glyph's box does not grow the cells.
+TEST(AtlasPackTest, MissingAndUngivenPlacesHoldTheQuestionMark) {
+  auto glyphs = blank_glyphs();
+  glyphs[atlas_char_index(U'?')] = solid(5, 8, 8);
+  glyphs.resize(ATLAS_CHAR_COUNT + 4, solid(3, 3, 3));
+  glyphs[ATLAS_CHAR_COUNT + 1] = solid(40, 40, 40);
+  glyphs[ATLAS_CHAR_COUNT + 1].missing = true;
+  FontAtlasData atlas = detail::pack_glyph_atlas(glyphs, 50, 10, 64, 2);
+  EXPECT_EQ(atlas.width, 16 * (5 + 4));
+  EXPECT_EQ(atlas.height, 6 * (8 + 4) + (3 + 4)) << "one shelf of the three 3 x 3 glyphs under the grid";
+  const GlyphInfo& q = *atlas.glyph(U'?');
+  for (int i : {ATLAS_CHAR_COUNT + 1, ATLAS_CHAR_COUNT + 4, ATLAS_GLYPH_COUNT - 1}) {
+    EXPECT_EQ(atlas.glyphs[i].u0, q.u0) << i;
+    EXPECT_EQ(atlas.glyphs[i].width, 5) << i;
+    EXPECT_EQ(atlas.glyphs[i].advance, 12) << i;
+  }
+  EXPECT_EQ(atlas.glyphs[ATLAS_CHAR_COUNT].width, 3);
+  EXPECT_THROW(detail::pack_glyph_atlas(std::vector<detail::RasterGlyph>(95), 50, 10, 64, 2), std::invalid_argument);
 }
 
 TEST(AtlasPackTest, NegativePaddingPacksWithoutOverlap) {

@@ -169,7 +169,7 @@ TEST_F(TextBatchTest, SpacesOnlyMeasureTheirAdvancesAndUnderlineFromTheOrigin) {
 }
 
 TEST_F(TextBatchTest, CharacterOutsideTheAtlasMeasuresAsQuestionMark) {
-  BorderBox odd = measure_textbox_border_box("a\xC3\xA9z");  // "aéz"
+  BorderBox odd = measure_textbox_border_box("a\xE4\xB8\xADz");  // "a" U+4E2D "z"
   BorderBox plain = measure_textbox_border_box("a?z");
   EXPECT_DOUBLE_EQ(odd.width, plain.width);
   EXPECT_DOUBLE_EQ(odd.height, plain.height);

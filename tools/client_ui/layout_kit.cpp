@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "common/utf8.h"
 #include "designer/model/geometry.h"
 #include "designer/model/hitbox_actions.h"
 #include "designer/model/layer_colors.h"
 #include "designer/scene/list_layout.h"
 #include "designer/scene/object_geometry.h"
+#include "shared_engine/glyph_atlas.h"
 #include "tools/client_ui/client_ui.h"
 
 namespace morlo::client_ui::detail {
@@ -157,8 +159,8 @@ Hit TGL(std::string_view on, std::string_view off) {
 }
 
 void require_drawable_text(const Row& row) {
-  for (unsigned char c : row.text) {
-    if (c < 32 || c > 126) {
+  for (const char32_t c : utf8_decode(row.text)) {
+    if (engine::atlas_char_index(c) < 0) {
       throw GeneratorError("\"" + row.name + "\": its text holds a character the text renderer cannot draw");
     }
   }

@@ -180,8 +180,8 @@ class Layout {
   TextList tags_{};
 };
 
-// The text renderer's glyphs are printable ASCII (and the degree sign): any other character would
-// show as "?", so every text of the layout is plain ASCII, and this refuses the rest.
+// A character outside the text renderer's glyph set would show as "?", so this refuses a text that
+// holds one.
 void require_drawable_text(const Row& row);
 
 // Rounded to the nearest half unit, halves of a half to even (the bracket formulas).

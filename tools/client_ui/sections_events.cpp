@@ -16,7 +16,7 @@ const TextLook ROW_LABEL = lbl(Face::A, 16, TX2);
 // The "‹ Events" link of a sub-page; the two that are navigation names carry the navigation actions.
 void back_to_events(Layout& out, const char* name, bool navigates) {
   out.text({.name = name, .x = 74, .y = 176, .left = true, .hit = navigates ? NAV("Events Base") : H(),
-            .text = "< Events"},
+            .text = "‹ Events"},
            ROW_LABEL);
 }
 
@@ -38,7 +38,7 @@ void events_list(Layout& out) {
             .text = "Create tournament"},
            lbl(Face::L, 18, DK));
   out.text({.name = "Events Hint", .x = 98, .y = 272, .left = true,
-            .text = "Open tournaments, free to join, check in before the start"},
+            .text = "Open tournaments · free to join · check in before the start"},
            lbl(Face::A, 14, TX2));
   // The template card's texts, then the second card's, 664 units to the right.
   for (int card_i = 0; card_i < 2; ++card_i) {
@@ -182,7 +182,7 @@ void results(Layout& out) {
   back_to_events(out, "Events 8", false);
   out.text({.name = "Bracket Title", .x = 74, .y = 212, .left = true, .text = "Bracket: "}, lbl(Face::L, 32, TX));
   out.text({.name = "Bracket Back Match", .x = 1330, .y = 208, .w = 184, .h = 44, .r = 10, .hit = H(),
-            .text = "< Match"},
+            .text = "‹ Match"},
            ghost(TX));
   const char* columns[] = {"Quarterfinals", "Semifinals", "Final"};
   for (int c = 0; c < 3; ++c) {
@@ -227,11 +227,11 @@ void brackets(Layout& out) {
     out.section({"Events: Bracket " + std::to_string(n)});
     const BracketGeometry g = bracket_geometry(n);
     const int R = g.side_rounds;
-    out.text({.name = prefix + " Events", .x = 74, .y = 176, .left = true, .hit = H(), .text = "< Events"},
+    out.text({.name = prefix + " Events", .x = 74, .y = 176, .left = true, .hit = H(), .text = "‹ Events"},
              ROW_LABEL);
     out.text({.name = prefix + " Title", .x = 74, .y = 212, .left = true, .text = "Bracket: "}, lbl(Face::L, 32, TX));
     out.text({.name = prefix + " Check In", .x = 1330, .y = 208, .w = 184, .h = 44, .r = 10, .hit = H(),
-              .text = "< Match"},
+              .text = "‹ Match"},
              ghost(TX));
     for (int r = 0; r < R; ++r) {
       const std::string caption = "Round " + std::to_string(r + 1);

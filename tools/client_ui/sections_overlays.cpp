@@ -237,9 +237,9 @@ void payment_form(Layout& out) {
   out.rect({.name = "Continue Plate", .x = 750, .y = 624, .w = 300, .h = 52, .r = 10, .tags = ADD}, plate(ACC));
   out.text({.name = "PayAdd Title", .x = 750, .y = 420, .tags = ADD, .text = "Add a payment method"},
            lbl(Face::L, 24, TX));
-  cap_text(out, {"PayAdd Card Label Purchase", 750, 500, 440, 76, "Visa  **** 4242", TX, Face::L, 22},
+  cap_text(out, {"PayAdd Card Label Purchase", 750, 500, 440, 76, "Visa  ···· 4242", TX, Face::L, 22},
            AP);
-  cap_text(out, {"PayAdd Card Label Profile", 750, 500, 440, 76, "Visa  **** 4242", TX, Face::L, 22},
+  cap_text(out, {"PayAdd Card Label Profile", 750, 500, 440, 76, "Visa  ···· 4242", TX, Face::L, 22},
            AF);
   out.text({.name = "PayAdd Hint", .x = 750, .y = 560, .tags = ADD,
             .text = "Demo card: press it to switch. No card number is taken."},

@@ -209,10 +209,10 @@ void home(Layout& out) {
     const char* page;
   };
   const Game games[] = {{"Home Cap Tavlo", "Home Meta Tavlo", "Home Line Tavlo", "Home View Tavlo", 510, 590,
-                         "3D Tavlo", "Board game, 1-2 players", "Tutorial, solo and online",
+                         "3D Tavlo", "Board game · 1–2 players", "Tutorial, solo and online",
                          "Game: 3D Tavlo"},
                         {"Home Cap Stakkor", "Home Meta Stakkor", "Home Line Stakkor", "Home View Stakkor", 1198,
-                         1278, "3D Stakkor", "Puzzle, solo and online", "Clear layers and score",
+                         1278, "3D Stakkor", "Puzzle · solo and online", "Clear layers and score",
                          "Game: 3D Stakkor"}};
   for (const Game& g : games) {
     out.text({.name = g.cap, .x = g.x, .y = 552, .left = true, .text = g.title}, lbl(Face::L, 24, TX));
@@ -223,7 +223,7 @@ void home(Layout& out) {
              ghost(TX));
   }
   out.text({.name = "Events 3", .x = 74, .y = 804, .left = true, .hit = NAV("Events Base"),
-            .text = "Upcoming tournaments >"},
+            .text = "Upcoming tournaments ›"},
            lbl(Face::L, 24, TX));
   // The template card and the second card that marks column 2.
   out.text({.name = "Tournament: 3D Tavlo", .x = 290, .y = 876, .text = "Tournament: 3D Tavlo"}, lbl(Face::L, 20, TX));
@@ -259,7 +259,7 @@ void store_and_free_games(Layout& out) {
   for (int g = 0; g < 2; ++g) {
     out.text({.name = g == 0 ? "Store Genre Tavlo" : "Store Genre Stakkor", .x = 90.0 + 700 * g, .y = 712,
               .left = true,
-              .text = g == 0 ? "Board game, 3D, solo and online" : "Puzzle, 3D, solo and online"},
+              .text = g == 0 ? "Board game · 3D · solo and online" : "Puzzle · 3D · solo and online"},
              lbl(Face::A, 14, TX2));
   }
   for (int g = 0; g < 2; ++g) {
@@ -312,7 +312,7 @@ void game_pages(Layout& out) {
   });
   pair([&](int g, const TextList& t) {
     out.text({.name = g == 0 ? "Store 6" : "Store 7", .x = 74, .y = 176, .left = true, .tags = t, .hit = NAV("Store"),
-              .text = "< Store"},
+              .text = "‹ Store"},
              lbl(Face::A, 16, TX2));
   });
   pair([&](int g, const TextList& t) {
@@ -351,8 +351,8 @@ void game_pages(Layout& out) {
               .hit = H(), .text = "Download"},
              buy);
   });
-  const char* features[2][3] = {{"- Tutorial to learn the rules", "- Solo practice", "- Online multiplayer"},
-                                {"- Clear layers to score", "- Solo play", "- Online multiplayer"}};
+  const char* features[2][3] = {{"• Tutorial to learn the rules", "• Solo practice", "• Online multiplayer"},
+                                {"• Clear layers to score", "• Solo play", "• Online multiplayer"}};
   pair([&](int g, const TextList& t) {
     for (int k = 0; k < 3; ++k) {
       out.text({.name = std::string(g == 0 ? "Tavlo Feature " : "Stakkor Feature ") + std::to_string(k + 1), .x = 898,
@@ -362,7 +362,7 @@ void game_pages(Layout& out) {
   });
   pair([&](int g, const TextList& t) {
     out.text({.name = g == 0 ? "Tavlo Meta" : "Stakkor Meta", .x = 898, .y = 620, .left = true, .tags = t,
-              .text = g == 0 ? "1-2 players, board game" : "1-2 players, puzzle"},
+              .text = g == 0 ? "1–2 players · board game" : "1–2 players · puzzle"},
              lbl(Face::A, 14, TX2));
   });
 }
@@ -463,7 +463,7 @@ void settings_page(Layout& out) {
   out.text({.name = "Display Note", .x = 98, .y = 520, .left = true, .text = "The window keeps a 7:5 shape."},
            lbl(Face::A, 14, TX2));
   out.text({.name = "Updates Head", .x = 98, .y = 620, .left = true, .text = "Updates"}, lbl(Face::L, 22, TX));
-  out.text({.name = "Version Label", .x = 98, .y = 672, .left = true, .text = "Morlo client, checks on launch"},
+  out.text({.name = "Version Label", .x = 98, .y = 672, .left = true, .text = "Morlo client · checks on launch"},
            lbl(Face::A, 16, TX2));
   out.text({.name = "Update", .x = 602, .y = 672, .w = 200, .h = 44, .r = 10, .hit = H(), .text = "Check for updates"},
            with_face(btn(S3, TX), Face::L, 16));

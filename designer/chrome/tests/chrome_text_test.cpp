@@ -60,7 +60,8 @@ TEST_P(AtlasWidthTest, SumsScaledAdvances) {
 INSTANTIATE_TEST_SUITE_P(Cases, AtlasWidthTest,
                          ::testing::Values(WidthCase{"plain", "abc", 20, 60},
                                            WidthCase{"line_break_is_nothing", "ab\ncd", 10, 40},
-                                           WidthCase{"missing_glyph_is_question_mark", "a\u00E9", 20, 30},
+                                           WidthCase{"missing_glyph_is_question_mark", "a\u4E2D", 20, 30},
+                                           WidthCase{"accent_has_its_own_glyph", "a\u00E9", 20, 40},
                                            WidthCase{"empty_is_a_blank", "", 20, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 

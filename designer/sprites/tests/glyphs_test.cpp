@@ -17,11 +17,14 @@ class GlyphLayoutTest : public ::testing::Test {
 };
 
 TEST_F(GlyphLayoutTest, EveryCharacterOfTheSetHasAKeyedOneLineTexture) {
-  EXPECT_EQ(bank.size(), 96u);
+  EXPECT_EQ(bank.size(), static_cast<std::size_t>(engine::ATLAS_GLYPH_COUNT));
   EXPECT_EQ(glyphs.key_prefix, "g12");
   EXPECT_EQ(glyphs.tex_key.at(U'A'), "g12:65");
   EXPECT_EQ(glyphs.tex_key.at(U'\u00B0'), "g12:176");
-  EXPECT_EQ(glyphs.glyph(U'\u00E9'), nullptr);
+  EXPECT_EQ(glyphs.tex_key.at(U'\u00E9'), "g12:233");
+  EXPECT_EQ(glyphs.tex_key.at(U'\u0141'), "g12:321");
+  EXPECT_EQ(glyphs.tex_key.at(U'\u2014'), "g12:8212");
+  EXPECT_EQ(glyphs.glyph(U'\u4E2D'), nullptr);
   EXPECT_EQ(glyphs.glyph(U'~')->advance, 8);
   EXPECT_EQ(glyphs.line_height, 15);
   EXPECT_EQ(glyphs.ascent, 10);
@@ -79,9 +82,10 @@ TEST_P(StringWidthTest, WidthAndPenAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StringWidthTest,
                          ::testing::Values(WidthRow{"empty", "", 0, 0}, WidthRow{"two", "ab", 16, 2},
-                                         WidthRow{"arrow_outside_the_set", "a\u2192b", 8 + 6 + 8, 2},
+                                         WidthRow{"cjk_outside_the_set", "a\u4E2Db", 8 + 6 + 8, 2},
                                          WidthRow{"degree_sign", "90\u00B0", 24, 3},
-                                         WidthRow{"accent_outside_the_set", "\u00E9", 6, 0}),
+                                         WidthRow{"emoji_outside_the_set", "\U0001F600", 6, 0},
+                                         WidthRow{"accent_and_arrow_in_the_set", "\u00E9\u2192", 16, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlyphLayoutTest, SetStringTwiceLeavesOneCopyAndOtherLabelsAlone) {
@@ -109,7 +113,7 @@ TEST_F(GlyphLayoutTest, TextInABoxIsCentredAndEmptyTextOnlyRemoves) {
 TEST(GlyphRealFontTest, TheArialBankKeepsTheLayoutInvariants) {
   TextureBank bank;
   const GlyphBank glyphs(bank, 13);
-  EXPECT_EQ(bank.size(), 96u);
+  EXPECT_EQ(bank.size(), static_cast<std::size_t>(engine::ATLAS_GLYPH_COUNT));
   EXPECT_GT(glyphs.ascent, 0);
   EXPECT_GT(glyphs.line_height, glyphs.ascent);
   for (const auto& [c, adv] : glyphs.advance) {

@@ -105,9 +105,12 @@ TEST(ClientUiGeneratorTest, StopsWithAClearMessageWhenALayoutFontIsMissing) {
 TEST(ClientUiGeneratorTest, RefusesATextTheRendererCannotDraw) {
   model::EditorState state;
   detail::Layout out(state);
-  EXPECT_THROW(out.text({.name = "Back", .text = "\u2039 Store"}, detail::lbl(detail::Face::A, 16, detail::TX)),
-               GeneratorError);
-  EXPECT_NO_THROW(out.text({.name = "Back", .text = "< Store"}, detail::lbl(detail::Face::A, 16, detail::TX)));
+  for (const char* text : {"\u4E2D Store", "Store \U0001F600", "Store\x01"}) {
+    EXPECT_THROW(out.text({.name = "Back", .text = text}, detail::lbl(detail::Face::A, 16, detail::TX)), GeneratorError)
+        << text;
+  }
+  EXPECT_NO_THROW(out.text({.name = "Back", .text = "\u2039 Store \u00B7 \u2013\u2014\u2022"},
+                           detail::lbl(detail::Face::A, 16, detail::TX)));
 }
 
 // Boxes whose measured text outgrew the planned size keep the edge the client aligns them by.

@@ -39,6 +39,9 @@ inline constexpr std::string_view EVENT_SUBCONDS[] = {COND_CREATE, COND_SURE, CO
 
 inline constexpr const char* NOT_STARTED = "The tournament hasn't started yet.";
 inline constexpr const char* ONE_YEAR_LIMIT = "Can't schedule more than 1 year in advance.";
+// The Events list without a tournament says so and how to start one.
+inline constexpr std::string_view NO_TOURNAMENTS = "No tournaments yet";
+inline constexpr std::string_view NO_TOURNAMENTS_HINT = "Press \"Create tournament\" to start one for your friends.";
 
 // ---- Texts and rules the screens share (pure, for the tables of cases) -----------------------
 
@@ -52,6 +55,8 @@ std::optional<std::string> normalize_clock(std::string_view text);
 std::string norm_ampm(std::string_view text);
 // The condition of the results screen for a cap.
 const char* bracket_condition(long long cap);
+// The size a bracket of at most 8 players is drawn at: the smallest power of two that holds the cap.
+int small_bracket_size(long long cap);
 
 // The slot keys of a bracket and the match each shows: for a cap up to 8 the keys "1".."7" of the
 // pairs "Bracket M<k>", else "L<r>-<i>", "R<r>-<i>" and "F" of "B<n> M <key>".
@@ -162,6 +167,7 @@ class EventsUi : public runtime::EventsSlot {
   void apply_list_cards(runtime::PlayProject& project, int n);
   void apply_home_cards(runtime::PlayProject& project, int n);
   void draw_clip_lists(engine::DrawApi& renderer, runtime::PlayProject& project);
+  void draw_empty_list_line(engine::DrawApi& renderer, runtime::PlayProject& project);
   bool list_press(runtime::PlayProject& project, double sx, double sy);
   void open_row(int index);
 

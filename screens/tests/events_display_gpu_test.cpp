@@ -109,6 +109,15 @@ TEST_F(EventsDisplayGpuTest, HomeCardsTheListAndItsWheel) {
   EXPECT_LT(below, 40);
 }
 
+TEST_F(EventsDisplayGpuTest, AnEmptyListSaysHowToStartOne) {
+  w.show({COND_EVENTS});
+  w.ui.on_events_nav(*w.project);
+  const auto empty = frame("02_events_list_empty");
+  const auto clip = *w.ui.events_list().clip_box(*w.project);
+  // The line's letters stand in the frame's top band, not on a bare frame.
+  EXPECT_GT(count(empty, {clip.x0 + 20, clip.y0 + 30, clip.x1 - 20, clip.y0 + 110}, white), 100);
+}
+
 TEST_F(EventsDisplayGpuTest, CreateFormItsRedMessageAndTheConfirmation) {
   w.show({COND_EVENTS});
   ASSERT_TRUE(w.press("Create New Tournament"));
@@ -157,8 +166,14 @@ TEST_F(EventsDisplayGpuTest, MatchCheckInItsRefusalTheAutomaticStartAndTheCountd
   w.show({COND_EVENTS});
   w.ui.go_to(Screen::Match, id);
   w.ui.apply_conditions(*w.project);
-  frame("09_match_check_in");
+  const auto check_in = frame("09_match_check_in");
   EXPECT_EQ(w.obj("Check In 2").text, "Check In");
+  // "Check in so you are in the bracket." keeps the card's margin on both sides.
+  const Box card = box_of("Match Card");
+  const Box status = box_of("Match Status");
+  EXPECT_GT(count(check_in, status, white), 20) << "no status line";
+  EXPECT_EQ(count(check_in, {card.x1 - 24, status.y0, card.x1 - 3, status.y1}, white), 0) << "the line reaches the edge";
+  EXPECT_NEAR((status.x0 + status.x1) / 2, (card.x0 + card.x1) / 2, 0.5) << "the line is not centred";
 
   // The service takes every check-in the button asks for (a roster member of an upcoming or live
   // tournament), so the refusal on the button's line is the game's: it has not started yet.
@@ -208,6 +223,7 @@ TEST_F(EventsDisplayGpuTest, BracketsSmallAndSixteen) {
       << final_a << " / " << final_b;
   EXPECT_GT(count(results, box_of("Bracket M7 A"), not_bg()), 20);
   EXPECT_EQ(w.obj("Bracket M1 A").text, "-") << "a four-player bracket leaves the quarterfinals empty";
+  EXPECT_EQ(w.obj("Bracket Title").text, "Bracket: 4");
 
   const std::string twelve = w.bob_creates(3600, 12);
   for (int i = 0; i < 11; ++i) {
@@ -222,6 +238,11 @@ TEST_F(EventsDisplayGpuTest, BracketsSmallAndSixteen) {
   EXPECT_TRUE(w.on(COND_B16));
   EXPECT_EQ(w.obj("B16 Title").text, "Bracket: 16");
   EXPECT_GT(count(b16, box_of("B16 Title"), not_bg()), 20);
+  // The title starts at the x of every page title: nothing of it left of that edge.
+  const Box title = box_of("B16 Title");
+  const double left = box_of("Events Title").x0;
+  EXPECT_NEAR(title.x0, left, 0.5);
+  EXPECT_EQ(count(b16, {left - 20, title.y0, left - 3, title.y1}, white), 0) << "the title starts left of the others";
 }
 
 }  // namespace

@@ -343,6 +343,21 @@ TEST(EventsScreens, HomeAndListCardsShowTheTournaments) {
   EXPECT_EQ(w.ui.selected(), w.me.events.list_tournaments()[hit.index].id);
 }
 
+TEST(EventsScreens, AnEmptyListSaysHowToStartATournament) {
+  EventsWorld w;
+  w.show({COND_EVENTS});
+  w.ui.prepare(*w.project);
+  RecordingRenderer empty;
+  w.ui.draw(empty, *w.project);
+  EXPECT_TRUE(has(texts_of(empty), std::string(NO_TOURNAMENTS)));
+  EXPECT_TRUE(has(texts_of(empty), std::string(NO_TOURNAMENTS_HINT)));
+  w.bob_creates();
+  w.ui.prepare(*w.project);
+  RecordingRenderer one;
+  w.ui.draw(one, *w.project);
+  EXPECT_FALSE(has(texts_of(one), std::string(NO_TOURNAMENTS)));
+}
+
 TEST(EventsScreens, TheFrameFitOnlyGrows) {
   EventsWorld w;
   w.show({COND_EVENTS});
@@ -569,6 +584,10 @@ TEST(EventsScreens, DetailButtonLabel) {
     EXPECT_TRUE(w.obj("Sign Up").has_hitbox);
   }
   EXPECT_EQ(w.obj("9999 4").text, "0");  // the missing tournament
+  w.ui.go_to(Screen::Detail, open);
+  w.ui.prepare(*w.project);
+  EXPECT_EQ(w.obj("Detail Entry Label").text, "Entry");
+  EXPECT_EQ(w.obj("Entry Fee: $100").text, "Free") << "the label already says \"Entry\"";
   w.ui.go_to(Screen::Detail, full);
   w.ui.prepare(*w.project);
   EXPECT_EQ(w.obj("9999 4").text, "2");
@@ -638,10 +657,12 @@ TEST(EventsScreens, MatchScreenTexts) {
     if (std::string(c.what) == "done") {
       EXPECT_EQ(w.obj("Match Countdown").text, "ended");
     }
-    // The status box ends 30 left of the art, at least 80 wide.
+    // The status is centred on the match card like its other lines, its buttons' margin inside it.
     const auto& s = w.obj("Match Status");
-    const auto& art = w.obj("Rect 187");
-    EXPECT_NEAR(s.x + s.box_width / 2, art.x - art.rect_w / 2 - 30, 0.01) << c.what;
+    const auto& card = w.obj("Match Card");
+    EXPECT_DOUBLE_EQ(s.x, card.x) << c.what;
+    EXPECT_GE(s.x - s.box_width / 2, card.x - card.rect_w / 2 + 24) << c.what;
+    EXPECT_LE(s.x + s.box_width / 2, card.x + card.rect_w / 2 - 24) << c.what;
     EXPECT_GE(s.box_width, 80);
   }
 }
@@ -730,7 +751,9 @@ TEST(EventsScreens, ResultsFillTheBracketSlots) {
   w.ui.apply_conditions(*w.project);
   EXPECT_TRUE(w.on(COND_RESULTS));
   w.ui.prepare(*w.project);
-  EXPECT_EQ(w.obj("Bracket Title").text, "Bracket: ");
+  EXPECT_EQ(w.obj("Bracket Title").text, "Bracket: 4");
+  const auto left = [&](std::string_view name) { return w.obj(name).x - w.obj(name).rect_w / 2; };
+  EXPECT_NEAR(left("Bracket Title"), left("Events Title"), 0.01) << "the title starts where every page title does";
   // Two players: the one match is the final, in pair 7.
   const std::string a = w.obj("Bracket M7 A").text, b = w.obj("Bracket M7 B").text;
   EXPECT_TRUE((a == "Alice" && b == "Bob") || (a == "Bob" && b == "Alice")) << a << " / " << b;

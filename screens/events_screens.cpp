@@ -62,18 +62,7 @@ void set_title(PlayProject& project, std::string_view name, std::string text) {
   set_text(project, name, std::move(text));
   EditorObject* title = project.find(name);
   const EditorObject* events = project.find("Events Title");
-  if (!title || !events) return;
-  double w = 0;
-  try {
-    w = scene::textbox_ink_size(*title).w;
-  } catch (const std::exception&) {
-    return;
-  }
-  const double left = events->x - events->rect_w / 2;
-  title->rect_w = w;
-  title->x = left + w / 2;
-  title->rect_x0 = left;
-  title->rect_x1 = left + w;
+  if (title && events) place_text_from_left(*title, events->x - events->rect_w / 2);
 }
 
 void hitbox_only(PlayProject& project, std::string_view name, bool on) {
@@ -194,6 +183,19 @@ std::vector<BracketSlot> bracket_slots(long long cap, const std::vector<std::vec
     }
   }
   return out;
+}
+
+void place_text_from_left(EditorObject& o, double left) {
+  double w = 0;
+  try {
+    w = scene::textbox_ink_size(o).w;
+  } catch (const std::exception&) {
+    return;
+  }
+  o.rect_w = w;
+  o.x = left + w / 2;
+  o.rect_x0 = left;
+  o.rect_x1 = left + w;
 }
 
 // ---- lists -------------------------------------------------------------------------------------

@@ -124,6 +124,18 @@ TEST_F(EventsDisplayGpuTest, CreateFormItsRedMessageAndTheConfirmation) {
   const auto form = frame("04_create_defaults");
   EXPECT_GT(count(form, box_of("8"), not_bg()), 20) << "no month field";
   EXPECT_EQ(w.obj("100").text, "Free");
+  // One control column: the first control of every row starts at the month box's left edge, and
+  // nothing of a row's control shows left of it.
+  const double column = box_of("8").x0;
+  const auto light = [](const Pixel& p) { return p[0] > 190 && p[1] > 190 && p[2] > 190; };
+  for (const char* first : {"8", "12", "12 2", "9999", "9999 2"}) {
+    const Box b = box_of(first);
+    EXPECT_GT(count(form, {column + 3, b.y0 + 4, column + 14, b.y1 - 4}, light), 20) << first;
+    EXPECT_EQ(count(form, {column - 14, b.y0 + 4, column - 3, b.y1 - 4}, light), 0) << first;
+  }
+  for (const char* first : {"Tri 9", "12", "12 2", "9999", "9999 2", "100"})
+    EXPECT_NEAR(box_of(first).x0, column, 0.5) << first;
+  EXPECT_NEAR(box_of("100").y1 - box_of("100").y0, box_of("9999").y1 - box_of("9999").y0, 1.5) << "a small chip";
 
   w.ui.form()["month"] = "";
   w.press("Create Tournament");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "designer/scene/object_geometry.h"
 #include "screens/tests/events_fixture.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
 
@@ -542,24 +543,41 @@ TEST(EventsForm, CreateFlowWithTheYearLimitAndAnEndOnTheNextDay) {
   EXPECT_EQ(t->cap, 16);
 }
 
-TEST(EventsForm, ClockBoxesKeepTheirRightEdge) {
+// Every row's controls start at one left edge, frame after frame and whatever the clocks hold.
+TEST(EventsForm, EveryRowStartsInTheOneControlColumn) {
   EventsWorld w;
   w.show({COND_CREATE});
   w.ui.go_to(Screen::Create);
   w.ui.apply_conditions(*w.project);
+  const auto left_edges = [&] {
+    std::vector<double> lefts;
+    for (const char* first : {"Tri 9", "8", "12", "12 2", "9999", "9999 2", "100"})
+      lefts.push_back(scene::object_aabb(w.obj(first)).x0);
+    return lefts;
+  };
   auto& box = w.obj("12");
-  w.ui.prepare(*w.project);
-  auto right = [&] { return box.x + (box.box_width > 0 ? box.box_width : box.rect_w) / 2; };
-  const double edge = right();
+  const auto width = [&] { return box.box_width > 0 ? box.box_width : box.rect_w; };
   w.ui.form()["start"] = "1";
   w.ui.prepare(*w.project);
-  const double narrow_w = box.box_width > 0 ? box.box_width : box.rect_w;
-  EXPECT_NEAR(right(), edge, 0.5);
+  const std::vector<double> first = left_edges();
+  const double narrow_w = width();
+  for (double left : first) EXPECT_NEAR(left, first[0], 0.5);
   w.ui.form()["start"] = "12:45";
   w.ui.prepare(*w.project);
-  EXPECT_NEAR(right(), edge, 0.5);
-  EXPECT_GE(box.box_width > 0 ? box.box_width : box.rect_w, narrow_w);
+  w.ui.prepare(*w.project);
+  const std::vector<double> again = left_edges();
+  for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR(again[i], first[i], 0.5) << i;
+  EXPECT_GT(width(), narrow_w);
+  // The am/pm box follows its clock, still right of it.
+  EXPECT_GT(scene::object_aabb(w.obj("am")).x0, scene::object_aabb(box).x1);
   EXPECT_EQ(w.obj("100").text, "Free");
+  EXPECT_EQ(w.obj("100").font_size, w.obj("9999").font_size) << "the fee is a box like the others";
+  EXPECT_EQ(w.obj("Entry Fee:").text, ENTRY_FEE_LABEL);
+  EXPECT_EQ(w.obj("Create Help 3").text, CREATE_PRIZE_LINE);
+  // Changed texts still start where the lines beside them do.
+  const auto left = [&](std::string_view name) { return w.obj(name).x - w.obj(name).rect_w / 2; };
+  EXPECT_NEAR(left("Entry Fee:"), left("Game Label"), 0.01);
+  EXPECT_NEAR(left("Create Help 3"), left("Create Help 1"), 0.01);
   EXPECT_EQ(w.obj("$").transparency, 0);
 }
 

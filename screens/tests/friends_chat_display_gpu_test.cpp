@@ -104,6 +104,11 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   for (char c : sample.username) ASSERT_TRUE(s.friends.handle_char(std::string(1, c), *s.project));
   s.friends.apply(*s.project);
   ASSERT_FALSE(list.list_items.empty());
+  // "Add" with nothing picked says so in red above the list, where the eye is.
+  ASSERT_TRUE(s.friends.handle_key("ENTER", *s.project));
+  ASSERT_EQ(s.friends.active_status(), "Select someone first");
+  shot = frame("02_add_mode_nothing_picked");
+  EXPECT_GT(count(shot, list.x - 120, list_top() - 26, list.x + 120, list_top() - 10, red), 30);
   const double row0 = body + m.unit_h / 2;
   ASSERT_TRUE(s.friends.handle_click(*s.project, list.x, row0));
   shot = frame("02_add_mode_pick");

@@ -23,6 +23,16 @@ using Pixel = std::array<std::uint8_t, 4>;
 constexpr int W = 1400;
 constexpr int H = 1000;
 
+// The client's frame draws the screens of these slots over the profile's project.
+void wire(SocialScreens& s, runtime::ScreenSlots& slots) {
+  slots.text_fields = &s.fields;
+  slots.form_error = &s.fields;
+  slots.friends = &s.friends;
+  slots.chat = &s.chat;
+  s.ctx.context.slots = &slots;
+  s.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
+}
+
 class FriendsChatDisplayGpuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -33,14 +43,7 @@ class FriendsChatDisplayGpuTest : public ::testing::Test {
     renderer_.reset();
   }
 
-  void SetUp() override {
-    slots.text_fields = &s.fields;
-    slots.form_error = &s.fields;
-    slots.friends = &s.friends;
-    slots.chat = &s.chat;
-    s.ctx.context.slots = &slots;
-    s.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
-  }
+  void SetUp() override { wire(s, slots); }
 
   morlo::testing::CapturedImage frame(const std::string& name) {
     return testing::capture_client_frame(*renderer_, *s.project, s.ctx.context, W, H,
@@ -149,12 +152,7 @@ TEST(FriendsChatEmptyDisplayGpuTest, AFriendlessListAndChatSayWhatToDo) {
   auto renderer = testing::open_display_renderer(W, H, "Morlo no friends");
   SocialScreens s(false);
   runtime::ScreenSlots slots;
-  slots.text_fields = &s.fields;
-  slots.form_error = &s.fields;
-  slots.friends = &s.friends;
-  slots.chat = &s.chat;
-  s.ctx.context.slots = &slots;
-  s.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
+  wire(s, slots);
   s.show({"Home", COND_FRIENDS_LIST, COND_CHAT_ON});
   s.chat.apply(*s.project);
   s.fields.set(FIELD_DRAFT, "anyone?");

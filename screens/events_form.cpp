@@ -4,6 +4,7 @@
 #include "screens/events_ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -320,11 +321,11 @@ void EventsUi::sync_create_box(PlayProject& project, EditorObject& o) {
 namespace {
 
 // The controls of each form row, left to right.
-const std::vector<std::vector<std::string_view>> CREATE_ROWS = {
+const std::array<std::vector<std::string_view>, 7> CREATE_ROWS = {{
     {"Tri 9", "3D Tavlo 7", "Tri 10"}, {"8", "Date Sep 1", "9", "Date Sep 2", "2026"},
     {"12", "am", "Tri 11", "Tri 12"},  {"12 2", "pm", "Tri 13", "Tri 14"},
     {"9999"},                          {"9999 2"},
-    {"100"}};
+    {"100"}}};
 
 void shift_x(EditorObject& o, double dx) {
   o.x += dx;
@@ -343,32 +344,34 @@ void EventsUi::align_create_rows(PlayProject& project) {
   // The clock boxes are placed afresh from their kept edge on every frame; the others still carry
   // the last frame's shift, which comes off first so the rows are measured where they were authored.
   const auto placed_afresh = [](std::string_view name) { return name == "12" || name == "12 2"; };
-  std::vector<std::pair<std::vector<EditorObject*>, double>> rows;
+  std::array<double, CREATE_ROWS.size()> lefts{};
   double column = std::numeric_limits<double>::infinity();
-  for (const auto& names : CREATE_ROWS) {
-    std::vector<EditorObject*> row;
-    double left = std::numeric_limits<double>::infinity();
-    for (std::string_view name : names) {
+  for (std::size_t r = 0; r < CREATE_ROWS.size(); ++r) {
+    lefts[r] = std::numeric_limits<double>::infinity();
+    for (std::string_view name : CREATE_ROWS[r]) {
       EditorObject* o = project.find(name);
       if (!o) continue;
-      if (auto it = create_shift_.find(name); it != create_shift_.end() && !placed_afresh(name)) shift_x(*o, -it->second);
-      try {
-        left = std::min(left, scene::object_aabb(*o).x0);
-      } catch (const std::exception&) {
-        continue;
+      if (auto it = create_shift_.find(name); it != create_shift_.end() && !placed_afresh(name)) {
+        shift_x(*o, -it->second);
+        it->second = 0;
       }
-      row.push_back(o);
+      try {
+        lefts[r] = std::min(lefts[r], scene::object_aabb(*o).x0);
+      } catch (const std::exception&) {
+      }
     }
-    if (row.empty() || !std::isfinite(left)) continue;
-    column = std::min(column, left);
-    rows.emplace_back(std::move(row), left);
+    if (std::isfinite(lefts[r])) column = std::min(column, lefts[r]);
   }
-  create_shift_.clear();
-  for (auto& [row, left] : rows) {
-    const double dx = column - left;
-    for (EditorObject* o : row) {
+  for (std::size_t r = 0; r < CREATE_ROWS.size(); ++r) {
+    if (!std::isfinite(lefts[r])) continue;
+    const double dx = column - lefts[r];
+    for (std::string_view name : CREATE_ROWS[r]) {
+      EditorObject* o = project.find(name);
+      if (!o) continue;
       shift_x(*o, dx);
-      create_shift_[o->name] = dx;
+      auto it = create_shift_.find(name);
+      if (it == create_shift_.end()) it = create_shift_.emplace(std::string(name), 0.0).first;
+      it->second = dx;
     }
   }
 }

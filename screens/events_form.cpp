@@ -362,9 +362,11 @@ void EventsUi::align_create_rows(PlayProject& project) {
     }
     if (std::isfinite(lefts[r])) column = std::min(column, lefts[r]);
   }
+  // The column is taken once, from the form as first shown, so typing never moves it.
+  if (!std::isfinite(create_column_)) create_column_ = column;
   for (std::size_t r = 0; r < CREATE_ROWS.size(); ++r) {
     if (!std::isfinite(lefts[r])) continue;
-    const double dx = column - lefts[r];
+    const double dx = create_column_ - lefts[r];
     for (std::string_view name : CREATE_ROWS[r]) {
       EditorObject* o = project.find(name);
       if (!o) continue;
@@ -380,6 +382,7 @@ void EventsUi::apply_create(PlayProject& project) {
   if (project.model.get() != box_model_) {
     time_box_right_.clear();
     create_shift_.clear();
+    create_column_ = std::numeric_limits<double>::quiet_NaN();
     box_model_ = project.model.get();
   }
   if (EditorObject* g = project.find("3D Tavlo 7")) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -210,6 +211,7 @@ class EventsUi : public runtime::EventsSlot {
   std::map<std::string, double, std::less<>> time_box_right_;
   // How far each control of the create form was moved to stand in the one control column.
   std::map<std::string, double, std::less<>> create_shift_;
+  double create_column_ = std::numeric_limits<double>::quiet_NaN();
   const runtime::EditorModel* box_model_ = nullptr;
   ClipList events_list_;
   ClipList home_list_;

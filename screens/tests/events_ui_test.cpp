@@ -567,6 +567,10 @@ TEST(EventsForm, EveryRowStartsInTheOneControlColumn) {
   w.ui.prepare(*w.project);
   const std::vector<double> again = left_edges();
   for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR(again[i], first[i], 0.5) << i;
+  w.ui.form()["month"] = "";  // an emptied box narrows its row: the column stays
+  w.ui.prepare(*w.project);
+  const std::vector<double> emptied = left_edges();
+  for (std::size_t i = 0; i < emptied.size(); ++i) EXPECT_NEAR(emptied[i], first[i], 0.5) << i;
   EXPECT_GT(width(), narrow_w);
   // The am/pm box follows its clock, still right of it.
   EXPECT_GT(scene::object_aabb(w.obj("am")).x0, scene::object_aabb(box).x1);

@@ -595,14 +595,30 @@ void ChatUi::draw_status(engine::DrawApi& r, PlayProject& project, const ChatVar
   if (status_.empty()) return;
   double x = v.status_x;
   double y = v.status_y;
+  double max_w = area ? area->w : 396;
   if (EditorObject* input = by_name(project, v.input); input && input->rect_h > 1) {
     x = input->x;
     y = input->y + input->rect_h / 2 + 12;
+    // Below the compose box the panel's edge cuts the line: it goes in the free band between the
+    // last bubble's place and the compose box, as wide as the box.
+    const double input_top = input->y - input->rect_h / 2;
+    if (area && input->rect_w > 1 && input_top - (area->y0 + area->h - 14) >= CHAT_STATUS_FONT + 4) {
+      y = (area->y0 + area->h - 14 + input_top) / 2;
+      max_w = input->rect_w;
+    }
   }
-  const double max_w = area ? area->w : 396;
   r.draw_textbox(scene::ellipsize_text(status_, max_w, "arial", CHAT_STATUS_FONT),
                  {.font_type = "arial", .font_size = CHAT_STATUS_FONT, .position = {x, y, 0},
                   .color = col(CHAT_STATUS_RED), .y_down = true, .anchor = std::string("center")});
+}
+
+void ChatUi::draw_empty_line(engine::DrawApi& r, const MsgArea& area) {
+  const std::string_view line = active_code_.empty() ? CHAT_NO_PARTNER_LINE : CHAT_NO_MESSAGES_LINE;
+  const MsgWidths widths = msg_widths(area);
+  r.draw_textbox(scene::ellipsize_text(line, widths.inner_w, "arial", CHAT_EMPTY_FONT),
+                 {.font_type = "arial", .font_size = CHAT_EMPTY_FONT,
+                  .position = {(widths.inner_left + widths.inner_right) / 2, area.y0 + area.h / 2, 0},
+                  .color = col(CHAT_EMPTY_INK), .y_down = true, .anchor = std::string("center")});
 }
 
 void ChatUi::draw(engine::DrawApi& r, PlayProject& project) {
@@ -633,6 +649,7 @@ void ChatUi::draw(engine::DrawApi& r, PlayProject& project) {
     ++messages_revision_;
   }
   msg_geom_ = view_.draw(r, *area, messages_, msg_scroll_, messages_revision_);
+  if (messages_.empty()) draw_empty_line(r, *area);
   draw_compose(r, project, *vp);
   draw_status(r, project, *vp, &*area);
 }

@@ -33,6 +33,11 @@ inline constexpr int CHAT_SLOTS = 9;
 inline constexpr Rgb BADGE_GREEN = {0.15, 0.72, 0.32};
 inline constexpr Rgb CHAT_STATUS_RED = {0.86, 0.24, 0.24};
 inline constexpr double CHAT_STATUS_FONT = 13;
+// What the message area says while it has no bubble to show.
+inline constexpr std::string_view CHAT_NO_PARTNER_LINE = "No chats yet. Add a friend to chat with first.";
+inline constexpr std::string_view CHAT_NO_MESSAGES_LINE = "No messages yet. Say hello!";
+inline constexpr Rgb CHAT_EMPTY_INK = {0.78, 0.79, 0.82};
+inline constexpr double CHAT_EMPTY_FONT = 16;
 
 // The object names of one chat layout.
 struct ChatVariant {
@@ -108,6 +113,7 @@ class ChatUi : public runtime::ChatSlot {
   std::optional<MsgArea> msg_area(runtime::PlayProject& project, const ChatVariant& v);
   void draw_compose(engine::DrawApi& r, runtime::PlayProject& project, const ChatVariant& v);
   void draw_status(engine::DrawApi& r, runtime::PlayProject& project, const ChatVariant& v, const MsgArea* area);
+  void draw_empty_line(engine::DrawApi& r, const MsgArea& area);
 
   ChatUiDeps deps_;
   std::string active_code_;

@@ -4,10 +4,12 @@
 #include "screens/events_ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <limits>
 
 #include "designer/model/geometry.h"
 #include "designer/scene/caret_layout.h"
@@ -316,9 +318,71 @@ void EventsUi::sync_create_box(PlayProject& project, EditorObject& o) {
   (void)project;
 }
 
+namespace {
+
+// The controls of each form row, left to right.
+const std::array<std::vector<std::string_view>, 7> CREATE_ROWS = {{
+    {"Tri 9", "3D Tavlo 7", "Tri 10"}, {"8", "Date Sep 1", "9", "Date Sep 2", "2026"},
+    {"12", "am", "Tri 11", "Tri 12"},  {"12 2", "pm", "Tri 13", "Tri 14"},
+    {"9999"},                          {"9999 2"},
+    {"100"}}};
+
+void shift_x(EditorObject& o, double dx) {
+  o.x += dx;
+  o.rect_x0 += dx;
+  o.rect_x1 += dx;
+  if (o.kind == model::KIND_TRIANGLE) {
+    o.tx0 += dx;
+    o.tx1 += dx;
+    o.tx2 += dx;
+  }
+}
+
+}  // namespace
+
+void EventsUi::align_create_rows(PlayProject& project) {
+  // The clock boxes are placed afresh from their kept edge on every frame; the others still carry
+  // the last frame's shift, which comes off first so the rows are measured where they were authored.
+  const auto placed_afresh = [](std::string_view name) { return name == "12" || name == "12 2"; };
+  std::array<double, CREATE_ROWS.size()> lefts{};
+  double column = std::numeric_limits<double>::infinity();
+  for (std::size_t r = 0; r < CREATE_ROWS.size(); ++r) {
+    lefts[r] = std::numeric_limits<double>::infinity();
+    for (std::string_view name : CREATE_ROWS[r]) {
+      EditorObject* o = project.find(name);
+      if (!o) continue;
+      if (auto it = create_shift_.find(name); it != create_shift_.end() && !placed_afresh(name)) {
+        shift_x(*o, -it->second);
+        it->second = 0;
+      }
+      try {
+        lefts[r] = std::min(lefts[r], scene::object_aabb(*o).x0);
+      } catch (const std::exception&) {
+      }
+    }
+    if (std::isfinite(lefts[r])) column = std::min(column, lefts[r]);
+  }
+  // The column is taken once, from the form as first shown, so typing never moves it.
+  if (!std::isfinite(create_column_)) create_column_ = column;
+  for (std::size_t r = 0; r < CREATE_ROWS.size(); ++r) {
+    if (!std::isfinite(lefts[r])) continue;
+    const double dx = create_column_ - lefts[r];
+    for (std::string_view name : CREATE_ROWS[r]) {
+      EditorObject* o = project.find(name);
+      if (!o) continue;
+      shift_x(*o, dx);
+      auto it = create_shift_.find(name);
+      if (it == create_shift_.end()) it = create_shift_.emplace(std::string(name), 0.0).first;
+      it->second = dx;
+    }
+  }
+}
+
 void EventsUi::apply_create(PlayProject& project) {
   if (project.model.get() != box_model_) {
     time_box_right_.clear();
+    create_shift_.clear();
+    create_column_ = std::numeric_limits<double>::quiet_NaN();
     box_model_ = project.model.get();
   }
   if (EditorObject* g = project.find("3D Tavlo 7")) {
@@ -338,19 +402,33 @@ void EventsUi::apply_create(PlayProject& project) {
     }
   }
   if (EditorObject* o = project.find("Entry Fee:")) {
-    o->text = "Entry Fee:";
+    // Like every other row label of the form: no colon.
+    o->text = ENTRY_FEE_LABEL;
     o->transparency = 1;
     o->has_hitbox = false;
+    if (const EditorObject* game = project.find("Game Label")) place_text_from_left(*o, game->x - game->rect_w / 2);
+  }
+  if (EditorObject* o = project.find("Create Help 3")) {
+    o->text = CREATE_PRIZE_LINE;
+    if (const EditorObject* first = project.find("Create Help 1")) place_text_from_left(*o, first->x - first->rect_w / 2);
   }
   if (EditorObject* o = project.find("$")) hide_object(*o);
   if (EditorObject* o = project.find("100")) {
     o->text = "Free";
-    if (EditorObject* g = project.find("3D Tavlo 7")) o->x = g->x;
+    // The fee reads as a box of the form like the player counts, not a small badge.
+    if (const EditorObject* like = project.find("9999")) {
+      o->font_size = like->font_size;
+      o->pad_top = like->pad_top;
+      o->pad_bottom = like->pad_bottom;
+      o->pad_left = like->pad_left;
+      o->pad_right = like->pad_right;
+    }
     sync_create_box(project, *o);
     o->transparency = 1;
     o->has_hitbox = false;
     o->hitbox_actions.clear();
   }
+  align_create_rows(project);
   std::vector<const char*> pressable = {"3D Tavlo 7", "Tri 9", "Tri 10", "Tri 11", "Tri 12", "Tri 13", "Tri 14",
                                         "Create Tournament", "Events 5", "Yes 2", "No 2"};
   for (const auto& f : FIELDS) pressable.push_back(f.object);

@@ -26,6 +26,10 @@ const std::vector<std::string> HOME_CARDS = {"Rect 188", "Tournament: 3D Tavlo",
                                              "8/9/2026 11:15 pm", "Entry Fee: $10"};
 constexpr engine::Color STATUS_GREY{0.72, 0.74, 0.78, 1};
 constexpr engine::Color STATUS_RED{0.86, 0.12, 0.12, 1};
+// The inset of the match card's buttons from its edges, kept by its status line too.
+constexpr double MATCH_CARD_MARGIN = 24;
+// Under the list frame's top edge when the list has no cards.
+constexpr double EMPTY_LINE_DY = 60;
 
 std::tm local_tm(double t) {
   const std::time_t s = static_cast<std::time_t>(std::floor(t));
@@ -51,6 +55,14 @@ void hit_on(PlayProject& project, std::string_view name) {
     o->hitbox_actions.clear();
     o->transparency = 1;
   }
+}
+
+// A page title grows to the right from the left edge every page title shares, whatever its text.
+void set_title(PlayProject& project, std::string_view name, std::string text) {
+  set_text(project, name, std::move(text));
+  EditorObject* title = project.find(name);
+  const EditorObject* events = project.find("Events Title");
+  if (title && events) place_text_from_left(*title, events->x - events->rect_w / 2);
 }
 
 void hitbox_only(PlayProject& project, std::string_view name, bool on) {
@@ -123,6 +135,12 @@ std::string card_text(const services::TournamentRecord& t, std::string_view role
   return {};
 }
 
+int small_bracket_size(long long cap) {
+  int n = 2;
+  while (n < cap && n < 8) n *= 2;
+  return n;
+}
+
 const char* bracket_condition(long long cap) {
   if (cap <= 8) return COND_RESULTS;
   if (cap <= 16) return COND_B16;
@@ -165,6 +183,19 @@ std::vector<BracketSlot> bracket_slots(long long cap, const std::vector<std::vec
     }
   }
   return out;
+}
+
+void place_text_from_left(EditorObject& o, double left) {
+  double w = 0;
+  try {
+    w = scene::textbox_ink_size(o).w;
+  } catch (const std::exception&) {
+    return;
+  }
+  o.rect_w = w;
+  o.x = left + w / 2;
+  o.rect_x0 = left;
+  o.rect_x1 = left + w;
 }
 
 // ---- lists -------------------------------------------------------------------------------------
@@ -221,6 +252,20 @@ void EventsUi::draw_clip_lists(engine::DrawApi& renderer, PlayProject& project) 
   const int n = static_cast<int>(frame_list_.size());
   if (home) home_list_.draw(renderer, project, n, text);
   if (events) events_list_.draw(renderer, project, n, text);
+  if (events && n == 0) draw_empty_list_line(renderer, project);
+}
+
+void EventsUi::draw_empty_list_line(engine::DrawApi& renderer, PlayProject& project) {
+  const auto clip = events_list_.clip_box(project);
+  if (!clip) return;
+  const double x = (clip->x0 + clip->x1) / 2;
+  const double y = clip->y0 + EMPTY_LINE_DY;
+  renderer.draw_overlay_textbox(std::string(NO_TOURNAMENTS), {.font_type = "lilitaone", .font_size = 24,
+                                                              .position = {x, y, 0}, .color = {1, 1, 1, 1},
+                                                              .y_down = true, .anchor = "center"});
+  renderer.draw_overlay_textbox(std::string(NO_TOURNAMENTS_HINT), {.font_type = "arial", .font_size = 16,
+                                                                   .position = {x, y + 34, 0}, .color = STATUS_GREY,
+                                                                   .y_down = true, .anchor = "center"});
 }
 
 bool EventsUi::list_press(PlayProject& project, double sx, double sy) {
@@ -262,7 +307,8 @@ void EventsUi::apply_detail(PlayProject& project) {
     set_text(project, "8/9/2026", card_date(t->start_at));
     const double end = t->end_at > 0 ? t->end_at : t->start_at + 3600;
     set_text(project, "12:00 pm - 12:00 am", card_time(t->start_at) + " - " + card_time(end));
-    set_text(project, "Entry Fee: $100", "Entry:  " + services::format_entry(t->entry_cents));
+    // The row's own label already reads "Entry": the value is the entry alone.
+    set_text(project, "Entry Fee: $100", services::format_entry(t->entry_cents));
     std::string label = "Sign Up";
     if (t->status == "done") label = "Bracket";
     else if (on_roster(*t)) label = "Check In";
@@ -333,11 +379,11 @@ void EventsUi::draw_status_at(engine::DrawApi& renderer, double x, double y) {
 // ---- match -------------------------------------------------------------------------------------
 
 namespace {
+// The status is one more line of the match card, centred like the card's other lines and kept a
+// button's margin inside its edges; without the card it ends 30 left of the game art.
 void fit_match_status(PlayProject& project) {
   EditorObject* s = project.find("Match Status");
   if (!s) return;
-  double right = 622;
-  if (EditorObject* art = project.find("Rect 187")) right = art->x - art->rect_w / 2 - 30;
   double w = 0;
   try {
     w = scene::textbox_ink_size(*s).w;
@@ -345,9 +391,16 @@ void fit_match_status(PlayProject& project) {
     w = static_cast<double>(s->text.size()) * (s->font_size > 0 ? s->font_size : 28) * 0.55;
   }
   w = std::max(80.0, w);
+  if (const EditorObject* card = project.find("Match Card"); card && card->rect_w > 2 * MATCH_CARD_MARGIN) {
+    s->x = card->x;
+    w = std::min(w, card->rect_w - 2 * MATCH_CARD_MARGIN);
+  } else {
+    double right = 622;
+    if (EditorObject* art = project.find("Rect 187")) right = art->x - art->rect_w / 2 - 30;
+    s->x = right - w / 2;
+  }
   s->box_width = w;
   s->rect_w = w;
-  s->x = right - w / 2;
   if (!std::isfinite(s->y)) s->y = 520;
   const double h = s->box_height > 0 ? s->box_height : s->rect_h > 0 ? s->rect_h : 50;
   s->rect_x0 = s->x - w / 2;
@@ -445,10 +498,10 @@ void EventsUi::apply_bracket(PlayProject& project) {
   };
   std::string prefix;
   if (t->cap <= 8) {
-    set_text(project, "Bracket Title", "Bracket: ");
+    set_title(project, "Bracket Title", "Bracket: " + std::to_string(small_bracket_size(t->cap)));
   } else {
     const int n = t->cap <= 16 ? 16 : t->cap <= 32 ? 32 : t->cap <= 64 ? 64 : 128;
-    set_text(project, "B" + std::to_string(n) + " Title", "Bracket: " + std::to_string(n));
+    set_title(project, "B" + std::to_string(n) + " Title", "Bracket: " + std::to_string(n));
     prefix = "B" + std::to_string(n) + " M ";
   }
   for (const auto& slot : bracket_slots(t->cap, t->bracket)) {

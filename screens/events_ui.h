@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,6 +40,12 @@ inline constexpr std::string_view EVENT_SUBCONDS[] = {COND_CREATE, COND_SURE, CO
 
 inline constexpr const char* NOT_STARTED = "The tournament hasn't started yet.";
 inline constexpr const char* ONE_YEAR_LIMIT = "Can't schedule more than 1 year in advance.";
+// The Events list without a tournament says so and how to start one.
+inline constexpr std::string_view NO_TOURNAMENTS = "No tournaments yet";
+// The create form's fee label, and its prize line, which must not promise a pot that a free entry has not.
+inline constexpr std::string_view ENTRY_FEE_LABEL = "Entry fee";
+inline constexpr std::string_view CREATE_PRIZE_LINE = "No prize pot: the winner takes the title.";
+inline constexpr std::string_view NO_TOURNAMENTS_HINT = "Press \"Create tournament\" to start one for your friends.";
 
 // ---- Texts and rules the screens share (pure, for the tables of cases) -----------------------
 
@@ -52,6 +59,11 @@ std::optional<std::string> normalize_clock(std::string_view text);
 std::string norm_ampm(std::string_view text);
 // The condition of the results screen for a cap.
 const char* bracket_condition(long long cap);
+// Fits a label's box to its text and stands it with its left edge at `left`, so a changed text
+// grows to the right like the lines it stands with.
+void place_text_from_left(runtime::EditorObject& o, double left);
+// The size a bracket of at most 8 players is drawn at: the smallest power of two that holds the cap.
+int small_bracket_size(long long cap);
 
 // The slot keys of a bracket and the match each shows: for a cap up to 8 the keys "1".."7" of the
 // pairs "Bracket M<k>", else "L<r>-<i>", "R<r>-<i>" and "F" of "B<n> M <key>".
@@ -162,6 +174,7 @@ class EventsUi : public runtime::EventsSlot {
   void apply_list_cards(runtime::PlayProject& project, int n);
   void apply_home_cards(runtime::PlayProject& project, int n);
   void draw_clip_lists(engine::DrawApi& renderer, runtime::PlayProject& project);
+  void draw_empty_list_line(engine::DrawApi& renderer, runtime::PlayProject& project);
   bool list_press(runtime::PlayProject& project, double sx, double sy);
   void open_row(int index);
 
@@ -175,6 +188,7 @@ class EventsUi : public runtime::EventsSlot {
   // The create form.
   void reset_form();
   void apply_create(runtime::PlayProject& project);
+  void align_create_rows(runtime::PlayProject& project);
   void sync_create_box(runtime::PlayProject& project, runtime::EditorObject& o);
   void draw_focused_caret(engine::DrawApi& renderer, runtime::PlayProject& project);
   void draw_create_status(engine::DrawApi& renderer, runtime::PlayProject& project);
@@ -195,6 +209,9 @@ class EventsUi : public runtime::EventsSlot {
   std::string cover_product_;
   EventForm form_;
   std::map<std::string, double, std::less<>> time_box_right_;
+  // How far each control of the create form was moved to stand in the one control column.
+  std::map<std::string, double, std::less<>> create_shift_;
+  double create_column_ = std::numeric_limits<double>::quiet_NaN();
   const runtime::EditorModel* box_model_ = nullptr;
   ClipList events_list_;
   ClipList home_list_;

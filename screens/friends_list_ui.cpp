@@ -150,6 +150,12 @@ void FriendsListUi::sync_base_from_service(EditorObject& list) {
   if (base) list.list_items = std::move(padded);
 }
 
+std::string_view empty_rows_line(std::string_view mode, std::string_view query) {
+  const bool typed = !trim(query).empty();
+  if (mode == MODE_ADD) return typed ? ADD_NO_MATCH_LINE : ADD_EMPTY_QUERY_LINE;
+  return typed ? NO_FRIEND_MATCHES_LINE : NO_FRIENDS_LINE;
+}
+
 void FriendsListUi::refresh_lists(PlayProject& project) {
   for (EditorObject* list : iter_friends_search_lists(project)) {
     sync_base_from_service(*list);
@@ -180,6 +186,7 @@ void FriendsListUi::apply(PlayProject& project) {
       scene::apply_mode_to_list(*list);
       list->list_title = COND_FRIENDS_LIST;
       keep_row_codes(*list);
+      list->extras[std::string(scene::FRIENDS_EMPTY_EXTRA)] = std::string(NO_FRIENDS_LINE);
       continue;
     }
     std::vector<std::array<std::string, 3>> rows;
@@ -199,6 +206,7 @@ void FriendsListUi::apply(PlayProject& project) {
     for (const auto& r : rows) list->list_items.push_back({r[0], r[1], r[2]});
     scene::clamp_list_scroll(*list);
     keep_row_codes(*list);
+    list->extras[std::string(scene::FRIENDS_EMPTY_EXTRA)] = std::string(empty_rows_line(mode, list->list_friends_query));
   }
 }
 

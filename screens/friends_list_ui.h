@@ -66,6 +66,14 @@ inline constexpr Rgb DIALOG_FILL = {0.31, 0.32, 0.31};
 inline constexpr Rgb STATUS_GREEN = {0.15, 0.75, 0.35};
 inline constexpr Rgb STATUS_RED = {0.86, 0.24, 0.24};
 
+// What a list without rows shows in its body, by mode.
+// A "\n" starts the next line.
+inline constexpr std::string_view NO_FRIENDS_LINE = "No friends yet.\nPress \"Add +\" and type a friend code.";
+inline constexpr std::string_view ADD_EMPTY_QUERY_LINE = "Type a friend code or name,\nclick the row, then press Add.";
+inline constexpr std::string_view ADD_NO_MATCH_LINE = "No one has that friend code or name.";
+inline constexpr std::string_view NO_FRIEND_MATCHES_LINE = "No friend matches.";
+std::string_view empty_rows_line(std::string_view mode, std::string_view query);
+
 // With no friends-search list shown the popup and the status stand above where the list would be.
 inline constexpr double DEFAULT_ANCHOR_X = 1243;
 inline constexpr double DEFAULT_ANCHOR_TOP = 575;

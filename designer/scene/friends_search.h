@@ -35,6 +35,9 @@ inline constexpr double TOOLBAR_TEXTBOX_PAD = 5.0;
 inline constexpr std::string_view FRIENDS_SELECTED_EXTRA = "list_friends_selected";
 // The status line the client's friends screen shows above the list: a JSON text.
 inline constexpr std::string_view FRIENDS_STATUS_EXTRA = "list_friends_status";
+// What the client's friends screen shows in the body of a list without rows: a JSON text, one line
+// per "\n", each fitted to the list's width.
+inline constexpr std::string_view FRIENDS_EMPTY_EXTRA = "list_friends_empty";
 // The mode the shown rows were last built for; tells an empty snapshot of a user without friends
 // from one not taken yet (rows set directly in base mode are the friends, search results are not).
 inline constexpr std::string_view FRIENDS_ROWS_MODE_EXTRA = "_friends_rows_mode";

@@ -34,6 +34,7 @@ constexpr Rgb PLACEHOLDER_RGB = {0.45, 0.45, 0.48};
 constexpr double TOOLBAR_PAD = 8.0;
 constexpr double TOOLBAR_GAP = 8.0;
 constexpr std::string_view NO_ITEM = "\u2014";
+constexpr Rgb EMPTY_TEXT_RGB = {0.82, 0.83, 0.86};
 
 bool caret_flag = true;
 
@@ -41,6 +42,36 @@ Color rgb(const Rgb& c) { return engine::color_from_rgb(c); }
 
 Rgb darkened(const Rgb& c) {
   return clamp_rgb({c[0] * SELECTED_FACTOR, c[1] * SELECTED_FACTOR, c[2] * SELECTED_FACTOR});
+}
+
+bool hex_group(std::string_view s) {
+  return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// An account's friend code ("5777-D220") is the code a user reads on their Profile: the list shows
+// it as it is. Only other codes (the designer's sample rows) are brought to the ten-digit form.
+bool account_friend_code(std::string_view code) {
+  return code.size() == 9 && code[4] == '-' && hex_group(code.substr(0, 4)) && hex_group(code.substr(5));
+}
+
+bool ten_digits(std::string_view code) {
+  return code.size() == 10 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void ensure_shown_friend_codes(EditorObject& o) {
+  if (!list_type_takes_friend_codes(o.list_type)) return;
+  for (std::size_t i = 0; i < o.list_items.size(); ++i) {
+    auto& row = o.list_items[i];
+    if (row.size() < 2) row.resize(2);
+    if (!ten_digits(row[1]) && !account_friend_code(row[1]))
+      row[1] = model::normalize_friend_code(row[1], static_cast<long long>(i + 1));
+  }
+}
+
+std::string_view empty_text(const EditorObject& o) {
+  const auto found = o.extras.find(FRIENDS_EMPTY_EXTRA);
+  if (found == o.extras.end() || !found->second.is_string()) return {};
+  return found->second.get_ref<const std::string&>();
 }
 
 std::string upper_trimmed(std::string_view code) {
@@ -243,7 +274,7 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
 
   // ---- preparation ----
   ensure_list_colors(o);
-  ensure_friends_codes(o);
+  ensure_shown_friend_codes(o);
   ListScratch& s = scratch();
   ListMetrics& m = s.m;
   list_metrics(o, m);
@@ -342,6 +373,11 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
   int used = 0;
   int index = scroll;
   int painted_count = 0;
+  // Rows and dividers end at one right edge; the scroll gutter beside them is one band of its own.
+  const double rows_x1 = x0 + m.w - std::max(6.0, m.scroll_gutter);
+  const double rows_w = rows_x1 - x0;
+  const std::string_view empty_line = n_items == 0 ? empty_text(o) : std::string_view();
+  if (!empty_line.empty()) used = m.n_rows;
   while (used < m.n_rows) {
     const bool has_item = index < n_items;
     const int units = has_item ? std::min(s.units[static_cast<std::size_t>(index)], m.n_rows - used) : 1;
@@ -357,17 +393,35 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
       painted.push_back({index, units, top});
     }
     const Rgb zebra = painted_count % 2 == 0 ? row_a : row_b;
-    filled(r, x, top + height / 2, m.w, height, is_selected ? darkened(zebra) : zebra);
+    filled(r, x0 + rows_w / 2, top + height / 2, rows_w, height, !is_selected ? zebra : m.is_friends_search ? FRIEND_PICKED_RGB : darkened(zebra));
     used += units;
     if (used < m.n_rows) s.separators.push_back(body_top + used * m.unit_h);
     ++painted_count;
     if (has_item) ++index;
   }
   const int next_unpainted = index;
+  if (body_h > 0.5) {
+    filled(r, (rows_x1 + x0 + m.w) / 2, body_top + body_h / 2, x0 + m.w - rows_x1, body_h,
+           get_list_color(o, "list_bg_header"));
+  }
+  if (!empty_line.empty() && body_h > 0.5) {
+    filled(r, x0 + rows_w / 2, body_top + body_h / 2, rows_w, body_h, row_b);
+    // One line per "\n", each fitted to the rows' width, so the hint never crosses the list's edge.
+    std::string_view rest = empty_line;
+    double line_y = body_top + m.unit_h;
+    while (!rest.empty()) {
+      const std::size_t cut = rest.find('\n');
+      const std::string_view line = rest.substr(0, cut);
+      text(r, ellipsize_text(line, rows_w - 2 * m.pad - 2 * TEXT_PAD, m.font, m.fs), m.font, m.fs, x0 + rows_w / 2,
+           line_y, EMPTY_TEXT_RGB, false, "center");
+      line_y += m.unit_h;
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+  }
 
   const Rgb lines = get_list_color(o, "list_divider_color");
   const double line_x0 = x0 + 1;
-  const double line_x1 = x0 + m.w - std::max(6.0, m.scroll_gutter);
+  const double line_x1 = rows_x1;
   const bool body_follows = body_h > 0.5;
   if (title_drawn && (toolbar_drawn || header_drawn || body_follows)) {
     divider(r, line_x0, y0 + m.title_h, line_x1, y0 + m.title_h, lines);
@@ -383,7 +437,7 @@ void draw_list(engine::DrawApi& r, EditorObject& o, const ListDrawOptions& optio
     double left = x0 + m.pad;
     for (std::size_t c = 0; c + 1 < n_cols; ++c) {
       const double xx = left + m.col_ws[c] + m.col_gap / 2;
-      divider(r, xx, y0 + m.title_h + m.toolbar_h, xx, y0 + m.h - 1, lines);
+      divider(r, xx, y0 + m.title_h + m.toolbar_h, xx, empty_line.empty() ? y0 + m.h - 1 : body_top, lines);
       left += m.col_ws[c] + m.col_gap;
     }
   }

@@ -20,6 +20,9 @@ using model::EditorObject;
 
 // Lists at or below this opacity are not drawn (the panel has no transparency of its own).
 inline constexpr double LIST_MIN_OPACITY = 0.001;
+// A friend picked or selected in a friends-search list: a clear tint of the client's green, which no
+// zebra colour is, so a pick shows at a glance.
+inline constexpr Rgb FRIEND_PICKED_RGB = {0.16, 0.42, 0.27};
 
 struct ListDrawOptions {
   // The monotonic time in seconds that the query caret blinks by; absent: the steady clock.

@@ -3,6 +3,7 @@
 // and its refusals under the compose box.
 #include "screens/chat_ui.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -255,6 +256,27 @@ TEST(ChatScreenTest, SendWithoutAPartnerKeepsTheDraft) {
   ASSERT_TRUE(s.chat.handle_click(*s.project, send.x, send.y));
   EXPECT_EQ(s.chat.status(), "Pick someone to chat with");
   EXPECT_EQ(s.fields.get(FIELD_DRAFT), "anyone?");
+  // The message area says who there is to pick: nobody yet, so a friend first.
+  RecordingRenderer r;
+  s.chat.draw(r, *s.project);
+  const auto texts = r.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(CHAT_NO_PARTNER_LINE)), texts.end());
+}
+
+TEST(ChatScreenTest, AThreadWithoutMessagesSaysSoAndOneWithMessagesDoesNot) {
+  SocialScreens s;
+  ASSERT_TRUE(s.ann.chat.open_or_create(s.bob_code, "bob").ok);
+  s.show({COND_CHAT_OFF});
+  s.chat.apply(*s.project);
+  const auto line_drawn = [&] {
+    RecordingRenderer r;
+    s.chat.draw(r, *s.project);
+    const auto texts = r.texts();
+    return std::find(texts.begin(), texts.end(), std::string(CHAT_NO_MESSAGES_LINE)) != texts.end();
+  };
+  EXPECT_TRUE(line_drawn());
+  ASSERT_TRUE(s.ann.chat.send_message(s.bob_code, "hi").ok);
+  EXPECT_FALSE(line_drawn());
 }
 
 struct RefusalCase {
@@ -264,7 +286,7 @@ struct RefusalCase {
   std::string expected;
 };
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
-TEST_P(RefusalTest, TheRefusalIsDrawnUnderTheComposeBox) {
+TEST_P(RefusalTest, TheRefusalIsDrawnInsideThePanelAboveTheComposeBox) {
   SocialScreens s;
   ASSERT_TRUE(s.ann.chat.open_or_create(s.bob_code, "bob").ok);
   s.show({COND_CHAT_OFF});
@@ -278,14 +300,17 @@ TEST_P(RefusalTest, TheRefusalIsDrawnUnderTheComposeBox) {
   RecordingRenderer r;
   s.chat.draw(r, *s.project);
   const EditorObject& input = s.named(chat_variant_off().input);
+  const EditorObject& guide = s.named(chat_variant_off().msg_panel);
   bool drawn = false;
   for (const auto* t : r.textboxes()) {
     if (t->options.color != engine::color_from_rgb(CHAT_STATUS_RED)) continue;
     drawn = true;
     EXPECT_EQ(t->options.position.x, input.x);
-    EXPECT_EQ(t->options.position.y, input.y + input.rect_h / 2 + 12);
+    // Between the bubbles' band and the compose box, so no panel edge cuts it.
+    EXPECT_GE(t->options.position.y - 6.5, guide.y + guide.rect_h / 2 - 14);
+    EXPECT_LE(t->options.position.y + 6.5, input.y - input.rect_h / 2);
     EXPECT_EQ(t->options.font_size, 13);
-    EXPECT_LE(scene::measure_text_width(t->text, "arial", 13), 396 + 1);
+    EXPECT_LE(scene::measure_text_width(t->text, "arial", 13), input.rect_w + 1);
     if (GetParam().expected.size() < 40) {
       EXPECT_EQ(t->text, GetParam().expected);
     }

@@ -109,12 +109,33 @@ TEST_F(EventsDisplayGpuTest, HomeCardsTheListAndItsWheel) {
   EXPECT_LT(below, 40);
 }
 
+TEST_F(EventsDisplayGpuTest, AnEmptyListSaysHowToStartOne) {
+  w.show({COND_EVENTS});
+  w.ui.on_events_nav(*w.project);
+  const auto empty = frame("02_events_list_empty");
+  const auto clip = *w.ui.events_list().clip_box(*w.project);
+  // The line's letters stand in the frame's top band, not on a bare frame.
+  EXPECT_GT(count(empty, {clip.x0 + 20, clip.y0 + 30, clip.x1 - 20, clip.y0 + 110}, white), 100);
+}
+
 TEST_F(EventsDisplayGpuTest, CreateFormItsRedMessageAndTheConfirmation) {
   w.show({COND_EVENTS});
   ASSERT_TRUE(w.press("Create New Tournament"));
   const auto form = frame("04_create_defaults");
   EXPECT_GT(count(form, box_of("8"), not_bg()), 20) << "no month field";
   EXPECT_EQ(w.obj("100").text, "Free");
+  // One control column: the first control of every row starts at the month box's left edge, and
+  // nothing of a row's control shows left of it.
+  const double column = box_of("8").x0;
+  const auto light = [](const Pixel& p) { return p[0] > 190 && p[1] > 190 && p[2] > 190; };
+  for (const char* first : {"8", "12", "12 2", "9999", "9999 2"}) {
+    const Box b = box_of(first);
+    EXPECT_GT(count(form, {column + 3, b.y0 + 4, column + 14, b.y1 - 4}, light), 20) << first;
+    EXPECT_EQ(count(form, {column - 14, b.y0 + 4, column - 3, b.y1 - 4}, light), 0) << first;
+  }
+  for (const char* first : {"Tri 9", "12", "12 2", "9999", "9999 2", "100"})
+    EXPECT_NEAR(box_of(first).x0, column, 0.5) << first;
+  EXPECT_NEAR(box_of("100").y1 - box_of("100").y0, box_of("9999").y1 - box_of("9999").y0, 1.5) << "a small chip";
 
   w.ui.form()["month"] = "";
   w.press("Create Tournament");
@@ -157,8 +178,14 @@ TEST_F(EventsDisplayGpuTest, MatchCheckInItsRefusalTheAutomaticStartAndTheCountd
   w.show({COND_EVENTS});
   w.ui.go_to(Screen::Match, id);
   w.ui.apply_conditions(*w.project);
-  frame("09_match_check_in");
+  const auto check_in = frame("09_match_check_in");
   EXPECT_EQ(w.obj("Check In 2").text, "Check In");
+  // "Check in so you are in the bracket." keeps the card's margin on both sides.
+  const Box card = box_of("Match Card");
+  const Box status = box_of("Match Status");
+  EXPECT_GT(count(check_in, status, white), 20) << "no status line";
+  EXPECT_EQ(count(check_in, {card.x1 - 24, status.y0, card.x1 - 3, status.y1}, white), 0) << "the line reaches the edge";
+  EXPECT_NEAR((status.x0 + status.x1) / 2, (card.x0 + card.x1) / 2, 0.5) << "the line is not centred";
 
   // The service takes every check-in the button asks for (a roster member of an upcoming or live
   // tournament), so the refusal on the button's line is the game's: it has not started yet.
@@ -208,6 +235,7 @@ TEST_F(EventsDisplayGpuTest, BracketsSmallAndSixteen) {
       << final_a << " / " << final_b;
   EXPECT_GT(count(results, box_of("Bracket M7 A"), not_bg()), 20);
   EXPECT_EQ(w.obj("Bracket M1 A").text, "-") << "a four-player bracket leaves the quarterfinals empty";
+  EXPECT_EQ(w.obj("Bracket Title").text, "Bracket: 4");
 
   const std::string twelve = w.bob_creates(3600, 12);
   for (int i = 0; i < 11; ++i) {
@@ -222,6 +250,11 @@ TEST_F(EventsDisplayGpuTest, BracketsSmallAndSixteen) {
   EXPECT_TRUE(w.on(COND_B16));
   EXPECT_EQ(w.obj("B16 Title").text, "Bracket: 16");
   EXPECT_GT(count(b16, box_of("B16 Title"), not_bg()), 20);
+  // The title starts at the x of every page title: nothing of it left of that edge.
+  const Box title = box_of("B16 Title");
+  const double left = box_of("Events Title").x0;
+  EXPECT_NEAR(title.x0, left, 0.5);
+  EXPECT_EQ(count(b16, {left - 20, title.y0, left - 3, title.y1}, white), 0) << "the title starts left of the others";
 }
 
 }  // namespace

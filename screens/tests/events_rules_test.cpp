@@ -84,6 +84,9 @@ TEST(EventsBracket, ConditionByCap) {
                                                      {16, COND_B16},     {17, COND_B32},    {64, COND_B64},
                                                      {65, COND_B128},    {128, COND_B128}};
   for (const auto& [cap, cond] : cases) EXPECT_STREQ(bracket_condition(cap), cond) << cap;
+  // A small bracket's title gives the size it is drawn at.
+  const std::pair<long long, int> sizes[] = {{0, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {8, 8}};
+  for (const auto& [cap, size] : sizes) EXPECT_EQ(small_bracket_size(cap), size) << cap;
 }
 
 using Rounds = std::vector<std::vector<services::BracketMatch>>;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "designer/scene/object_geometry.h"
 #include "screens/tests/events_fixture.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
 
@@ -343,6 +344,21 @@ TEST(EventsScreens, HomeAndListCardsShowTheTournaments) {
   EXPECT_EQ(w.ui.selected(), w.me.events.list_tournaments()[hit.index].id);
 }
 
+TEST(EventsScreens, AnEmptyListSaysHowToStartATournament) {
+  EventsWorld w;
+  w.show({COND_EVENTS});
+  w.ui.prepare(*w.project);
+  RecordingRenderer empty;
+  w.ui.draw(empty, *w.project);
+  EXPECT_TRUE(has(texts_of(empty), std::string(NO_TOURNAMENTS)));
+  EXPECT_TRUE(has(texts_of(empty), std::string(NO_TOURNAMENTS_HINT)));
+  w.bob_creates();
+  w.ui.prepare(*w.project);
+  RecordingRenderer one;
+  w.ui.draw(one, *w.project);
+  EXPECT_FALSE(has(texts_of(one), std::string(NO_TOURNAMENTS)));
+}
+
 TEST(EventsScreens, TheFrameFitOnlyGrows) {
   EventsWorld w;
   w.show({COND_EVENTS});
@@ -527,24 +543,45 @@ TEST(EventsForm, CreateFlowWithTheYearLimitAndAnEndOnTheNextDay) {
   EXPECT_EQ(t->cap, 16);
 }
 
-TEST(EventsForm, ClockBoxesKeepTheirRightEdge) {
+// Every row's controls start at one left edge, frame after frame and whatever the clocks hold.
+TEST(EventsForm, EveryRowStartsInTheOneControlColumn) {
   EventsWorld w;
   w.show({COND_CREATE});
   w.ui.go_to(Screen::Create);
   w.ui.apply_conditions(*w.project);
+  const auto left_edges = [&] {
+    std::vector<double> lefts;
+    for (const char* first : {"Tri 9", "8", "12", "12 2", "9999", "9999 2", "100"})
+      lefts.push_back(scene::object_aabb(w.obj(first)).x0);
+    return lefts;
+  };
   auto& box = w.obj("12");
-  w.ui.prepare(*w.project);
-  auto right = [&] { return box.x + (box.box_width > 0 ? box.box_width : box.rect_w) / 2; };
-  const double edge = right();
+  const auto width = [&] { return box.box_width > 0 ? box.box_width : box.rect_w; };
   w.ui.form()["start"] = "1";
   w.ui.prepare(*w.project);
-  const double narrow_w = box.box_width > 0 ? box.box_width : box.rect_w;
-  EXPECT_NEAR(right(), edge, 0.5);
+  const std::vector<double> first = left_edges();
+  const double narrow_w = width();
+  for (double left : first) EXPECT_NEAR(left, first[0], 0.5);
   w.ui.form()["start"] = "12:45";
   w.ui.prepare(*w.project);
-  EXPECT_NEAR(right(), edge, 0.5);
-  EXPECT_GE(box.box_width > 0 ? box.box_width : box.rect_w, narrow_w);
+  w.ui.prepare(*w.project);
+  const std::vector<double> again = left_edges();
+  for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR(again[i], first[i], 0.5) << i;
+  w.ui.form()["month"] = "";  // an emptied box narrows its row: the column stays
+  w.ui.prepare(*w.project);
+  const std::vector<double> emptied = left_edges();
+  for (std::size_t i = 0; i < emptied.size(); ++i) EXPECT_NEAR(emptied[i], first[i], 0.5) << i;
+  EXPECT_GT(width(), narrow_w);
+  // The am/pm box follows its clock, still right of it.
+  EXPECT_GT(scene::object_aabb(w.obj("am")).x0, scene::object_aabb(box).x1);
   EXPECT_EQ(w.obj("100").text, "Free");
+  EXPECT_EQ(w.obj("100").font_size, w.obj("9999").font_size) << "the fee is a box like the others";
+  EXPECT_EQ(w.obj("Entry Fee:").text, ENTRY_FEE_LABEL);
+  EXPECT_EQ(w.obj("Create Help 3").text, CREATE_PRIZE_LINE);
+  // Changed texts still start where the lines beside them do.
+  const auto left = [&](std::string_view name) { return w.obj(name).x - w.obj(name).rect_w / 2; };
+  EXPECT_NEAR(left("Entry Fee:"), left("Game Label"), 0.01);
+  EXPECT_NEAR(left("Create Help 3"), left("Create Help 1"), 0.01);
   EXPECT_EQ(w.obj("$").transparency, 0);
 }
 
@@ -569,6 +606,10 @@ TEST(EventsScreens, DetailButtonLabel) {
     EXPECT_TRUE(w.obj("Sign Up").has_hitbox);
   }
   EXPECT_EQ(w.obj("9999 4").text, "0");  // the missing tournament
+  w.ui.go_to(Screen::Detail, open);
+  w.ui.prepare(*w.project);
+  EXPECT_EQ(w.obj("Detail Entry Label").text, "Entry");
+  EXPECT_EQ(w.obj("Entry Fee: $100").text, "Free") << "the label already says \"Entry\"";
   w.ui.go_to(Screen::Detail, full);
   w.ui.prepare(*w.project);
   EXPECT_EQ(w.obj("9999 4").text, "2");
@@ -638,10 +679,12 @@ TEST(EventsScreens, MatchScreenTexts) {
     if (std::string(c.what) == "done") {
       EXPECT_EQ(w.obj("Match Countdown").text, "ended");
     }
-    // The status box ends 30 left of the art, at least 80 wide.
+    // The status is centred on the match card like its other lines, its buttons' margin inside it.
     const auto& s = w.obj("Match Status");
-    const auto& art = w.obj("Rect 187");
-    EXPECT_NEAR(s.x + s.box_width / 2, art.x - art.rect_w / 2 - 30, 0.01) << c.what;
+    const auto& card = w.obj("Match Card");
+    EXPECT_DOUBLE_EQ(s.x, card.x) << c.what;
+    EXPECT_GE(s.x - s.box_width / 2, card.x - card.rect_w / 2 + 24) << c.what;
+    EXPECT_LE(s.x + s.box_width / 2, card.x + card.rect_w / 2 - 24) << c.what;
     EXPECT_GE(s.box_width, 80);
   }
 }
@@ -730,7 +773,9 @@ TEST(EventsScreens, ResultsFillTheBracketSlots) {
   w.ui.apply_conditions(*w.project);
   EXPECT_TRUE(w.on(COND_RESULTS));
   w.ui.prepare(*w.project);
-  EXPECT_EQ(w.obj("Bracket Title").text, "Bracket: ");
+  EXPECT_EQ(w.obj("Bracket Title").text, "Bracket: 4");
+  const auto left = [&](std::string_view name) { return w.obj(name).x - w.obj(name).rect_w / 2; };
+  EXPECT_NEAR(left("Bracket Title"), left("Events Title"), 0.01) << "the title starts where every page title does";
   // Two players: the one match is the final, in pair 7.
   const std::string a = w.obj("Bracket M7 A").text, b = w.obj("Bracket M7 B").text;
   EXPECT_TRUE((a == "Alice" && b == "Bob") || (a == "Bob" && b == "Alice")) << a << " / " << b;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "designer/scene/list_widget.h"
 #include "designer/scene/scene_hooks.h"
 #include "screens/tests/social_screens_fixture.h"
 #include "shared_engine/font_registry.h"
@@ -22,6 +23,16 @@ using Pixel = std::array<std::uint8_t, 4>;
 constexpr int W = 1400;
 constexpr int H = 1000;
 
+// The client's frame draws the screens of these slots over the profile's project.
+void wire(SocialScreens& s, runtime::ScreenSlots& slots) {
+  slots.text_fields = &s.fields;
+  slots.form_error = &s.fields;
+  slots.friends = &s.friends;
+  slots.chat = &s.chat;
+  s.ctx.context.slots = &slots;
+  s.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
+}
+
 class FriendsChatDisplayGpuTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -32,14 +43,7 @@ class FriendsChatDisplayGpuTest : public ::testing::Test {
     renderer_.reset();
   }
 
-  void SetUp() override {
-    slots.text_fields = &s.fields;
-    slots.form_error = &s.fields;
-    slots.friends = &s.friends;
-    slots.chat = &s.chat;
-    s.ctx.context.slots = &slots;
-    s.ctx.context.shell_dir = std::filesystem::path(MORLO_BINARY_DIR) / "shell";
-  }
+  void SetUp() override { wire(s, slots); }
 
   morlo::testing::CapturedImage frame(const std::string& name) {
     return testing::capture_client_frame(*renderer_, *s.project, s.ctx.context, W, H,
@@ -90,6 +94,12 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   const double body = list_top() + m.bands_h();
   EXPECT_GT(count(shot, list.x - m.w / 2 + 10, body + 4, list.x + m.w / 2 - 20, body + m.unit_h - 4, light), 20)
       << "no row text";
+  EXPECT_EQ(list.list_items[0][1], s.bob_code) << "the code as Bob's Profile shows it";
+  // Every row ends at one right edge: the gutter beside the rows is one colour all the way down.
+  const double gutter_x = list.x + m.w / 2 - std::max(6.0, m.scroll_gutter) / 2;
+  const Pixel gutter = at(shot, gutter_x, body + m.unit_h / 2);
+  for (int row = 1; row < 6; ++row)
+    EXPECT_EQ(at(shot, gutter_x, body + (row + 0.5) * m.unit_h), gutter) << "row " << row << " sticks out";
 
   // 2. Add mode with a pick.
   scene::set_mode(list, MODE_ADD);
@@ -97,10 +107,19 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   for (char c : sample.username) ASSERT_TRUE(s.friends.handle_char(std::string(1, c), *s.project));
   s.friends.apply(*s.project);
   ASSERT_FALSE(list.list_items.empty());
+  // "Add" with nothing picked says so in red above the list, where the eye is.
+  ASSERT_TRUE(s.friends.handle_key("ENTER", *s.project));
+  ASSERT_EQ(s.friends.active_status(), "Select someone first");
+  shot = frame("02_add_mode_nothing_picked");
+  EXPECT_GT(count(shot, list.x - 120, list_top() - 26, list.x + 120, list_top() - 10, red), 30);
   const double row0 = body + m.unit_h / 2;
   ASSERT_TRUE(s.friends.handle_click(*s.project, list.x, row0));
   shot = frame("02_add_mode_pick");
   EXPECT_EQ(list.extras.at(std::string(scene::FRIENDS_SELECTED_EXTRA)), Json::array({sample.friend_code}));
+  // The pick shows in the client's green.
+  const Pixel picked = at(shot, list.x - m.w / 2 + 4, row0);
+  EXPECT_NEAR(picked[0], 255 * scene::FRIEND_PICKED_RGB[0], 12);
+  EXPECT_NEAR(picked[1], 255 * scene::FRIEND_PICKED_RGB[1], 12);
 
   // 3. "Friend Request sent", on one line above the list.
   ASSERT_TRUE(s.friends.handle_key("ENTER", *s.project));
@@ -127,6 +146,44 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   const EditorObject& panel = s.named(OBJ_DELETE_PANEL);
   EXPECT_NEAR(at(shot, panel.x - 150, panel.y + 80)[0], 255 * fill_of(panel)[0], 12);
   EXPECT_TRUE(s.printed("[client] delete confirm open 'Bob B' " + s.bob_code));
+}
+
+TEST(FriendsChatEmptyDisplayGpuTest, AFriendlessListAndChatSayWhatToDo) {
+  auto renderer = testing::open_display_renderer(W, H, "Morlo no friends");
+  SocialScreens s(false);
+  runtime::ScreenSlots slots;
+  wire(s, slots);
+  s.show({"Home", COND_FRIENDS_LIST, COND_CHAT_ON});
+  s.chat.apply(*s.project);
+  s.fields.set(FIELD_DRAFT, "anyone?");
+  s.chat.send(*s.project);
+  const auto shot = testing::capture_client_frame(*renderer, *s.project, s.ctx.context, W, H,
+                                                  morlo::testing::test_output_dir() / "screens" / "friends_chat" /
+                                                      "13_no_friends_no_chat.png");
+  renderer->close();
+  const auto at = [&](double x, double y) {
+    return shot.pixel(static_cast<int>(std::lround(x - s.project->view.x0)),
+                      static_cast<int>(std::lround(y - s.project->view.y0)));
+  };
+  const auto count = [&](double x0, double y0, double x1, double y1, auto test) {
+    int n = 0;
+    for (double y = y0; y <= y1; y += 1)
+      for (double x = x0; x <= x1; x += 1) n += test(at(x, y));
+    return n;
+  };
+  const auto light = [](const Pixel& p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; };
+  EditorObject& list = s.list();
+  const scene::ListMetrics m = scene::list_metrics(list);
+  const double body = list.y - m.h / 2 + m.bands_h();
+  EXPECT_GT(count(list.x - m.w / 2 + 10, body + 4, list.x + m.w / 2 - 20, body + 2 * m.unit_h, light), 40)
+      << "no line in the empty list";
+  // No zebra rows: the body below the line is one colour.
+  EXPECT_EQ(at(list.x, body + 5 * m.unit_h), at(list.x, body + 6.5 * m.unit_h));
+  const EditorObject& guide = s.named(chat_variant_on().msg_panel);
+  EXPECT_GT(count(guide.x - guide.rect_w / 2 + 14, guide.y - 12, guide.x + guide.rect_w / 2 - 14, guide.y + 12, light),
+            40)
+      << "no line in the empty chat";
+  EXPECT_EQ(s.fields.get(FIELD_DRAFT), "anyone?");
 }
 
 TEST_F(FriendsChatDisplayGpuTest, IncomingRequestPopupChipAcceptAndAFailedAccept) {
@@ -232,8 +289,14 @@ TEST_F(FriendsChatDisplayGpuTest, ChatBubblesHistoryBadgeAndARefusal) {
   shot = frame("10_link_refused");
   EXPECT_EQ(s.chat.status(), "Links are not allowed in chat");
   const EditorObject& input = s.named("Rect 113");
-  const double y = input.y + input.rect_h / 2 + 12;
-  EXPECT_GT(count(shot, input.x - 100, y - 7, input.x + 100, y + 7, red), 30);
+  // Between the bubbles' band and the compose box, inside the panel.
+  const double input_top = input.y - input.rect_h / 2;
+  const double band_end = area.y0 + area.h - 14;
+  EXPECT_GT(count(shot, input.x - 100, band_end, input.x + 100, input_top - 1, red), 30);
+  EXPECT_EQ(count(shot, input.x - 150, input.y + input.rect_h / 2 + 2, input.x + 150, input.y + input.rect_h / 2 + 24,
+                  red),
+            0)
+      << "the refusal still stands below the compose box";
 }
 
 }  // namespace

@@ -68,9 +68,15 @@ TEST(FriendsListTest, AFriendlessUserSeesNoRowsAndAddModeWaitsForAQuery) {
   s.show({COND_FRIENDS_LIST});
   s.friends.apply(*s.project);
   EXPECT_TRUE(s.list().list_items.empty());
+  const auto empty_line = [&] { return s.list().extras.at(std::string(scene::FRIENDS_EMPTY_EXTRA)); };
+  EXPECT_EQ(empty_line(), NO_FRIENDS_LINE);
   scene::set_mode(s.list(), MODE_ADD);
   s.friends.apply(*s.project);
   EXPECT_TRUE(s.list().list_items.empty());
+  EXPECT_EQ(empty_line(), ADD_EMPTY_QUERY_LINE);
+  scene::set_query(s.list(), "nobody-by-this-name");
+  s.friends.apply(*s.project);
+  EXPECT_EQ(empty_line(), ADD_NO_MATCH_LINE);
   const services::DirectoryUser& sample = services::sample_directory().front();
   scene::set_query(s.list(), sample.username);
   s.friends.apply(*s.project);
@@ -240,7 +246,8 @@ TEST(FriendsListTest, ARowPressAfterTheListIsDrawnNamesTheFriendTheServiceKnows)
   EditorObject& list = s.list();
   RecordingRenderer r;
   scene::draw_list(r, list, {.now_seconds = 0, .caret_on = false});
-  ASSERT_NE(list.list_items[0][1], s.bob_code);  // the drawing shows the ten-digit form
+  // The list shows the code as Bob's Profile does ("5777-D220"), not a ten-digit rewrite of it.
+  ASSERT_EQ(list.list_items[0][1], s.bob_code);
   list.list_selected_row = 0;
   const auto buttons = drawn_buttons(list);
   ASSERT_TRUE(s.friends.handle_click(*s.project, (buttons.at("Delete").x0 + buttons.at("Delete").x1) / 2,

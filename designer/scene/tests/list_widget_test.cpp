@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,15 @@ EditorObject friends_list(int items = 0) {
   return o;
 }
 
-// The full-width filled rectangles of the body, top to bottom (the panel base excluded).
+// The filled rectangles of the body that start at the list's left edge, top to bottom (the panel
+// base excluded).
 std::vector<const engine::RectangleOptions*> body_rows(const RecordingRenderer& r, EditorObject o) {
   const double body_top = o.y - o.list_h / 2 + list_metrics(o).bands_h();
   std::vector<const engine::RectangleOptions*> out;
   for (const auto* rect : r.rectangles()) {
     if (!rect->fill || !rect->lengths || !rect->center) continue;
-    if (rect->lengths->width != o.list_w || rect->lengths->height == o.list_h) continue;
+    if (std::abs(rect->center->x - rect->lengths->width / 2 - (o.x - o.list_w / 2)) > 1e-6) continue;
+    if (rect->lengths->height == o.list_h) continue;
     if (rect->center->y - rect->lengths->height / 2 < body_top - 1e-9) continue;
     out.push_back(rect);
   }
@@ -430,7 +433,7 @@ TEST(FriendsSearchWidgetTest, ATypedQueryIsShownAndTheCaretFollowsIt) {
   EXPECT_DOUBLE_EQ(caret->center->x, query->options.position.x + measure_text_width("bo", "arial", 17, true) / 2 + 1.5);
 }
 
-TEST(FriendsSearchWidgetTest, InAddModePickedCodesDarkenTheirRowsWhateverTheCase) {
+TEST(FriendsSearchWidgetTest, InAddModePickedCodesHighlightTheirRowsWhateverTheCase) {
   EditorObject o = search_list();
   o.list_friends_mode = "add";
   o.list_items = {{"Dee", "12ab000001"}, {"Eve", "12AB000002"}, {"Fay", "12ab000003"}};
@@ -440,8 +443,8 @@ TEST(FriendsSearchWidgetTest, InAddModePickedCodesDarkenTheirRowsWhateverTheCase
   draw_list(r, o, {.now_seconds = 0});
   auto rows = body_rows(r, o);
   ASSERT_GE(rows.size(), 3u);
-  EXPECT_EQ(rows[0]->color, dark(LIST_COLOR_DEFAULTS[4]));
-  EXPECT_EQ(rows[1]->color, dark(LIST_COLOR_DEFAULTS[5]));
+  EXPECT_EQ(rows[0]->color, c(FRIEND_PICKED_RGB));
+  EXPECT_EQ(rows[1]->color, c(FRIEND_PICKED_RGB));
   EXPECT_EQ(rows[2]->color, c(LIST_COLOR_DEFAULTS[4]));
 
   o.list_friends_mode = "search";  // picks count only in add mode
@@ -469,6 +472,56 @@ TEST(FriendsSearchWidgetTest, TheStatusLineIsDrawnSixteenAboveFriendsSearchLists
   r.reset();
   draw_list(r, plain);
   EXPECT_FALSE(has_text(r, "Request sent"));
+}
+
+TEST(ListWidgetTest, RowsAndDividersEndAtOneRightEdgeBesideOneGutterBand) {
+  EditorObject o = friends_list(3);
+  RecordingRenderer r;
+  draw_list(r, o);
+  const ListMetrics m = list_metrics(o);
+  const double right = o.x + o.list_w / 2 - std::max(6.0, m.scroll_gutter);
+  const auto rows = body_rows(r, o);
+  ASSERT_EQ(rows.size(), 12u);
+  for (const auto* row : rows) EXPECT_NEAR(row->center->x + row->lengths->width / 2, right, 1e-6);
+  const auto* gutter = find_rect(r, [&](const auto* rect) {
+    return rect->fill && rect->center && rect->lengths && std::abs(rect->center->x - rect->lengths->width / 2 - right) < 1e-6;
+  });
+  ASSERT_NE(gutter, nullptr);
+  EXPECT_NEAR(gutter->lengths->height, o.list_h - m.bands_h(), 1e-6) << "one band down the whole body";
+}
+
+TEST(FriendsSearchWidgetTest, AnAccountsFriendCodeIsShownAsItIsAndOtherCodesTakeTheTenDigits) {
+  EditorObject o = friends_list();
+  o.list_items = {{"Bob", "5777-D220"}, {"Sam", "12-34"}, {"Tia", "0123456789"}};
+  RecordingRenderer r;
+  draw_list(r, o);
+  EXPECT_EQ(o.list_items[0][1], "5777-D220");
+  EXPECT_EQ(o.list_items[1][1], "0000001234");
+  EXPECT_EQ(o.list_items[2][1], "0123456789");
+  EXPECT_TRUE(has_text(r, "5777-D220"));
+}
+
+TEST(FriendsSearchWidgetTest, AListWithoutRowsShowsItsLineInsteadOfBlankRows) {
+  EditorObject o = search_list();
+  o.list_items.clear();
+  o.extras[std::string(FRIENDS_EMPTY_EXTRA)] = "No friends yet\nPress \"Add +\" and type a friend code";
+  RecordingRenderer r;
+  draw_list(r, o, {.now_seconds = 0});
+  EXPECT_TRUE(has_text(r, "No friends yet"));
+  const testing::TextboxCall* second = nullptr;
+  for (const auto* t : r.textboxes())
+    if (t->text.starts_with("Press")) second = t;
+  ASSERT_NE(second, nullptr);
+  EXPECT_LE(measure_text_width(second->text, "arial", list_metrics(o).fs), o.list_w) << "wider than the list";
+  EXPECT_GT(second->options.position.y, text_call(r, "No friends yet")->options.position.y);
+  const auto rows = body_rows(r, o);
+  ASSERT_EQ(rows.size(), 1u) << "one panel, no zebra rows";
+  EXPECT_NEAR(rows[0]->lengths->height, o.list_h - list_metrics(o).bands_h(), 1e-6);
+
+  o.list_items = {{"Bob", "5777-D220"}};  // with a row the line goes
+  r.reset();
+  draw_list(r, o, {.now_seconds = 0});
+  EXPECT_FALSE(has_text(r, "No friends yet"));
 }
 
 TEST(ListWidgetTest, AnInvisibleListDrawsNothing) {

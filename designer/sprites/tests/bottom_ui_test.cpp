@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/utf8.h"
 #include "designer/model/designer_paths.h"
 #include "designer/model/editor_layout.h"
 #include "designer/sprites/bottom_layout.h"
@@ -48,22 +49,22 @@ class BottomStripTest : public ::testing::Test {
   // The text drawn under a label prefix, read back from its glyph quads; characters without a
   // glyph (blanks, and those outside the set) read as blanks.
   std::string label(std::string_view prefix) const {
-    std::map<std::string, char> by_key;
-    for (const auto& [c, k] : glyphs.tex_key) by_key[k] = static_cast<char>(c);
-    std::map<int, char> chars;
+    std::map<std::string, char32_t> by_key;
+    for (const auto& [c, k] : glyphs.tex_key) by_key[k] = c;
+    std::map<int, char32_t> chars;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
       const std::string& t = sprites.tag[i];
       if (!t.starts_with(prefix)) continue;
       const std::string rest = t.substr(prefix.size());
       if (rest.empty() || rest.find(':') != std::string::npos) continue;
-      chars[std::stoi(rest)] = by_key.count(sprites.tex_key[i]) ? by_key[sprites.tex_key[i]] : '?';
+      chars[std::stoi(rest)] = by_key.count(sprites.tex_key[i]) ? by_key[sprites.tex_key[i]] : U'?';
     }
-    std::string out;
+    std::u32string out;
     for (const auto& [i, c] : chars) {
-      while (static_cast<int>(out.size()) < i) out += ' ';
+      while (static_cast<int>(out.size()) < i) out += U' ';
       out += c;
     }
-    return out;
+    return utf8_encode(out);
   }
   model::EditorState& shop() { return fixtures::sample_states(model); }
 
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                      action_mode(s);
                      s.link_state_name = " Leaderboard1 ";
                    },
-                   "stset", "Set Leaderboar", true, "state_set", "set"},
+                   "stset", "Set\u2192Leaderboar", true, "state_set", "set"},
         FooterCase{"state_set_empty", action_mode, "stset", "Set Action", false, "state_set", "set"},
         FooterCase{"var_set_fits",
                    [](Session& s) {

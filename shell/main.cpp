@@ -4,12 +4,14 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
+#include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <cstdio>
 #include <iostream>
 
+#include "common/files.h"
 #include "designer/scene/scene_hooks.h"
 #include "platform/platform.h"
 #include "shared_engine/renderer.h"
@@ -23,6 +25,7 @@
 #include "shell/runtime/scene_draw.h"
 #include "shell/runtime/screen_slots.h"
 #include "shell/runtime/services_binding.h"
+#include "shell/runtime/view_peek.h"
 #include "shell/services/http_client.h"
 #include "shell/startup.h"
 #include "shell/window_frame.h"
@@ -97,20 +100,33 @@ int app_main(int argc, char** argv) {
     throw;
   }
   say("[client] UI project \xE2\x86\x92 " + path.string());
-  std::unique_ptr<runtime::PlayProject> project = runtime::load_client_model(path, context);
-
-  std::size_t objects = 0, hitboxes = 0;
-  if (!project->model->states.empty()) {
-    for (const auto& o : project->model->states.front()->objects) {
-      ++objects;
-      if (o && o->has_hitbox) ++hitboxes;
-    }
-  }
-  say("[client] loaded " + std::to_string(objects) + " objects, " + std::to_string(hitboxes) + " hitboxes");
-  const shell::ClientFrame cf = shell::client_frame_from_model(*project->model);
-  const runtime::ViewCrop view = project->view;
-  say("[client] Client fills window " + no_decimals(view.x0) + "," + no_decimals(view.y0) + " + " +
-      no_decimals(view.w) + "x" + no_decimals(view.h) + "  r=" + no_decimals(cf.radius));
+  // The window opens while the project is read: its "Client" object, near the start of the document,
+  // gives the window's size and colour at once; the whole document is read and patched, the
+  // background baked and the covers decoded on a worker meanwhile (the model is the main thread's
+  // only once the worker hands it over). Where the start of the document does not show the object,
+  // the project is loaded first.
+  const std::optional<std::string> read_back = read_file(path);
+  if (!read_back) throw std::runtime_error("cannot read " + path.string());
+  const std::string& project_text = *read_back;
+  std::unique_ptr<runtime::PlayProject> early = runtime::peek_client_view(project_text, context);
+  struct Loaded {
+    std::unique_ptr<runtime::PlayProject> project;
+    runtime::StartImages images;
+  };
+  std::future<Loaded> loading = std::async(std::launch::async, [&project_text, &path, &context] {
+    Loaded out;
+    out.project = runtime::load_client_model_from_text(project_text, path, context,
+                                                       {.bake_background = false, .load_covers = false});
+    out.images = runtime::prepare_start_images(runtime::client_object_copy(*out.project), out.project->client_bg,
+                                               context.shell_dir);
+    return out;
+  });
+  std::optional<Loaded> loaded;
+  if (!early) loaded = loading.get();
+  const runtime::PlayProject& shape = early ? *early : *loaded->project;
+  const shell::ClientFrame cf = shell::client_frame_from_model(*shape.model);
+  const runtime::ViewCrop view = shape.view;
+  const Rgb client_bg = shape.client_bg;
   const auto [border, caption] = platform::system_chrome_metrics();
   say("[client] MOVE: title/nav bar  |  RESIZE: ~" + std::to_string(border) +
       "px edges (top middle = move, top corners = resize)");
@@ -124,7 +140,7 @@ int app_main(int argc, char** argv) {
   engine::VulkanRenderer renderer(limits.init_w, limits.init_h, shell::window_title(stored_profile),
                                   {.pixel_camera = true, .lock_aspect = false, .decorated = false});
   try {
-    renderer.engine().clear_rgb = project->client_bg;
+    renderer.engine().clear_rgb = client_bg;
   } catch (...) {
   }
   GLFWwindow* win = renderer.window;
@@ -168,6 +184,31 @@ int app_main(int argc, char** argv) {
     say(std::string("[client] window setup: ") + e.what());
   }
   renderer.finalize_meshes();
+  // The first frame is the Client colour alone, shown while the images are still being made.
+  try {
+    renderer.render_frame({.poll = false});
+  } catch (const std::exception& e) {
+    say(std::string("[client] first frame: ") + e.what());
+  }
+  if (!loaded) loaded = loading.get();
+  std::unique_ptr<runtime::PlayProject> project = std::move(loaded->project);
+  runtime::take_start_images(*project, context, std::move(loaded->images));
+  std::size_t objects = 0, hitboxes = 0;
+  if (!project->model->states.empty()) {
+    for (const auto& o : project->model->states.front()->objects) {
+      ++objects;
+      if (o && o->has_hitbox) ++hitboxes;
+    }
+  }
+  say("[client] loaded " + std::to_string(objects) + " objects, " + std::to_string(hitboxes) + " hitboxes");
+  say("[client] Client fills window " + no_decimals(project->view.x0) + "," + no_decimals(project->view.y0) + " + " +
+      no_decimals(project->view.w) + "x" + no_decimals(project->view.h) + "  r=" + no_decimals(cf.radius));
+  if (project->view.w != view.w || project->view.h != view.h || project->view.x0 != view.x0 ||
+      project->view.y0 != view.y0) {
+    // The patched project moved its view: the camera follows (the window keeps its size).
+    frame.set_view_camera(project->view);
+    renderer.engine().clear_rgb = project->client_bg;
+  }
   // The background and the covers live on as textures; their decoded pixels are freed.
   const runtime::ResidentUpload upload = [&renderer](const runtime::TextureRecord& t) {
     return renderer.engine().upload_resident_texture(t.key, t.w, t.h, t.rgba);

@@ -26,20 +26,23 @@ std::string json_list(const model::TextList& items) {
 
 }  // namespace
 
-void load_store_cover_textures(PlayProject& project, ClientContext& context) {
-  project.store_cover_tex.clear();
-  const std::filesystem::path folder = context.shell_dir / "assets" / "store";
+namespace {
+
+std::map<std::string, TextureRecord, std::less<>> decode_store_covers(const std::filesystem::path& shell_dir,
+                                                                      std::vector<std::string>& lines) {
+  std::map<std::string, TextureRecord, std::less<>> covers;
+  const std::filesystem::path folder = shell_dir / "assets" / "store";
   for (const auto& [name, file] : STORE_COVER_FILES) {
     const std::filesystem::path path = folder / std::string(file);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-      context.print("[client] missing Store cover: " + path.string());
+      lines.push_back("[client] missing Store cover: " + path.string());
       continue;
     }
     std::string error;
     auto image = scene::decode_image_file(path, &error);
     if (!image) {
-      context.print("[client] Store cover '" + std::string(name) + "': " + error);
+      lines.push_back("[client] Store cover '" + std::string(name) + "': " + error);
       continue;
     }
     TextureRecord rec;
@@ -49,10 +52,46 @@ void load_store_cover_textures(PlayProject& project, ClientContext& context) {
     rec.h = image->height;
     rec.rgba = engine::make_pixel_buffer(std::move(image->rgba));
     rec.prepare_image();
-    context.print("[client] Store cover '" + std::string(name) + "' → " + std::to_string(rec.w) + "x" +
-                  std::to_string(rec.h));
-    project.store_cover_tex.insert_or_assign(std::string(name), std::move(rec));
+    lines.push_back("[client] Store cover '" + std::string(name) + "' \xE2\x86\x92 " + std::to_string(rec.w) + "x" +
+                    std::to_string(rec.h));
+    covers.insert_or_assign(std::string(name), std::move(rec));
   }
+  return covers;
+}
+
+}  // namespace
+
+void load_store_cover_textures(PlayProject& project, ClientContext& context) {
+  std::vector<std::string> lines;
+  project.store_cover_tex = decode_store_covers(context.shell_dir, lines);
+  for (const auto& line : lines) context.print(line);
+}
+
+std::optional<EditorObject> client_object_copy(const PlayProject& project) {
+  if (!project.model || project.model->states.empty()) return std::nullopt;
+  for (const auto& o : project.model->states.front()->objects) {
+    if (o && o->name == CLIENT_OBJECT) return *o;
+  }
+  return std::nullopt;
+}
+
+StartImages prepare_start_images(std::optional<EditorObject> client, Rgb client_bg,
+                                 const std::filesystem::path& shell_dir) {
+  StartImages images;
+  if (client) {
+    images.background = bake_client_background_texture(*client, client_bg);
+    if (images.background)
+      images.lines.push_back("[client] baked Client texture " + std::to_string(images.background->w) + "x" +
+                             std::to_string(images.background->h));
+  }
+  images.covers = decode_store_covers(shell_dir, images.lines);
+  return images;
+}
+
+void take_start_images(PlayProject& project, ClientContext& context, StartImages images) {
+  if (images.background) project.client_bg_tex = std::move(images.background);
+  project.store_cover_tex = std::move(images.covers);
+  for (const auto& line : images.lines) context.print(line);
 }
 
 void make_textures_resident(PlayProject& project, const ResidentUpload& upload) {

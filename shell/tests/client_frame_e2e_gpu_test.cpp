@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 
 #include "common/files.h"
@@ -42,6 +43,7 @@ struct FrameWorld {
   fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell" / "frame";
   Display* d = nullptr;
   std::array<int, 3> bg{};  // the "Client" panel's fill, 0..255
+  std::unique_ptr<ClientProcess> client;
 
   FrameWorld() {
     fs::create_directories(shots);
@@ -70,6 +72,13 @@ struct FrameWorld {
       ASSERT_TRUE(r.ok) << r.message;
     }
     for (const auto& [k, v] : env()) unsetenv(k.c_str());
+  }
+  // Starts the client on a signed-in profile and waits for its first frames; its window, or 0.
+  Window start(const std::string& profile) {
+    sign_in(profile);
+    client = std::make_unique<ClientProcess>(client_program(), std::vector<std::string>{"--profile", profile}, env(),
+                                             home.path() / (profile + ".log"));
+    return client->started() ? wait_ready(profile) : 0;
   }
   Window wait_ready(const std::string& profile) {
     const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
@@ -108,11 +117,9 @@ struct CornerDrag {
 TEST(ClientFrameEndToEnd, EachCornerResizesFromJustInsideItsCut) {
   FrameWorld w;
   ASSERT_NE(w.d, nullptr);
-  w.sign_in("corners");
-  ClientProcess client(client_program(), {"--profile", "corners"}, w.env(), w.home.path() / "corners.log");
-  ASSERT_TRUE(client.started());
-  const Window win = w.wait_ready("corners");
-  ASSERT_NE(win, 0u) << client.log();
+  const Window win = w.start("corners");
+  ASSERT_NE(win, 0u) << (w.client ? w.client->log() : "");
+  ClientProcess& client = *w.client;
 
   // Inward and outward in turn, so the window stays on the 1920 x 1080 screen.
   const CornerDrag drags[] = {{"bottom_right", false, false, -140, -50},
@@ -164,11 +171,9 @@ int run_length(const CapturedImage& img, int x, int y, bool along_x, std::array<
 TEST(ClientFrameEndToEnd, FullScreenFitsTheSceneAndWindowedBringsTheCutBack) {
   FrameWorld w;
   ASSERT_NE(w.d, nullptr);
-  w.sign_in("screen");
-  ClientProcess client(client_program(), {"--profile", "screen"}, w.env(), w.home.path() / "screen.log");
-  ASSERT_TRUE(client.started());
-  const Window win = w.wait_ready("screen");
-  ASSERT_NE(win, 0u) << client.log();
+  const Window win = w.start("screen");
+  ASSERT_NE(win, 0u) << (w.client ? w.client->log() : "");
+  ClientProcess& client = *w.client;
   const Rect windowed = placement(w.d, win);
   ASSERT_EQ(std::make_pair(windowed.w, windowed.h), std::make_pair(VIEW_W, VIEW_H));
 

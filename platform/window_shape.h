@@ -26,8 +26,16 @@ struct ShapeRow {
 // shorter side.
 std::vector<ShapeRow> rounded_rect_spans(int w, int h, int r);
 
-// Cuts the window to a rounded rectangle over (0, 0) .. (w, h) with corner radius r. False when the
-// system cannot (no handle, no shape support, or the call failed); the window stays unclipped.
+// The resize edges under a point of a w x h window cut with corner radius `radius`: bit 1 left, 2
+// right, 4 top, 8 bottom. A straight edge's band is `band` pixels wide. Where a corner is rounded its
+// band follows the arc, so every point of the visible window within `band` of the rounded outline near
+// a corner takes both of that corner's edges (the square corner bands of an uncut window lie mostly
+// outside a cut one). 0 for an empty window.
+int rounded_band_edges(double x, double y, int w, int h, int band, int radius);
+
+// Cuts the window to a rounded rectangle over (0, 0) .. (w, h) with corner radius r; a radius of 0
+// or less drops the cut (the whole window shows). False when the system cannot (no handle, no shape
+// support, or the call failed); the window stays as it was.
 bool set_rounded_window_shape(const NativeWindow& window, int w, int h, int radius);
 
 // Frame styles that give an undecorated window the system's resize grips and keep its drawable

@@ -18,6 +18,7 @@
 #include "shell/runtime/scene_draw.h"
 #include "shell/runtime/update_banner.h"
 #include "shell/startup.h"
+#include "shell/view_fit.h"
 
 namespace morlo::shell {
 
@@ -299,20 +300,32 @@ void ClientLoop::turn() {
     size = frame_.size();
   }
   const auto [ww, wh] = size;
+  bool full_screen = false;
+  try {
+    full_screen = window_.attached_full_screen();
+  } catch (...) {
+  }
+  // A full screen rarely has the view's ratio: the scene keeps its proportions and the window its
+  // corners square, while a window keeps the view's ratio and its rounded cut.
+  const runtime::ViewCrop shown = full_screen ? fitted_view(project_->view, ww, wh) : project_->view;
+  shown_view_ = shown;
+  int cut_radius = 0;
   if (ww > 0 && wh > 0) {
     if (frame_.size() != size) frame_.resize(ww, wh);
-    frame_.set_view_camera(project_->view);
-    const auto key = std::make_tuple(ww, wh, generation_);
+    frame_.set_view_camera(shown);
+    if (!full_screen)
+      cut_radius = client_shape_radius(client_frame_from_model(*project_->model), ww, wh, project_->view.w,
+                                       project_->view.h);
+    const auto key = std::make_tuple(ww, wh, cut_radius, generation_);
     if (state_.last_shape_key != key) {
-      const ClientFrame cf = client_frame_from_model(*project_->model);
-      window_.apply_shape(ww, wh, client_shape_radius(cf, ww, wh, project_->view.w, project_->view.h));
+      window_.apply_shape(ww, wh, cut_radius);
       state_.last_shape_key = key;
     }
   }
 
   const bool down = window_.left_button_down();
   const auto [mx, my] = window_.cursor();
-  const auto [sx, sy] = runtime::window_to_scene(*project_, mx, my, ww, wh);
+  const auto [sx, sy] = window_to_shown(shown, mx, my, ww, wh);
   std::pair<int, int> pos{0, 0};
   try {
     pos = window_.position();
@@ -320,7 +333,10 @@ void ClientLoop::turn() {
   }
   const double screen_x = pos.first + mx, screen_y = pos.second + my;
   const double title_h = std::max<double>(services_.caption, TITLE_BAR_DESIGN * wh / std::max(1.0, project_->view.h));
-  const WindowHit whit = hit_test_borderless(mx, my, ww, wh, title_h, services_.border, services_.caption);
+  // A full-screen window is neither moved nor resized by its bands.
+  const WindowHit whit = full_screen ? WindowHit{}
+                                     : hit_test_borderless(mx, my, ww, wh, title_h, services_.border,
+                                                           services_.caption, cut_radius);
 
   if (down && !state_.prev_left) {
     state_.last_screen_x = screen_x;
@@ -340,6 +356,7 @@ void ClientLoop::turn() {
   per_frame_services(sx, sy);
 
   runtime::draw_client_frame(frame_.draw_api(), *project_, context_);
+  if (full_screen) cover_outside_view(frame_.draw_api(), project_->view, shown, project_->client_bg);
   last_presented_ = frame_.render();
   if (last_presented_) last_present_time_ = std::chrono::steady_clock::now();
 }
@@ -961,7 +978,7 @@ void ClientLoop::on_scroll(double, double yoff) {
     PlayProject& pr = *project_;
     const auto [ww, wh] = window_.size();
     const auto [mx, my] = window_.cursor();
-    const auto [sx, sy] = runtime::window_to_scene(pr, mx, my, ww, wh);
+    const auto [sx, sy] = window_to_shown(shown_view_.value_or(pr.view), mx, my, ww, wh);
     if (slots.chat && slots.chat->handle_wheel(pr, sx, sy, yoff)) return;
     if (slots.friends) slots.friends->handle_wheel(pr, sx, sy, yoff);
     if (runtime::friends_chat_covers_point(pr, sx, sy)) return;

@@ -43,7 +43,7 @@ class LoopWindow : public runtime::ClientWindow {
   virtual bool maximized() = 0;
   virtual void maximize() = 0;
   virtual void restore() = 0;
-  // Cuts the window to a rounded rectangle of that size and corner radius.
+  // Cuts the window to a rounded rectangle of that size and corner radius; a radius of 0 drops the cut.
   virtual bool apply_shape(int w, int h, int radius) = 0;
 };
 
@@ -96,7 +96,8 @@ struct LoopState {
   bool resizing = false;
   int resize_mask = 0;
   double last_screen_x = 0, last_screen_y = 0;
-  std::optional<std::tuple<int, int, std::uint64_t>> last_shape_key = {};
+  // The size, cut radius (0 in full screen) and model generation the window's shape was last set for.
+  std::optional<std::tuple<int, int, int, std::uint64_t>> last_shape_key = {};
 };
 
 class ClientLoop {
@@ -171,6 +172,9 @@ class ClientLoop {
   std::uint64_t generation_ = 1;
   LoopPacing pacing_;
   bool last_presented_ = false;
+  // The part of the scene the window shows this turn (the view, widened to the screen's shape in
+  // full screen); the cursor maps through it. Absent before the first turn: the view.
+  std::optional<runtime::ViewCrop> shown_view_;
   std::optional<std::chrono::steady_clock::time_point> last_present_time_;
   std::optional<double> refresh_interval_;
   runtime::ScreenSlots empty_slots_;

@@ -105,7 +105,6 @@ void GlfwLoopWindow::maximize() { glfwMaximizeWindow(window_); }
 void GlfwLoopWindow::restore() { glfwRestoreWindow(window_); }
 
 bool GlfwLoopWindow::apply_shape(int w, int h, int radius) {
-  if (radius <= 0) return false;
   return platform::set_rounded_window_shape(native_window(window_), w, h, radius);
 }
 

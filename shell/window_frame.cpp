@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/window_shape.h"
 #include "shell/startup.h"
 
 namespace morlo::shell {
@@ -27,21 +28,15 @@ ClientFrame client_frame_from_model(const runtime::EditorModel& model) {
   return frame;
 }
 
-WindowHit hit_test_borderless(double mx, double my, int win_w, int win_h, double title_h, int border, int caption) {
+WindowHit hit_test_borderless(double mx, double my, int win_w, int win_h, double title_h, int border, int caption,
+                              int radius) {
   if (win_w < 1 || win_h < 1) return {};
   double cap = caption;
   if (title_h > 0) cap = std::max(cap, double(round_half_even(title_h)));
-  const double b = border;
-  const bool left = mx <= b, right = mx >= win_w - b, top = my <= b, bottom = my >= win_h - b;
-  const bool title = my <= cap;
-  if (top && left) return {HitAction::Resize, RESIZE_T | RESIZE_L};
-  if (top && right) return {HitAction::Resize, RESIZE_T | RESIZE_R};
-  if (bottom && left) return {HitAction::Resize, RESIZE_B | RESIZE_L};
-  if (bottom && right) return {HitAction::Resize, RESIZE_B | RESIZE_R};
-  if (left) return {HitAction::Resize, RESIZE_L};
-  if (right) return {HitAction::Resize, RESIZE_R};
-  if (bottom) return {HitAction::Resize, RESIZE_B};
-  if (title) return {HitAction::Move, 0};
+  const int edges = platform::rounded_band_edges(mx, my, win_w, win_h, border, radius);
+  // The top band alone moves: only the two top corners resize from the top.
+  if (edges != 0 && edges != RESIZE_T) return {HitAction::Resize, edges};
+  if (my <= cap) return {HitAction::Move, 0};
   return {};
 }
 

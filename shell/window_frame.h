@@ -28,8 +28,10 @@ struct WindowHit {
   int mask = 0;
   bool operator==(const WindowHit&) const = default;
 };
-// `border` and `caption` are the system's chrome metrics.
-WindowHit hit_test_borderless(double mx, double my, int win_w, int win_h, double title_h, int border, int caption);
+// `border` and `caption` are the system's chrome metrics; `radius` is the window's corner cut, whose
+// corners resize wherever the visible window lies within the border of the rounded outline.
+WindowHit hit_test_borderless(double mx, double my, int win_w, int win_h, double title_h, int border, int caption,
+                              int radius = 0);
 
 // The edge bits of the bands `edge` pixels wide that hold the point; 0 for an empty window. The loop
 // uses hit_test_borderless, which also knows the title band.

@@ -13,6 +13,11 @@ bool set_rounded_window_shape(const NativeWindow& window, int w, int h, int radi
   if (display == nullptr || window.x11_window == 0 || w <= 0 || h <= 0) return false;
   int event_base = 0, error_base = 0;
   if (!XShapeQueryExtension(display, &event_base, &error_base)) return false;
+  if (radius <= 0) {
+    XShapeCombineMask(display, static_cast<Window>(window.x11_window), ShapeBounding, 0, 0, None, ShapeSet);
+    XFlush(display);
+    return true;
+  }
   const auto rows = rounded_rect_spans(w, h, radius);
   std::vector<XRectangle> rects;
   rects.reserve(rows.size());

@@ -18,31 +18,50 @@ namespace {
 // installed on must have had this same procedure (the window library's).
 WNDPROC prev_wndproc = nullptr;
 
-// The resize grip under a point of the window, in window pixels: the corners and the left, right and
-// bottom bands of the border's width. The top band's middle stays the client's, which moves the
-// window from its title band; 0 where the system's own answer stands.
-LRESULT resize_grip(int x, int y, int w, int h, int band) {
-  const bool left = x <= band, right = x >= w - band, top = y <= band, bottom = y >= h - band;
-  if (top && left) return HTTOPLEFT;
-  if (top && right) return HTTOPRIGHT;
-  if (bottom && left) return HTBOTTOMLEFT;
-  if (bottom && right) return HTBOTTOMRIGHT;
-  if (left) return HTLEFT;
-  if (right) return HTRIGHT;
-  if (bottom) return HTBOTTOM;
-  return 0;
+// The window property that keeps the corner radius of the window's cut, so that the grips follow the
+// rounded outline the client's own bands follow; absent on a window without a cut.
+constexpr wchar_t CUT_RADIUS_PROP[] = L"MorloCutRadius";
+
+int cut_radius(HWND hwnd) { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(hwnd, CUT_RADIUS_PROP))); }
+
+// A window that covers its whole monitor (full screen) has no grips.
+bool fills_monitor(HWND hwnd) {
+  RECT window{};
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL);
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info) || !GetWindowRect(hwnd, &window)) return false;
+  return EqualRect(&window, &info.rcMonitor) != 0;
+}
+
+// The resize grip under a point of the window, in window pixels: the corners (along the cut's rounded
+// outline) and the left, right and bottom bands of the border's width. The top band's middle stays the
+// client's, which moves the window from its title band; 0 where the system's own answer stands.
+LRESULT resize_grip(int x, int y, int w, int h, int band, int radius) {
+  switch (rounded_band_edges(x, y, w, h, band, radius)) {
+    case 1 | 4: return HTTOPLEFT;
+    case 2 | 4: return HTTOPRIGHT;
+    case 1 | 8: return HTBOTTOMLEFT;
+    case 2 | 8: return HTBOTTOMRIGHT;
+    case 1: return HTLEFT;
+    case 2: return HTRIGHT;
+    case 8: return HTBOTTOM;
+    default: return 0;
+  }
 }
 
 LRESULT CALLBACK borderless_wndproc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   // With a thick frame the system would inset the drawable area; answering 0 keeps it whole.
   if (msg == WM_NCCALCSIZE && wparam != 0) return 0;
   // A whole client area leaves the system nothing to call its frame, so without this it offers no
-  // resize grips at all; a maximised window has none.
-  if (msg == WM_NCHITTEST && !IsZoomed(hwnd)) {
+  // resize grips at all; a maximised or full-screen window has none.
+  if (msg == WM_NCDESTROY) RemovePropW(hwnd, CUT_RADIUS_PROP);
+  if (msg == WM_NCHITTEST && !IsZoomed(hwnd) && !fills_monitor(hwnd)) {
     POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
     RECT client{};
     if (ScreenToClient(hwnd, &at) && GetClientRect(hwnd, &client) && client.right > 0 && client.bottom > 0) {
-      if (LRESULT grip = resize_grip(at.x, at.y, client.right, client.bottom, system_chrome_metrics().first)) return grip;
+      if (LRESULT grip = resize_grip(at.x, at.y, client.right, client.bottom, system_chrome_metrics().first,
+                                     cut_radius(hwnd))) return grip;
     }
   }
   return CallWindowProcW(prev_wndproc, hwnd, msg, wparam, lparam);
@@ -63,6 +82,10 @@ bool install_nccalcsize_handler(HWND hwnd) {
 bool set_rounded_window_shape(const NativeWindow& window, int w, int h, int radius) {
   auto hwnd = static_cast<HWND>(window.hwnd);
   if (hwnd == nullptr || w <= 2 || h <= 2) return false;
+  if (radius <= 0) {
+    RemovePropW(hwnd, CUT_RADIUS_PROP);
+    return SetWindowRgn(hwnd, nullptr, TRUE) != 0;
+  }
   // Built from the same rows the X Shape extension gets, not from CreateRoundRectRgn: its own ellipse
   // misses a pixel at the ends of some corner rows, cutting into the panel's drawn rounded edge and
   // giving Windows another outline than Linux. Rows that repeat the one above share one rectangle.
@@ -90,6 +113,7 @@ bool set_rounded_window_shape(const NativeWindow& window, int w, int h, int radi
     DeleteObject(region);
     return false;
   }
+  SetPropW(hwnd, CUT_RADIUS_PROP, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(radius)));
   return true;  // the system owns the region now
 }
 

@@ -1,6 +1,10 @@
 // The borderless hit test and the radius of the window's cut.
 #include <gtest/gtest.h>
 
+#include <numbers>
+#include <vector>
+
+#include "platform/window_shape.h"
 #include "shell/window_frame.h"
 
 namespace morlo::shell {
@@ -27,6 +31,63 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{700, 71, 71.4, {HitAction::Move, 0}},  // the title band widened
                       HitCase{700, 72, 71.4, {HitAction::Client, 0}},
                       HitCase{700, 40, 0, {HitAction::Client, 0}}));
+
+// A 1400 x 1000 window cut with corners of 24 and a band of 8. Each point lies on the visible window,
+// `depth` pixels in from the rounded outline of a corner's arc, at `angle` degrees from that corner's
+// horizontal edge towards its vertical one.
+enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+struct ArcCase {
+  Corner corner;
+  double depth, angle;
+  bool resizes;  // from that corner; otherwise what lies beneath the band (the title band or the page)
+};
+class RoundedCornerHit : public ::testing::TestWithParam<ArcCase> {};
+TEST_P(RoundedCornerHit, FollowsTheCut) {
+  constexpr int W = 1400, H = 1000, R = 24;
+  const ArcCase c = GetParam();
+  const bool left = c.corner == TopLeft || c.corner == BottomLeft, top = c.corner == TopLeft || c.corner == TopRight;
+  const double a = c.angle * std::numbers::pi / 180, reach = R - c.depth;
+  const double mx = left ? R - reach * std::sin(a) : W - R + reach * std::sin(a);
+  const double my = top ? R - reach * std::cos(a) : H - R + reach * std::cos(a);
+  const auto rows = platform::rounded_rect_spans(W, H, R);
+  const auto& row = rows.at(static_cast<std::size_t>(my));
+  ASSERT_TRUE(mx >= row.x && mx < row.x + row.w) << "(" << mx << ", " << my << ") is not on the window";
+  const WindowHit want = c.resizes ? WindowHit{HitAction::Resize, (left ? RESIZE_L : RESIZE_R) | (top ? RESIZE_T : RESIZE_B)}
+                         : top     ? WindowHit{HitAction::Move, 0}
+                                   : WindowHit{};
+  EXPECT_EQ(hit_test_borderless(mx, my, W, H, 71.4, 8, 32, R), want) << "(" << mx << ", " << my << ")";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoundedCornerHit,
+    ::testing::ValuesIn([] {
+      std::vector<ArcCase> cases;
+      for (Corner k : {TopLeft, TopRight, BottomLeft, BottomRight}) {
+        cases.push_back({k, 3, 45, true});    // the diagonal, 3 in
+        cases.push_back({k, 1, 8, true});     // where the arc meets the horizontal edge
+        cases.push_back({k, 2, 85, true});    // where it meets the vertical edge
+        cases.push_back({k, 7.5, 30, true});  // the band's inner rim
+        cases.push_back({k, 10, 45, false});  // past the band
+      }
+      return cases;
+    }()));
+
+struct EdgeCase {
+  double mx, my;
+  WindowHit want;
+};
+class RoundedEdgeHit : public ::testing::TestWithParam<EdgeCase> {};
+TEST_P(RoundedEdgeHit, StraightBandsStay) {
+  const EdgeCase c = GetParam();
+  EXPECT_EQ(hit_test_borderless(c.mx, c.my, 1400, 1000, 71.4, 8, 32, 24), c.want);
+}
+INSTANTIATE_TEST_SUITE_P(Edges, RoundedEdgeHit,
+                         ::testing::Values(EdgeCase{3, 500, {HitAction::Resize, RESIZE_L}},
+                                           EdgeCase{3, 26, {HitAction::Resize, RESIZE_L}},  // below the arc
+                                           EdgeCase{1397, 974, {HitAction::Resize, RESIZE_R}},
+                                           EdgeCase{700, 997, {HitAction::Resize, RESIZE_B}},
+                                           EdgeCase{26, 997, {HitAction::Resize, RESIZE_B}},
+                                           EdgeCase{30, 3, {HitAction::Move, 0}},  // the top edge moves
+                                           EdgeCase{1370, 3, {HitAction::Move, 0}}));
 
 TEST(BorderlessHit, EmptyWindowIsClient) { EXPECT_EQ(hit_test_borderless(0, 0, 0, 10, 0, 8, 32), WindowHit{}); }
 

@@ -105,7 +105,7 @@ int app_main(int argc, char** argv) {
   // background baked and the covers decoded on a worker meanwhile (the model is the main thread's
   // only once the worker hands it over). Where the start of the document does not show the object,
   // the project is loaded first.
-  const std::optional<std::string> read_back = read_file(path);
+  std::optional<std::string> read_back = read_file(path);
   if (!read_back) throw std::runtime_error("cannot read " + path.string());
   const std::string& project_text = *read_back;
   std::unique_ptr<runtime::PlayProject> early = runtime::peek_client_view(project_text, context);
@@ -191,6 +191,8 @@ int app_main(int argc, char** argv) {
     say(std::string("[client] first frame: ") + e.what());
   }
   if (!loaded) loaded = loading.get();
+  read_back.reset();  // the document's text is read; the model holds what it said
+  early.reset();
   std::unique_ptr<runtime::PlayProject> project = std::move(loaded->project);
   runtime::take_start_images(*project, context, std::move(loaded->images));
   std::size_t objects = 0, hitboxes = 0;

@@ -8,6 +8,7 @@
 
 #include "shell/app_services.h"
 #include "shell/tests/client_process_gpu_support.h"
+#include "shell/tests/window_waits.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -58,7 +59,7 @@ TEST(ClientBannerEndToEnd, LaunchMessageStaysOnLibraryAndIsGoneOnProfile) {
   const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 banner)", 30s);
   ASSERT_NE(win, 0u) << client.log();
   ASSERT_TRUE(morlo::testing::wait_until_mapped(win, 5000ms));
-  std::this_thread::sleep_for(2500ms);
+  wait_for_page(win);  // the first frame is the Client colour alone
   const auto [wx, wy] = window_origin(d, win);
   const auto at = [&](int design_x, int design_y) {
     click(d, wx + design_x - VIEW_X0, wy + design_y - VIEW_Y0);

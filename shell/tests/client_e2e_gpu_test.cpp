@@ -86,9 +86,11 @@ struct E2eWorld {
   Window wait_ready(const std::string& profile) {
     const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
     if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return 0;
-    // The first frames are drawn once the panel shows its fill.
+    // The first frames are drawn once the panel shows its fill and the page lies on it.
     const auto bg = client_bg();
-    wait_for_picture(win, [&](const morlo::testing::CapturedImage& img) { return colour_gap(img.pixel(12, 500), bg) < 8; });
+    wait_for_picture(win, [&](const morlo::testing::CapturedImage& img) {
+      return colour_gap(img.pixel(12, 500), bg) < 8 && page_drawn(img);
+    });
     return win;
   }
   morlo::testing::CapturedImage shot(Window win, const std::string& name) {

@@ -83,7 +83,7 @@ struct FrameWorld {
   Window wait_ready(const std::string& profile) {
     const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
     if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return 0;
-    wait_for_picture(win, [&](const CapturedImage& img) { return colour_gap(img.pixel(12, 500), bg) < 8; });
+    wait_for_picture(win, [&](const CapturedImage& img) { return colour_gap(img.pixel(12, 500), bg) < 8 && page_drawn(img); });
     return win;
   }
   CapturedImage shot(const morlo::testing::CaptureResult& captured, const std::string& name) {

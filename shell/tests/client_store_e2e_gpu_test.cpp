@@ -22,6 +22,7 @@
 #include "shell/app_services.h"
 #include "shell/services/update_archive.h"
 #include "shell/tests/client_process_gpu_support.h"
+#include "shell/tests/window_waits.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -113,7 +114,7 @@ struct StoreWorld {
   bool open_window(const std::string& profile) {
     win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
     if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return false;
-    std::this_thread::sleep_for(2500ms);
+    wait_for_page(win);  // the first frame is the Client colour alone
     std::tie(wx, wy) = window_origin(d, win);
     return true;
   }

@@ -19,6 +19,7 @@
 
 #include "common/utf8.h"
 #include "shell/tests/client_process_gpu_support.h"
+#include "shell/tests/window_waits.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
@@ -194,7 +195,7 @@ struct TextWorld {
   Window wait_ready(const std::string& profile) {
     const Window win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
     if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return 0;
-    std::this_thread::sleep_for(2500ms);
+    wait_for_page(win);  // the first frame is the Client colour alone
     return win;
   }
   CapturedImage shot(Window win, const std::string& name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -46,5 +47,21 @@ inline morlo::testing::CaptureResult wait_for_picture(
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
+
+// True once a page is drawn: the band of the tabs (the sign-in page's header and window buttons
+// signed out) holds several colours, while the window's first frame, shown before the project is
+// ready, is the Client colour alone.
+inline bool page_drawn(const morlo::testing::CapturedImage& img) {
+  if (img.width < 16 || img.height < 48) return false;
+  int changes = 0;
+  for (int x = 0; x + 4 < img.width; x += 4) {
+    const auto a = img.pixel(x, 40), b = img.pixel(x + 4, 40);
+    changes += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 20;
+  }
+  return changes > 3;
+}
+
+// Waits until the client's window shows a drawn page.
+inline morlo::testing::CaptureResult wait_for_page(Window w) { return wait_for_picture(w, page_drawn); }
 
 }  // namespace morlo::shell::test

@@ -15,7 +15,16 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
+
+#include <thread>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -91,12 +100,35 @@ std::string unique_suffix() {
 }  // namespace
 
 std::optional<std::string> read_file(const fs::path& path) {
+#ifdef _WIN32
+  // Shared for deletion too, so that a writer can rename a new document over this one while it is
+  // read: the reader keeps the old bytes and the writer is not refused.
+  HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string out;
+  char chunk[64 * 1024];
+  bool ok = true;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    out.append(chunk, got);
+  }
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  return out;
+#else
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return std::move(buffer).str();
+#endif
 }
 
 void write_file_atomic(const fs::path& path, std::string_view bytes) {
@@ -139,7 +171,22 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
     }
   }
 #endif
+#ifdef _WIN32
+  // Windows refuses a replace while another writer's replace of the same file is under way or a
+  // reader opened it without sharing deletion; such a refusal passes within moments.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(temp.wstring().c_str(), path.wstring().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ec.clear();
+      break;
+    }
+    const DWORD error = GetLastError();
+    ec = std::error_code(static_cast<int>(error), std::system_category());
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 200) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+#else
   fs::rename(temp, path, ec);
+#endif
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);

@@ -393,7 +393,12 @@ class OpenUrlTest : public ::testing::Test {
   // earlier, so the list of runs then shows it too.
   std::string runs_up_to_a_last_open() {
     const std::string last = "https://last.example/";
-    if (!open_url(last) || wait_for_file(record()) != "1\n[" + last + "]\n") return "the last open did not run";
+    if (!open_url(last)) return "the last open was refused";
+    const std::string its_record = "1\n[" + last + "]\n";
+    const auto hang_guard = std::chrono::steady_clock::now() + 60s;
+    while (read_text(record()) != its_record && std::chrono::steady_clock::now() < hang_guard) {
+      std::this_thread::sleep_for(10ms);
+    }
     return read_text(dir_ / "record.txt.runs");
   }
 

@@ -265,7 +265,7 @@ TEST(WaitForExitTest, ProcessNotStartedHereAnswersAbsentAtOnce) {
   std::future<std::optional<int>> done = answer->get_future();
   std::thread([answer] { answer->set_value(wait_for_exit(current_process_id(), std::chrono::hours(24 * 365))); })
       .detach();
-  ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
+  ASSERT_TRUE(done.wait_for(60s) == std::future_status::ready) << "still waiting after the hang guard";
   EXPECT_EQ(done.get(), std::nullopt);
 }
 

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -28,7 +32,7 @@ using morlo::testing::TempDir;
 using morlo::testing::write_text;
 
 // Waits until a file exists and is not empty (children write their reports asynchronously).
-std::string wait_for_file(const fs::path& path, std::chrono::milliseconds timeout = 5s) {
+std::string wait_for_file(const fs::path& path, std::chrono::milliseconds timeout = 60s) {
   auto until = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < until) {
     std::string text = read_text(path);
@@ -256,9 +260,13 @@ TEST(ProcessAliveTest, AnswersForThisProcessAndRefusesGroupIds) {
 }
 
 TEST(WaitForExitTest, ProcessNotStartedHereAnswersAbsentAtOnce) {
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(wait_for_exit(current_process_id(), 5s), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Given a year, a wait that sat out its time-out would never come back within the hang guard.
+  auto answer = std::make_shared<std::promise<std::optional<int>>>();
+  std::future<std::optional<int>> done = answer->get_future();
+  std::thread([answer] { answer->set_value(wait_for_exit(current_process_id(), std::chrono::hours(24 * 365))); })
+      .detach();
+  ASSERT_TRUE(done.wait_for(60s) == std::future_status::ready) << "still waiting after the hang guard";
+  EXPECT_EQ(done.get(), std::nullopt);
 }
 
 // ---- File lock -----------------------------------------------------------------------------
@@ -273,6 +281,23 @@ bool free_for_another_process(const fs::path& lock_file) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Waits until the kernel lists a taker queued behind the lock on `lock_file` ("->" in /proc/locks),
+// or `took_it` says the taker got the lock instead; true only for the queued taker.
+bool wait_for_queued_taker(const fs::path& lock_file, const std::function<bool()>& took_it) {
+  struct stat info{};
+  if (::stat(lock_file.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until && !took_it()) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
 }
 
 TEST(FileLockTest, ExcludesAnotherProcessUntilReleased) {
@@ -298,7 +323,7 @@ TEST(FileLockTest, SecondHolderInAnotherProcessWaitsForTheFirst) {
     int fd = ::open((dir / "second-had-it").c_str(), O_WRONLY | O_CREAT, 0644);
     _exit(second.held() && fd >= 0 ? 0 : 1);
   }
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_for_queued_taker(dir / "shared.json.lock", [&] { return fs::exists(dir / "second-had-it"); }));
   EXPECT_FALSE(fs::exists(dir / "second-had-it"));
   lock.reset();
   int status = 0;
@@ -315,7 +340,8 @@ TEST(FileLockTest, TwoLocksInOneProcessExcludeEachOther) {
     FileLock second(dir / "doc");
     second_held = second.held();
   });
-  std::this_thread::sleep_for(200ms);
+  const bool queued = wait_for_queued_taker(dir / "doc.lock", [&] { return second_held.load(); });
+  EXPECT_TRUE(queued);
   EXPECT_FALSE(second_held);
   first.reset();
   other.join();
@@ -354,13 +380,27 @@ TEST(FileLockTest, SpawnedChildDoesNotKeepTheLock) {
 class OpenUrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A stand-in for xdg-open that writes its argument count and each argument, bracketed.
+    // A stand-in for xdg-open that writes its argument count and each argument, bracketed, after
+    // adding its arguments to the list of every run.
     make_executable(dir_ / "bin" / "xdg-open",
                     "#!/bin/sh\n"
+                    "printf '%s\\n' \"$*\" >> \"$MORLO_URL_RECORD.runs\"\n"
                     "{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"$MORLO_URL_RECORD.tmp\"\n"
                     "mv \"$MORLO_URL_RECORD.tmp\" \"$MORLO_URL_RECORD\"\n");
   }
   fs::path record() const { return dir_ / "record.txt"; }
+  // Opens one good address and waits for its run; an opener wrongly started before it was started
+  // earlier, so the list of runs then shows it too.
+  std::string runs_up_to_a_last_open() {
+    const std::string last = "https://last.example/";
+    if (!open_url(last)) return "the last open was refused";
+    const std::string its_record = "1\n[" + last + "]\n";
+    const auto hang_guard = std::chrono::steady_clock::now() + 60s;
+    while (read_text(record()) != its_record && std::chrono::steady_clock::now() < hang_guard) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return read_text(dir_ / "record.txt.runs");
+  }
 
   TempDir dir_;
   ScopedEnv path_{"PATH", (dir_ / "bin").string() + ":/usr/bin:/bin"};
@@ -385,8 +425,7 @@ TEST_F(OpenUrlTest, RefusesWhatIsNotAWebAddress) {
                           "javascript:alert(1)", "https://", "ftp://files.example/"}) {
     EXPECT_FALSE(open_url(url)) << url;
   }
-  std::this_thread::sleep_for(200ms);
-  EXPECT_FALSE(fs::exists(record()));
+  EXPECT_EQ(runs_up_to_a_last_open(), "https://last.example/\n");
 }
 
 TEST_F(OpenUrlTest, InstalledOpenerReplacesTheBrowserAfterTheCheck) {
@@ -399,11 +438,8 @@ TEST_F(OpenUrlTest, InstalledOpenerReplacesTheBrowserAfterTheCheck) {
   EXPECT_FALSE(open_url("file:///etc/passwd"));
   set_url_opener({});
   EXPECT_EQ(opened, std::vector<std::string>{"https://pay.example/session/1"});
-  std::this_thread::sleep_for(200ms);
-  EXPECT_FALSE(fs::exists(record()));
-  // With the opener taken away again, the system's runs.
-  ASSERT_TRUE(open_url("https://pay.example/session/2"));
-  EXPECT_EQ(wait_for_file(record()), "1\n[https://pay.example/session/2]\n");
+  // With the opener taken away again, the system's runs, and only for that address.
+  EXPECT_EQ(runs_up_to_a_last_open(), "https://last.example/\n");
 }
 
 TEST_F(OpenUrlTest, MissingOpenerIsFalse) {

@@ -3,16 +3,19 @@
 // the swallowed presses and the stale confirmation that must start nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "designer/scene/object_geometry.h"
 #include "screens/tests/purchase_fixture.h"
 #include "shell/services/catalog.h"
+#include "tests/support/fake_server/held_route.h"
 #include "tests/support/temp_dir.h"
 
 namespace morlo::screens {
 namespace {
 
+using morlo::testing::FakeRequest;
+using morlo::testing::FakeResponse;
+using morlo::testing::HeldRoute;
 using testing::PurchaseWorld;
 using testing::PurchaseWorldOptions;
 using services::STAKKOR_ID;
@@ -146,13 +149,17 @@ TEST_F(OnlineConfirmTest, YesOnALaunchOfAGameNotBoughtShowsTheRefusalAndAsksTheS
 TEST_F(OnlineConfirmTest, YesOnALaunchThatDownloadsShowsTheDownload) {
   buy(w, TAVLO_ID);
   const std::string bytes = store::fake_game_package();
-  w.online->store.add_package(TAVLO_ID, bytes, store::sha256_hex(bytes));
-  w.online->server.delay(std::chrono::milliseconds(3000), "/v1/packages/.*");
+  const Json address{{"url", w.online->store.add_package(TAVLO_ID, bytes, store::sha256_hex(bytes))},
+                     {"sha256", store::sha256_hex(bytes)}};
+  // A press that waited for the held address would only come back once the hang guard lets it go.
+  HeldRoute held(w.online->server, "GET", "/v1/packages/([^/]+)/url",
+                 [address](const FakeRequest&) { return FakeResponse::json(address); });
   ASSERT_TRUE(c.open_launch_confirm(w.pr(), TAVLO_ID));
-  const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(w.press_confirm("Yes"));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "the press waits on nothing";
+  EXPECT_TRUE(held.wait_arrived());
+  EXPECT_EQ(held.answered(), 0) << "the press waits on nothing";
   EXPECT_EQ(w.error(), "Downloading 3D Tavlo\xE2\x80\xA6");
+  held.release();
   w.svc->launcher.wait_downloads();
 }
 
@@ -292,17 +299,22 @@ TEST_F(OnlineConfirmTest, AFailedHostedCheckoutShowsItsMessage) {
 }
 
 TEST_F(OnlineConfirmTest, ASlowCheckoutNeverHoldsThePressAndTakesNoSecondYes) {
-  w.online->server.delay(std::chrono::milliseconds(3000), "/v1/checkout");
+  // A press that waited for the held session would only come back once the hang guard lets it go.
+  const std::string session_page = w.online->server.base_url() + "/pay/cs_test_held";
+  HeldRoute held(w.online->server, "POST", "/v1/checkout", [session_page](const FakeRequest&) {
+    return FakeResponse::json({{"id", "cs_test_held"}, {"url", session_page}}, 201);
+  });
   ASSERT_TRUE(open_purchase());
-  const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(w.press_confirm("Yes"));
   w.flow->tick_checkout(w.pr());
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_TRUE(held.wait_arrived());
+  EXPECT_EQ(held.answered(), 0) << "the press waits on nothing";
   EXPECT_EQ(m.mode, "waiting");
   EXPECT_EQ(w.obj("Purchase complete").text, "Finish payment in browser");
   EXPECT_TRUE(m.handle_scene_button("Purchase Game"));
   EXPECT_FALSE(m.take_buy_confirm()) << "no buy press while the checkout runs";
   EXPECT_FALSE(w.flow->open_purchase_confirm_from_modal(w.pr())) << "no second Yes";
+  held.release();
   finish_checkout();
   EXPECT_EQ(checkout_posts(w), 1u);
   EXPECT_EQ(m.last_error, "");

@@ -62,11 +62,14 @@ struct ScreensLoop : ::testing::Test {
     auto names = loop->project().model->active_condition_names();
     return std::find(names.begin(), names.end(), cond) != names.end();
   }
+  // Turns the loop until the sign-in's answer has been taken in; the guard only stops a hang.
   void settle() {
-    for (int i = 0; i < 400 && loop->auth_pending(); ++i) {
+    const auto hang_guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (loop->auth_pending() && std::chrono::steady_clock::now() < hang_guard) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       loop->turn();
     }
+    ASSERT_FALSE(loop->auth_pending()) << "the sign-in never came back";
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include "shell/services/tests/service_fixture.h"
 #include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/held_route.h"
 
 namespace morlo::services {
 namespace {
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 using morlo::testing::FakeRequest;
 using morlo::testing::FakeResponse;
 using morlo::testing::FakeServer;
+using morlo::testing::HeldRoute;
 using morlo::testing::write_text;
 using test::TestWorld;
 
@@ -192,15 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"error_empty_body", 403, "", "application/json", 403, "{}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The answer is held far past the time-out; a request that ignored it would only come back when the
+// hang guard lets the answer go, and then with that answer.
 TEST_F(ApiClientTest, SlowAnswerTimesOutWithStatusZero) {
   point_at_server();
-  server.delay(std::chrono::milliseconds(2500));
-  auto start = std::chrono::steady_clock::now();
+  HeldRoute held(server, "GET", "/v1/slow", [](const FakeRequest&) { return FakeResponse::json({{"late", true}}); });
   ApiResult result = api.request("GET", "/v1/slow", {.timeout_seconds = 1});
-  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.body["error"].is_string());
-  EXPECT_LT(took, 2.4);
+  const std::string error = result.body.value("error", std::string());
+  EXPECT_TRUE(error.find("timed out") != std::string::npos || error.find("too slow") != std::string::npos)
+      << result.body.dump();
+  EXPECT_EQ(held.answered(), 0);
 }
 
 TEST_F(ApiClientTest, ConnectionClosedBeforeAnswerIsStatusZero) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/services/tests/store_fixture.h"
+#include "tests/support/fake_server/held_route.h"
 
 namespace morlo::services {
 namespace {
@@ -262,14 +263,18 @@ TEST_F(OnlineCatalogTest, SuccessfulFlagFetchHoldsForFiveMinutes) {
   EXPECT_EQ(services.flags.fetches_started(), 2);
 }
 
+// The flags' answer is held: reads that waited for it would only come back when the hang guard lets
+// it go, and then would read its false.
 TEST_F(OnlineCatalogTest, FlagReadsDoNotWaitForTheServer) {
-  online.server.delay(std::chrono::milliseconds(1500), "/v1/features");
-  online.store.set_features({{"games_free", false}});
+  morlo::testing::HeldRoute held(online.server, "GET", "/v1/features", [](const morlo::testing::FakeRequest&) {
+    return morlo::testing::FakeResponse::json({{"games_free", false}});
+  });
   StoreServices services{online.world, {}};
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(services.flags.games_free());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(held.wait_arrived());
+  EXPECT_EQ(held.answered(), 0);
   EXPECT_EQ(services.flags.fetches_started(), 1);
+  held.release();
   services.flags.wait_idle();
   EXPECT_FALSE(services.flags.games_free());
 }

@@ -2,6 +2,10 @@
 // recorded browser and entitlement poll on a manual clock, grants and the library sync.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "shell/services/tests/store_fixture.h"
 
 namespace morlo::services {
@@ -47,13 +51,30 @@ TEST(OfflineCheckoutTest, GamesOutsideTheCatalogAreNeverBought) {
   EXPECT_EQ(owned_of(services), Json::array());
 }
 
+// The manual clock, counting how often a thread other than the test's looks at it: a poll that
+// looks twice has found its turn not yet due once and gone back to waiting.
+class WatchedClock : public ManualClock {
+ public:
+  double now() override {
+    if (std::this_thread::get_id() != test_thread_) ++looks_elsewhere_;
+    return ManualClock::now();
+  }
+  int looks_elsewhere() const { return looks_elsewhere_; }
+
+ private:
+  const std::thread::id test_thread_ = std::this_thread::get_id();
+  std::atomic<int> looks_elsewhere_{0};
+};
+
 class HostedCheckoutTest : public ::testing::Test {
  protected:
   OnlineWorld online;
   BrowserRecorder browser;
+  std::shared_ptr<WatchedClock> clock = std::make_shared<WatchedClock>();
   std::unique_ptr<StoreServices> services;
 
   void SetUp() override {
+    online.world.clock = clock;
     online.store.set_features({{"games_free", false}});
     services = std::make_unique<StoreServices>(online.world, StoreOptions{.priced = true});
     services->flags.games_free();
@@ -104,8 +125,12 @@ TEST_F(HostedCheckoutTest, OpensThePageAndThePollGrantsOwnershipAndInstalls) {
   EXPECT_EQ(checkout[0].param("email"), "ann@mail.com");
   EXPECT_EQ(checkout[0].json(), (Json{{"product_id", TAVLO_ID}, {"email", "ann@mail.com"}}));
 
-  // Nothing is asked before three seconds have passed.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Nothing is asked before three seconds have passed: with the one-time fetches done, only the
+  // poll looks at the clock, and once it has looked twice it has waited.
+  services->flags.wait_idle();
+  services->catalog.wait_idle();
+  const int looks = clock->looks_elsewhere();
+  ASSERT_TRUE(eventually([&] { return clock->looks_elsewhere() >= looks + 2; }));
   EXPECT_EQ(requests("/v1/checkout/status"), 0u);
   turn();
   EXPECT_EQ(requests("/v1/checkout/status"), 1u);
@@ -184,9 +209,9 @@ TEST_F(HostedCheckoutTest, AfterSixHoursTheRecordSaysStillWaitingAndPollingStops
   // The one-time price and flag fetches may still be on their way on a busy machine.
   services->flags.wait_idle();
   services->catalog.wait_idle();
+  // With no poll thread left, nothing is left to ask, however far the clock moves.
   const std::size_t asked = requests("/v1/.*");
   online.world.clock->advance(30);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(requests("/v1/.*"), asked);
 }
 

@@ -15,6 +15,7 @@
 #include "shell/services/update_archive.h"
 #include "shell/services/update_check.h"
 #include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/held_route.h"
 
 namespace morlo::services {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using morlo::testing::FakeRequest;
 using morlo::testing::FakeResponse;
 using morlo::testing::FakeServer;
+using morlo::testing::HeldRoute;
 
 class CurlHttpClientTest : public ::testing::Test {
  protected:
@@ -91,14 +93,16 @@ TEST_F(CurlHttpClientTest, EmptyPostBodyIsSent) {
   EXPECT_EQ(response.body, "0");
 }
 
+// The answer is held far past the time-out; a call that ignored it would only come back when the
+// hang guard lets the answer go, and then with that answer.
 TEST_F(CurlHttpClientTest, TimeOutBoundsTheWaitForAnAnswer) {
-  server.delay(std::chrono::milliseconds(2500));
-  auto start = std::chrono::steady_clock::now();
+  HeldRoute held(server, "GET", "/slow", [](const FakeRequest&) { return FakeResponse::text("late"); });
   HttpResponse response = http.send({.url = server.base_url() + "/slow", .timeout_seconds = 1});
-  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(response.transport_ok);
-  EXPECT_FALSE(response.error.empty());
-  EXPECT_LT(took, 2.4);
+  EXPECT_TRUE(response.error.find("timed out") != std::string::npos ||
+              response.error.find("too slow") != std::string::npos)
+      << response.error;
+  EXPECT_EQ(held.answered(), 0);
 }
 
 // A server that drips its answer fast enough for the low-speed rule still meets the deadline.

@@ -6,6 +6,7 @@
 
 #include "shell/services/tests/store_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fake_server/held_route.h"
 
 namespace morlo::services {
 namespace {
@@ -332,14 +333,21 @@ TEST_F(OnlineLaunchTest, AGameTheProfileDoesNotOwnIsNeitherDownloadedNorStarted)
 
 TEST_F(OnlineLaunchTest, ASlowPackageAddressNeverHoldsThePress) {
   online.sign_in(*services);
-  publish_fake_game();
-  online.server.delay(std::chrono::milliseconds(3000), "/v1/packages/.*");
-  const auto before = std::chrono::steady_clock::now();
+  const std::string bytes = fake_game_package();
+  const Json address{{"url", online.store.add_package(TAVLO_ID, bytes, sha256_hex(bytes))}, {"sha256", sha256_hex(bytes)}};
+  // The package's address is held: a press that waited for it would only come back when the hang
+  // guard lets it go, and then find it answered.
+  morlo::testing::HeldRoute held(online.server, "GET", "/v1/packages/([^/]+)/url",
+                                 [address](const morlo::testing::FakeRequest&) {
+                                   return morlo::testing::FakeResponse::json(address);
+                                 });
   const OpResult answer = services->launcher.launch_by_id(TAVLO_ID);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.message, "Downloading 3D Tavlo\xE2\x80\xA6");
   EXPECT_EQ(services->launcher.current_notice(), "Downloading 3D Tavlo\xE2\x80\xA6");
+  EXPECT_TRUE(held.wait_arrived());
+  EXPECT_EQ(held.answered(), 0);
+  held.release();
   services->launcher.wait_downloads();
   services->launcher.tick_launches();
   EXPECT_TRUE(services->packages.is_installed(TAVLO_ID));

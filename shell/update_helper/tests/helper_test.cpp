@@ -186,8 +186,17 @@ class HelperProgramTest : public ::testing::Test {
                   "--retry-wait-ms", "10"};
     const platform::SpawnResult helper = platform::spawn_detached(spawn);
     EXPECT_TRUE(helper.ok) << helper.error;
-    // The helper must still be waiting while the client runs.
-    EXPECT_FALSE(platform::wait_for_exit(helper.pid, std::chrono::milliseconds(300)));
+    // The helper must still be waiting while the client runs: once it has begun its wait, the log
+    // says no more and the helper is alive until the client is let go. A helper that skipped the
+    // wait would have written "copying" straight after.
+    const std::string waiting = "apply wait pid " + std::to_string(client) + "\n";
+    const fs::path log = dir_ / "logs" / "client_update.log";
+    const auto hang_guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (read_text(log).empty() && std::chrono::steady_clock::now() < hang_guard) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(read_text(log), waiting);
+    EXPECT_EQ(platform::wait_for_exit(helper.pid, std::chrono::milliseconds(0)), std::nullopt);
     write_text(dir_ / "exit-now", "");
     return platform::wait_for_exit(helper.pid, std::chrono::seconds(20));
   }

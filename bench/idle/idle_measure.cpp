@@ -109,13 +109,21 @@ class DamageWatch {
   std::vector<Event> events_;
 };
 
-double cpu_seconds(pid_t pid) {
+// The fields of /proc/PID/stat after the command name (which is in parentheses and may hold
+// blanks): state, parent, ...; empty when the process is gone.
+std::vector<std::string> stat_fields(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold blanks.
-  std::istringstream rest(all.substr(all.rfind(')') + 2));
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
   std::vector<std::string> f;
+  if (close == std::string::npos) return f;
+  std::istringstream rest(all.substr(close + 1));
   for (std::string s; rest >> s;) f.push_back(s);
+  return f;
+}
+
+double cpu_seconds(pid_t pid) {
+  const std::vector<std::string> f = stat_fields(pid);
   if (f.size() < 13) return 0;
   return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
@@ -127,15 +135,20 @@ double resident_mib(pid_t pid) {
   return 0;
 }
 
-// The newest process whose executable is `program` (ClientProcess keeps its pid to itself).
+// This program's child that runs `program` (ClientProcess keeps its pid to itself); other copies of
+// the program on the machine are not it.
 pid_t pid_of(const fs::path& program) {
   pid_t found = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
-    if (!ec && fs::equivalent(exe, program, ec)) found = std::max<pid_t>(found, std::stoi(name));
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    const std::vector<std::string> f = stat_fields(pid);
+    if (f.size() < 2 || f[1] != std::to_string(getpid())) continue;
+    std::error_code link;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", link);
+    if (!link && fs::equivalent(exe, program, link)) found = std::max(found, pid);
   }
   return found;
 }

@@ -10,7 +10,6 @@ namespace morlo::client_ui::detail {
 namespace {
 
 const TextList AUTH = {"Login", "Register"};
-const TextList NONE = {};
 
 }  // namespace
 

@@ -37,6 +37,7 @@ int red(const morlo::testing::CapturedImage& img, int x0, int y0, int x1, int y1
 }
 
 TEST(ClientBannerEndToEnd, LaunchMessageStaysOnLibraryAndIsGoneOnProfile) {
+  OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::TempDir home;
   const fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell" / "e2e_banner";
   fs::create_directories(shots);

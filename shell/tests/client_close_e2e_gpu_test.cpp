@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shell/tests/client_process_gpu_support.h"
+#include "shell/tests/window_waits.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x11_capture.h"
 
@@ -35,6 +36,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds guard) {
 }
 
 TEST(ClientClose, EscapeEndsTheProcessWhileTheUpdateCheckDrips) {
+  OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::FakeServer server;
   server.drip(DRIP_BYTES, "/v1/client/update", DRIP_EVERY);
   morlo::testing::TempDir home;

@@ -53,6 +53,7 @@ std::array<int, 3> client_bg() {
 }
 
 struct E2eWorld {
+  OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::FakeServer server;
   morlo::testing::FakeStore store{server};
   morlo::testing::TempDir home;

@@ -7,17 +7,10 @@
 // Before Xlib, whose macros (Status, None) would clash with the fake server's names.
 #include "tests/support/fake_server/fake_server.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
-#include <optional>
-#include <thread>
 
 #include "common/files.h"
 #include "common/json.h"
@@ -44,43 +37,8 @@ int colour_gap(std::array<std::uint8_t, 4> a, std::array<int, 3> b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-// An X server of this test's own, in DISPLAY while the test runs: going full screen covers the whole
-// screen, which would cover the windows of display tests running beside it on the shared server.
-struct OwnXServer {
-  pid_t pid = -1;
-  std::optional<std::string> old_display;
-
-  OwnXServer() {
-    if (const char* old = std::getenv("DISPLAY")) old_display = old;
-    for (int n = 600 + static_cast<int>(getpid() % 400); n < 1400; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      const std::string name = ":" + std::to_string(n);
-      pid = fork();
-      if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 1), dup2(null, 2);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      // The server is up once its socket is there (a hang guard of 20 s, not a bound).
-      for (int i = 0; i < 1000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(20ms);
-      setenv("DISPLAY", name.c_str(), 1);
-      return;
-    }
-  }
-  ~OwnXServer() {
-    if (old_display) setenv("DISPLAY", old_display->c_str(), 1);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 struct FrameWorld {
-  OwnXServer x_server;
+  OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::FakeServer server;
   morlo::testing::TempDir home;
   fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell" / "frame";

@@ -20,6 +20,7 @@ using morlo::testing::CaptureSource;
 using namespace test;
 
 TEST(ClientProgram, LoginPageRoundedCornersMoveAndClose) {
+  OwnXServer x_server;  // first: everything after it talks to this server
   const fs::path program = fs::path(MORLO_BINARY_DIR) / "shell" / "morlo";
   ASSERT_TRUE(fs::exists(program));
   morlo::testing::TempDir home;

@@ -78,6 +78,7 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 struct StoreWorld {
+  OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::TempDir home;
   fs::path opened_log = home.path() / "opened.txt";
   fs::path shots;

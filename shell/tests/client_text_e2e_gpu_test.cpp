@@ -176,6 +176,7 @@ void expect_four_middle_dots(const TextInk& text, const std::string& where) {
 }
 
 struct TextWorld {
+  OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::FakeServer server;
   morlo::testing::FakeStore store{server};
   morlo::testing::TempDir home;

@@ -4,9 +4,17 @@
 // last value read so the test's own assertion says what came instead.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -63,5 +71,44 @@ inline bool page_drawn(const morlo::testing::CapturedImage& img) {
 
 // Waits until the client's window shows a drawn page.
 inline morlo::testing::CaptureResult wait_for_page(Window w) { return wait_for_picture(w, page_drawn); }
+
+// An X server of the test's own, in DISPLAY while the test runs (1920 x 1080, as the shared one).
+// The client's window is large, moves, resizes and can take the whole screen: on the shared server
+// it would cover the windows that display tests running beside it read back.
+struct OwnXServer {
+  pid_t pid = -1;
+  std::optional<std::string> old_display;
+
+  OwnXServer() {
+    namespace fs = std::filesystem;
+    if (const char* old = std::getenv("DISPLAY")) old_display = old;
+    for (int n = 600 + static_cast<int>(getpid() % 400); n < 1400; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      const std::string name = ":" + std::to_string(n);
+      pid = fork();
+      if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1), dup2(null, 2);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      // The server is up once its socket is there (a hang guard of 20 s, not a bound).
+      for (int i = 0; i < 1000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      setenv("DISPLAY", name.c_str(), 1);
+      return;
+    }
+  }
+  ~OwnXServer() {
+    if (old_display) setenv("DISPLAY", old_display->c_str(), 1);
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+};
 
 }  // namespace morlo::shell::test

@@ -95,12 +95,9 @@ struct E2eWorld {
     return win;
   }
   morlo::testing::CapturedImage shot(Window win, const std::string& name) {
-    auto captured = morlo::testing::capture_x11_window(win, CaptureSource::Screen);
+    const auto captured = morlo::testing::capture_x11_window(win, CaptureSource::Screen);
     EXPECT_TRUE(captured.ok) << captured.error;
-    if (captured.ok)
-      morlo::testing::write_png(shots / (name + ".png"), captured.image.width, captured.image.height,
-                                captured.image.rgba);
-    return captured.image;
+    return keep_picture(shots, name, captured);
   }
 };
 

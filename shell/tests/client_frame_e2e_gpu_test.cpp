@@ -89,10 +89,7 @@ struct FrameWorld {
   }
   CapturedImage shot(const morlo::testing::CaptureResult& captured, const std::string& name) {
     EXPECT_TRUE(captured.ok) << captured.error;
-    if (captured.ok)
-      morlo::testing::write_png(shots / (name + ".png"), captured.image.width, captured.image.height,
-                                captured.image.rgba);
-    return captured.image;
+    return keep_picture(shots, name, captured);
   }
 };
 

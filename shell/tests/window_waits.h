@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "shell/tests/client_process_gpu_support.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/x11_capture.h"
 
 namespace morlo::shell::test {
@@ -71,6 +72,16 @@ inline bool page_drawn(const morlo::testing::CapturedImage& img) {
 
 // Waits until the client's window shows a drawn page.
 inline morlo::testing::CaptureResult wait_for_page(Window w) { return wait_for_picture(w, page_drawn); }
+
+// Writes what the window showed as `name`.png in `folder` (for a person to look at) and hands the
+// picture back; a failed read is the caller's to report.
+inline morlo::testing::CapturedImage keep_picture(const std::filesystem::path& folder, const std::string& name,
+                                                  const morlo::testing::CaptureResult& captured) {
+  if (captured.ok)
+    morlo::testing::write_png(folder / (name + ".png"), captured.image.width, captured.image.height,
+                              captured.image.rgba);
+  return captured.image;
+}
 
 // An X server of the test's own, in DISPLAY while the test runs (1920 x 1080, as the shared one).
 // The client's window is large, moves, resizes and can take the whole screen: on the shared server

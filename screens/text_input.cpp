@@ -27,7 +27,9 @@ constexpr double INPUT_PAD_X = 14;
 constexpr double CARET_W = 2;
 constexpr double CARET_BLINK_HZ = 1.15;
 constexpr engine::Color TEXT_COLOR{0.05, 0.05, 0.05, 1};
-constexpr std::size_t SHOWN_MAX = 48;
+// A placeholder reads as a hint, not as typed text: a mid grey that still clears 4.5:1 on the
+// light input fill.
+constexpr engine::Color PLACEHOLDER_COLOR{0.36, 0.36, 0.38, 1};
 constexpr double ERROR_FONT_SIZE = 18;
 // Lines of a wrapped banner, and its distance from the window's edges.
 constexpr double BANNER_LINE_PITCH = 23;
@@ -46,7 +48,7 @@ const std::array<FieldRow, 18> FIELD_SPECS = {{
     {"reg_user", {"", false, 24}},       {"reg_pass", {"", true, 64}},       {"reg_display", {"", false, 64}},
     {"reg_referral", {"", false, 24}},   {"profile_display", {"", false, 24}}, {"profile_username", {"", false, 24}},
     {"profile_email", {"", false, 64}},  {"profile_referral", {"", false, 24}}, {"chg_current", {"", true, 64}},
-    {"chg_new", {"", true, 64}},         {"chg_repeat", {"", true, 64}},     {"store_search", {"", false, 64}},
+    {"chg_new", {"", true, 64}},         {"chg_repeat", {"", true, 64}},     {"store_search", {"Search games", false, 64}},
     {"pay_last4", {"", false, 4}},       {"friends_query", {"", false, 48}}, {"chat_draft", {"", false, 500}},
 }};
 
@@ -175,6 +177,58 @@ double measure_input_text(std::string_view text, double font_size) {
   } catch (const std::exception&) {
     return static_cast<double>(utf8_length(text)) * font_size * 0.55;
   }
+}
+
+FieldLineView fit_field_line(std::u32string_view shown, std::optional<std::size_t> caret, std::size_t prev_start,
+                             double max_w, const WidthFn& width) {
+  const std::size_t n = shown.size();
+  const auto span_w = [&](std::size_t a, std::size_t b) {
+    return a >= b ? 0.0 : width(utf8_encode(shown.substr(a, b - a)));
+  };
+  if (span_w(0, n) <= max_w) return {0, n};
+  std::size_t start = 0;
+  if (caret) {
+    const std::size_t c = std::min(*caret, n);
+    start = std::min(prev_start, c);
+    if (span_w(start, c) > max_w) {
+      // The caret ran past the right edge: the first start from which the text up to it fits.
+      std::size_t lo = start + 1, hi = c;
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (span_w(mid, c) <= max_w) hi = mid;
+        else lo = mid + 1;
+      }
+      start = lo;
+    }
+    if (start > 0 && span_w(start - 1, n) <= max_w) {
+      // The text shrank: slide back as far as the rest still fits.
+      std::size_t lo = 0, hi = start - 1;
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (span_w(mid, n) <= max_w) hi = mid;
+        else lo = mid + 1;
+      }
+      start = lo;
+    }
+  }
+  std::size_t lo = start, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (span_w(start, mid) <= max_w) lo = mid;
+    else hi = mid - 1;
+  }
+  return {start, lo};
+}
+
+bool field_shown(PlayProject& project, std::string_view field_id) {
+  if (!project.model || project.model->states.empty() || field_id.empty()) return false;
+  try {
+    for (const EditorObject* o : runtime::visible(project))
+      if (o->transparency > 0.01 && field_of_object(o->name) == field_id) return true;
+  } catch (const std::exception&) {
+    return true;  // a listing that fails leaves the focus where it was
+  }
+  return false;
 }
 
 TextInput::TextInput(TextInputDeps deps) : deps_(std::move(deps)) {}
@@ -326,23 +380,33 @@ void TextInput::set_caret_from_x(std::string_view object_name, double click_x) {
     clamp_caret();
     return;
   }
-  const double rel = click_x - left->second;
-  if (rel <= 0) {
-    caret_ = 0;
-    return;
-  }
+  // The click picks among the characters the box showed, which a long text has scrolled.
   const std::size_t n = utf8_length(shown);
-  std::size_t best = 0;
-  double best_d = std::abs(rel);
-  for (std::size_t i = 1; i <= n; ++i) {
-    const double d = std::abs(rel - measure_input_text(utf8_substr(shown, 0, i)));
-    if (d < best_d) {
-      best_d = d;
-      best = i;
+  FieldLineView view{0, n};
+  if (const auto v = field_view_.find(field); v != field_view_.end()) {
+    view.start = std::min(v->second.start, n);
+    view.end = std::clamp(v->second.end, view.start, n);
+  }
+  const double rel = click_x - left->second;
+  std::size_t best = view.start;
+  if (rel > 0) {
+    double best_d = std::abs(rel);
+    for (std::size_t i = view.start + 1; i <= view.end; ++i) {
+      const double d = std::abs(rel - measure_input_text(utf8_substr(shown, view.start, i - view.start)));
+      if (d < best_d) {
+        best_d = d;
+        best = i;
+      }
     }
   }
   caret_ = static_cast<int>(best);
   clamp_caret();
+}
+
+bool TextInput::drop_hidden_focus(PlayProject& project) {
+  if (!focused_ || field_shown(project, *focused_)) return false;
+  clear_focus();
+  return true;
 }
 
 std::vector<std::string> TextInput::visible_input_fields(PlayProject* project) {
@@ -569,6 +633,64 @@ void TextInput::fit_box_keep_left(EditorObject& o, std::string_view text) {
   }
 }
 
+const TextInput::DrawnLine& TextInput::line_for(const EditorObject& o, std::string_view field, double max_w) {
+  static const std::string none;
+  const auto value_it = values_.find(field);
+  const std::string& value = value_it == values_.end() ? none : value_it->second;
+  std::optional<std::size_t> caret;
+  if (focused_ && *focused_ == field) caret = static_cast<std::size_t>(caret_);
+  auto [slot, fresh] = drawn_lines_.try_emplace(o.name);
+  DrawnLine& d = slot->second;
+  if (!fresh && d.value == value && d.caret == caret && d.max_w == max_w) return d;
+  d.value = value;
+  d.caret = caret;
+  d.max_w = max_w;
+  const std::u32string shown =
+      field_spec(field).password ? std::u32string(utf8_length(value), U'*') : utf8_decode(value);
+  d.view = fit_field_line(shown, caret, d.view.start, max_w, [](std::string_view t) { return measure_input_text(t); });
+  const std::u32string_view seen = std::u32string_view(shown).substr(d.view.start, d.view.end - d.view.start);
+  d.text = utf8_encode(seen);
+  d.text_w = measure_input_text(d.text);
+  d.caret_w = 0;
+  if (caret) {
+    const std::size_t at = std::clamp(*caret, d.view.start, d.view.end) - d.view.start;
+    d.caret_w = at == seen.size() ? d.text_w : measure_input_text(utf8_encode(seen.substr(0, at)));
+  }
+  return d;
+}
+
+void TextInput::draw_field(engine::DrawApi& renderer, EditorObject& o, std::string_view field, bool caret_on) {
+  const bool focused = focused_ && *focused_ == field;
+  if (focused) clamp_caret();
+  if (field == "profile_email") fit_box_keep_left(o, get(field));
+  const double w = box_w(o);
+  const double h = box_h(o);
+  // The text keeps the same inset on both sides: nothing typed draws outside the box.
+  const double left = o.x - w / 2 + INPUT_PAD_X;
+  const double max_w = std::max(0.0, w - 2 * INPUT_PAD_X);
+  if (auto it = text_left_.find(field); it != text_left_.end()) it->second = left;
+  else text_left_.emplace(std::string(field), left);
+  const DrawnLine& d = line_for(o, field, max_w);
+  if (auto it = field_view_.find(field); it != field_view_.end()) it->second = d.view;
+  else field_view_.emplace(std::string(field), d.view);
+  if (!d.text.empty()) {
+    renderer.draw_textbox(d.text, centred_text(INPUT_FONT_SIZE, TEXT_COLOR, {left + d.text_w / 2, o.y, 0}));
+  } else if (const std::string& hint = field_spec(field).placeholder; !hint.empty() && d.value.empty()) {
+    const double hint_w = measure_input_text(hint);
+    if (hint_w <= max_w)
+      renderer.draw_textbox(hint, centred_text(INPUT_FONT_SIZE, PLACEHOLDER_COLOR, {left + hint_w / 2, o.y, 0}));
+  }
+  if (focused && caret_on) {
+    engine::RectangleOptions r;
+    r.color = TEXT_COLOR;
+    r.fill = true;
+    r.transparency = 1;
+    r.center = engine::Vec3{left + d.caret_w + 2, o.y, 0};
+    r.lengths = engine::RectLengths{CARET_W, std::min(h * 0.62, 21.0)};
+    renderer.draw_rectangle(r);
+  }
+}
+
 void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
   poll_background();
   if (frame_hook_) frame_hook_(project);
@@ -584,6 +706,7 @@ void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
   const bool cp_open = change_password_active(project);
   const auto is_chg = [](std::string_view f) { return f == "chg_current" || f == "chg_new" || f == "chg_repeat"; };
   if (cp_open && focused_ && !is_chg(*focused_)) clear_focus();
+  drop_hidden_focus(project);
   const double now = deps_.clock ? deps_.clock()
                                  : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const bool caret_on = static_cast<long long>(std::floor(now * CARET_BLINK_HZ * 2)) % 2 == 0;
@@ -598,32 +721,7 @@ void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
       continue;
     }
     try {
-      std::string shown = shown_text(field);
-      if (field == "profile_email") {
-        fit_box_keep_left(*o, shown);
-      } else if (utf8_length(shown) > SHOWN_MAX) {
-        shown = utf8_substr(shown, 0, SHOWN_MAX);
-      }
-      const double w = box_w(*o);
-      const double h = box_h(*o);
-      const double left = o->x - w / 2 + INPUT_PAD_X;
-      text_left_.insert_or_assign(std::string(field), left);
-      const double tw = measure_input_text(shown);
-      if (!shown.empty()) {
-        renderer.draw_textbox(shown, centred_text(INPUT_FONT_SIZE, TEXT_COLOR, {left + tw / 2, o->y, 0}));
-      }
-      if (focused_ && *focused_ == field && caret_on) {
-        clamp_caret();
-        const std::string prefix = utf8_substr(shown, 0, static_cast<std::size_t>(caret_));
-        const double cx = left + measure_input_text(prefix) + 1;
-        engine::RectangleOptions r;
-        r.color = TEXT_COLOR;
-        r.fill = true;
-        r.transparency = 1;
-        r.center = engine::Vec3{cx + 1, o->y, 0};
-        r.lengths = engine::RectLengths{CARET_W, std::min(h * 0.62, 21.0)};
-        renderer.draw_rectangle(r);
-      }
+      draw_field(renderer, *o, field, caret_on);
     } catch (const std::exception&) {
       // One field that cannot draw leaves the others drawn.
     }

@@ -67,6 +67,23 @@ std::vector<WrappedLine> break_long_token(std::u32string_view word, std::size_t 
 // Never empty; widths by the chat font ("arial" 16) unless a width function is given.
 std::vector<WrappedLine> wrap_chat_lines(std::string_view text, double max_w, const WidthFn& width = {});
 
+// The part of a one-line field's shown text that is drawn: code points [start, end), whole glyphs
+// only, no wider than the box's inside.
+struct FieldLineView {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const FieldLineView&) const = default;
+};
+// Scrolls a one-line text within max_w: with a caret, the view keeps the previous start while the
+// caret stays in sight, follows the caret when it leaves, and slides back when the text shrinks so
+// the box stays filled; without one (the field not focused) the text shows from its beginning.
+FieldLineView fit_field_line(std::u32string_view shown, std::optional<std::size_t> caret, std::size_t prev_start,
+                             double max_w, const WidthFn& width);
+
+// True when the field has an input object on show: among the visible objects and not transparent.
+// A focused field that is not on show (its panel closed, its page left) takes no keys.
+bool field_shown(PlayProject& project, std::string_view field_id);
+
 // The scrollbar of the last drawn draft.
 struct ChatDraftGeom {
   bool has_bar = false;
@@ -105,6 +122,8 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   int caret() const { return caret_; }
   bool focus_field(std::string_view field_id);
   void set_caret_from_x(std::string_view object_name, double click_x);
+  // Drops the focus of a field that is no longer on show; true when it did.
+  bool drop_hidden_focus(PlayProject& project);
   std::vector<std::string> visible_input_fields(PlayProject* project);
   bool focus_next(PlayProject* project, bool reverse = false);
   bool focus_next(PlayProject& project, bool reverse) override { return focus_next(&project, reverse); }
@@ -195,6 +214,22 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   std::optional<std::string> focused_;
   int caret_ = 0;
   std::map<std::string, double, std::less<>> text_left_;
+  // What each one-line input object last drew, kept while its text, caret and box stay, so that a
+  // steady field measures nothing; and the view of the field's last drawn object (the one a click
+  // places the caret in).
+  struct DrawnLine {
+    std::string value;
+    std::optional<std::size_t> caret;
+    double max_w = -1;
+    FieldLineView view;
+    std::string text;
+    double text_w = 0;
+    double caret_w = 0;
+  };
+  std::map<std::string, DrawnLine, std::less<>> drawn_lines_;
+  std::map<std::string, FieldLineView, std::less<>> field_view_;
+  const DrawnLine& line_for(const EditorObject& o, std::string_view field, double max_w);
+  void draw_field(engine::DrawApi& renderer, EditorObject& o, std::string_view field, bool caret_on);
   std::optional<std::string> pending_auth_submit_;
   bool pending_profile_commit_ = false;
   bool block_chat_draft_ = false;

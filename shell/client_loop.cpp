@@ -11,6 +11,7 @@
 #include "designer/model/list_presets.h"
 #include "designer/scene/list_widget.h"
 #include "designer/scene/picking.h"
+#include "screens/text_input.h"
 #include "shell/runtime/classify.h"
 #include "shell/runtime/dropdowns.h"
 #include "shell/runtime/hit_test.h"
@@ -890,10 +891,20 @@ void ClientLoop::reload_project() {
   }
 }
 
+void ClientLoop::drop_hidden_focus() {
+  runtime::TextFieldsSlot* fields = context_.slots->text_fields;
+  if (!fields) return;
+  const std::string focused = fields->focused_field();
+  if (!focused.empty() && !screens::field_shown(*project_, focused)) fields->clear_focus();
+}
+
 void ClientLoop::on_key(int key, int action, int mods) {
   if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
   auto& slots = *context_.slots;
   PlayProject& pr = *project_;
+  // A field the user can no longer see (its panel closed this turn, before any frame showed it
+  // gone) takes no keys: they go where they would with nothing focused.
+  drop_hidden_focus();
   auto* p = slots.purchase;
   const std::optional<std::string> name = special_key(key, mods);
   if (name && p && p->payform_active() && p->payform_handle_key(*name)) {
@@ -953,6 +964,7 @@ void ClientLoop::on_char(unsigned codepoint) {
   if (ch.empty()) return;
   auto& slots = *context_.slots;
   PlayProject& pr = *project_;
+  drop_hidden_focus();
   auto* p = slots.purchase;
   if (p && p->payform_active()) {
     p->payform_handle_key(ch);

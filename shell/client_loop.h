@@ -157,6 +157,8 @@ class ClientLoop {
   void finish_auth();
   void apply_auth_message(const std::string& name, const std::string& msg);
   void reload_project();
+  // Drops the text focus of a field no longer on show.
+  void drop_hidden_focus();
   void set_page(std::string_view page);
   void print(const std::string& line);
   void stop_window_drag();

@@ -2,6 +2,8 @@
 // field kind, limits, masking, the caret placed by a press, Tab order, Enter and the profile prefill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/utf8.h"
 #include "screens/tests/screens_fixture.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
@@ -155,17 +157,171 @@ TEST_F(TextInputTest, NeverDrawnFieldTakesTheCaretAtTheEnd) {
   EXPECT_EQ(f.caret(), 3);
 }
 
-TEST_F(TextInputTest, ShowsTheFirst48CharactersExceptTheEmail) {
-  w.show({"Store"});
-  f.set("store_search", std::string(60, 'm'));
-  ASSERT_TRUE(f.focus_field("store_search"));
+// ---- a long text scrolls inside its box ---------------------------------------------------------
+
+// Each code point 10 wide, "W" 20: the box's inside holds 50.
+double ten_wide(std::string_view text) {
+  double w = 0;
+  for (char32_t c : utf8_decode(text)) w += c == U'W' ? 20 : 10;
+  return w;
+}
+
+struct LineCase {
+  const char* what;
+  const char* text;
+  std::optional<std::size_t> caret;
+  std::size_t prev_start;
+  FieldLineView view;
+};
+class FieldLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FieldLineTest, ShowsWholeCharactersThatFitAndKeepsTheCaretInSight) {
+  const LineCase& c = GetParam();
+  const std::u32string text = utf8_decode(c.text);
+  const FieldLineView v = fit_field_line(text, c.caret, c.prev_start, 50, ten_wide);
+  EXPECT_EQ(v, c.view) << c.what << ": got " << v.start << ".." << v.end;
+  EXPECT_LE(ten_wide(utf8_encode(text.substr(v.start, v.end - v.start))), 50) << c.what;
+  if (c.caret) {
+    EXPECT_TRUE(*c.caret >= v.start && *c.caret <= v.end) << c.what << ": the caret is out of sight";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FieldLineTest,
+    ::testing::Values(LineCase{"short, caret at the end", "abc", 3, 0, {0, 3}},
+                      LineCase{"short, not focused", "abc", std::nullopt, 2, {0, 3}},
+                      LineCase{"long, caret at the end", "abcdefghij", 10, 0, {5, 10}},
+                      LineCase{"long, caret at the start", "abcdefghij", 0, 5, {0, 5}},
+                      LineCase{"long, caret in the middle in sight", "abcdefghij", 6, 3, {3, 8}},
+                      LineCase{"long, caret in the middle past the edge", "abcdefghij", 7, 0, {2, 7}},
+                      LineCase{"long, caret before the view", "abcdefghij", 2, 5, {2, 7}},
+                      LineCase{"long, not focused, from its start", "abcdefghij", std::nullopt, 5, {0, 5}},
+                      LineCase{"shrunk after a scroll slides back", "abcdefg", 7, 5, {2, 7}},
+                      LineCase{"wide glyphs, whole ones only", "aWWWb", 5, 0, {2, 5}},
+                      LineCase{"euro signs and smileys count as one each", "\xE2\x82\xAC\xF0\x9F\x99\x82" "abcdef", 8, 0,
+                                {3, 8}}));
+
+TEST_F(TextInputTest, SixtyCharactersStayInsideTheSignInBoxAndTheCaretFollows) {
+  w.show({"Login"});
+  const EditorObject* box = w.project->find("Rect 66");
+  const double left = box->x - box->rect_w / 2 + 14, right = box->x + box->rect_w / 2 - 14;
+  ASSERT_TRUE(f.focus_field("login_user"));
+  type(std::string(30, 'm') + std::string(30, 'W'));
+  RecordingRenderer at_end = draw();
+  ASSERT_EQ(at_end.texts().size(), 1u);
+  const std::string tail = at_end.texts()[0];
+  EXPECT_LT(tail.size(), 60u);
+  EXPECT_TRUE(f.get("login_user").ends_with(tail)) << "the end of the text, where the caret is";
+  EXPECT_LE(measure_input_text(tail), right - left);
+  ASSERT_EQ(at_end.rectangles().size(), 1u);
+  EXPECT_NEAR(at_end.rectangles()[0]->center->x, left + measure_input_text(tail) + 2, 1e-9);
+
+  // Home: the beginning shows, the caret at the left.
+  f.handle_key("HOME");
+  RecordingRenderer at_start = draw();
+  ASSERT_EQ(at_start.texts().size(), 1u);
+  EXPECT_TRUE(f.get("login_user").starts_with(at_start.texts()[0]));
+  EXPECT_LE(measure_input_text(at_start.texts()[0]), right - left);
+  EXPECT_NEAR(at_start.rectangles()[0]->center->x, left + 2, 1e-9);
+
+  // A press follows the view: two characters into the scrolled text is two past its first shown one.
+  f.handle_key("END");
+  draw();
+  const std::size_t first = 60 - utf8_length(tail);
+  ASSERT_TRUE(f.focus_object("Rect 66", left + measure_input_text(utf8_substr(tail, 0, 2)) + 0.4));
+  EXPECT_EQ(f.caret(), static_cast<int>(first + 2));
+  ASSERT_TRUE(f.focus_object("Rect 66", left - 5));
+  EXPECT_EQ(f.caret(), static_cast<int>(first)) << "left of the text: its first shown character";
+
+  // Not focused, the field shows its beginning.
+  f.clear_focus();
+  EXPECT_TRUE(f.get("login_user").starts_with(draw().texts().at(0)));
+}
+
+TEST_F(TextInputTest, LongPasswordMasksStayInsideTheBox) {
+  w.show({"Login"});
+  const EditorObject* box = w.project->find("Rect 68");
+  ASSERT_TRUE(f.focus_field("login_pass"));
+  type(std::string(64, 'p'));
   RecordingRenderer r = draw();
   ASSERT_EQ(r.texts().size(), 1u);
-  EXPECT_EQ(r.texts()[0], std::string(48, 'm'));
-  const EditorObject* box = w.project->find("Store Search Box");
-  const double left = box->x - box->rect_w / 2 + 14;
-  ASSERT_EQ(r.rectangles().size(), 1u);
-  EXPECT_NEAR(r.rectangles()[0]->center->x, left + measure_input_text(std::string(48, 'm')) + 2, 1e-9);
+  const std::string stars = r.texts()[0];
+  EXPECT_EQ(stars.find_first_not_of('*'), std::string::npos);
+  EXPECT_LT(stars.size(), 64u);
+  EXPECT_LE(measure_input_text(stars), box->rect_w - 28);
+  EXPECT_GT(measure_input_text(stars + "*"), box->rect_w - 28) << "the box is filled up to its edge";
+}
+
+TEST_F(TextInputTest, LongDisplayNameStaysInItsProfileField) {
+  w.show({"Profile"});
+  ASSERT_TRUE(f.focus_field("profile_display"));
+  type(std::string(24, 'W'));
+  const EditorObject* box = w.project->find("Prof Display Box");
+  RecordingRenderer r = draw();
+  const auto texts = r.texts();
+  const auto ws = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of('W') == std::string::npos;
+  });
+  ASSERT_NE(ws, texts.end());
+  EXPECT_LT(ws->size(), 24u);
+  EXPECT_LE(measure_input_text(*ws), box->rect_w - 28);
+}
+
+TEST_F(TextInputTest, TheStoreSearchShowsItsPlaceholderUntilTyped) {
+  w.show({"Store"});
+  RecordingRenderer empty = draw();
+  ASSERT_EQ(empty.texts(), std::vector<std::string>{"Search games"});
+  ASSERT_TRUE(f.focus_field("store_search"));
+  EXPECT_EQ(draw().texts(), std::vector<std::string>{"Search games"}) << "focused and empty, the hint stays";
+  type("stak");
+  EXPECT_EQ(draw().texts(), std::vector<std::string>{"stak"});
+  f.set("login_user", "");
+  w.show({"Login"});
+  EXPECT_TRUE(draw().texts().empty()) << "other fields have no placeholder";
+}
+
+// ---- a hidden field gives up the focus ----------------------------------------------------------
+
+TEST_F(TextInputTest, AFieldLosesTheFocusWhenItsPageIsLeft) {
+  w.show({"Login"});
+  ASSERT_TRUE(f.focus_field("login_user"));
+  EXPECT_FALSE(f.drop_hidden_focus(*w.project));
+  w.show({"Store"});
+  draw();
+  EXPECT_FALSE(f.focused().has_value());
+  EXPECT_FALSE(f.handle_key("z")) << "no focus: the key is not taken";
+  EXPECT_EQ(f.get("login_user"), "");
+}
+
+TEST_F(TextInputTest, TheChatDraftTakesNoKeysOnceItsPanelIsClosed) {
+  runtime::testing::ProjectBuilder b({"Chat"});
+  b.rect("Chat Input", 100, 100, 300, 40, {"Chat"});
+  auto p = runtime::testing::load(w.ctx, b);
+  const auto chat = [&](bool on) {
+    for (auto& c : p->model->current().conditions) c.active = on;
+    runtime::note_visibility_changed(*p);
+  };
+  chat(true);
+  ASSERT_TRUE(f.focus_field("chat_draft"));
+  type("hi");
+  chat(false);
+  EXPECT_TRUE(f.drop_hidden_focus(*p));
+  EXPECT_FALSE(f.handle_key("z"));
+  EXPECT_FALSE(f.handle_key("ESCAPE")) << "Escape goes on to the window";
+  chat(true);
+  EXPECT_EQ(f.get("chat_draft"), "hi");
+}
+
+TEST_F(TextInputTest, ChangePasswordKeepsItsOwnFieldsFocusedAndDropsThePages) {
+  w.show({"Profile", "Change Password"});
+  ASSERT_TRUE(f.focus_field("profile_display"));
+  draw();
+  EXPECT_FALSE(f.focused().has_value()) << "a page field under the dialog";
+  ASSERT_TRUE(f.focus_field("chg_new"));
+  type("pw");
+  draw();
+  EXPECT_EQ(f.focused(), "chg_new");
+  EXPECT_EQ(f.get("chg_new"), "pw");
 }
 
 TEST_F(TextInputTest, CaretBlinksOffHalfTheTime) {

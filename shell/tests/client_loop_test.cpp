@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "screens/text_input.h"
 #include "shell/runtime/dropdowns.h"
 #include "shell/runtime/hit_test.h"
 #include "shell/tests/loop_fakes.h"
@@ -557,6 +558,32 @@ TEST_F(LoopFixture, RefreshAsksTheFrameToPresentAgain) {
   start();
   loop->on_refresh();
   EXPECT_EQ(frame.present_requests, 1);
+}
+
+// The chat is closed in the same poll as the keys that follow, before a frame shows it gone: the
+// hidden draft takes none of them and Escape closes the window.
+TEST_F(LoopFixture, AClosedChatsDraftTakesNoKeysAndEscapeClosesTheWindow) {
+  screens::TextInput fields;
+  slots.text_fields = &fields;
+  start();
+  const auto chat = [&](bool open) {
+    runtime::set_condition(*loop->project().model, "Friends, Chat closed", !open);
+    runtime::set_condition(*loop->project().model, "Chat: Friends Off", open);
+  };
+  chat(true);
+  ASSERT_TRUE(fields.focus_field("chat_draft"));
+  window.events.push_back([](ClientLoop& l) { l.on_char('h'); });
+  window.events.push_back([](ClientLoop& l) { l.on_char('i'); });
+  window.events.push_back([&](ClientLoop&) { chat(false); });
+  window.events.push_back([](ClientLoop& l) { l.on_char('z'); });
+  window.events.push_back([](ClientLoop& l) { l.on_char('z'); });
+  loop->turn();
+  EXPECT_EQ(fields.get("chat_draft"), "hi");
+  EXPECT_FALSE(fields.focused().has_value());
+  EXPECT_FALSE(window.closing);
+  window.events.push_back([](ClientLoop& l) { l.on_key(GLFW_KEY_ESCAPE, GLFW_PRESS, 0); });
+  loop->turn();
+  EXPECT_TRUE(window.closing) << "the first Escape after closing the chat";
 }
 
 }  // namespace

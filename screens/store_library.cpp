@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
+#include "screens/text_input.h"
+
 #include "screens/purchase_objects.h"
 #include "shell/services/catalog.h"
 #include "shell/services/checkout.h"
@@ -19,6 +22,48 @@ constexpr int LIBRARY_COLS = 2;
 constexpr double LIBRARY_COL_PITCH = 312, LIBRARY_ROW_PITCH = 200;
 constexpr const char* LIB_LAYOUT_MARK = "lib_layout_done";
 constexpr const char* PAYMENT_NOT_FINISHED = "Payment not finished yet.";
+// The Store cards' slots are a row, one card pitch apart; the empty state's two lines sit across
+// the middle of the first card.
+constexpr double STORE_CARD_PITCH = 700;
+constexpr double NO_MATCH_LINE_Y = 500, NO_MATCH_HINT_Y = 538;
+constexpr std::size_t NO_MATCH_QUERY_MAX = 18;
+constexpr const char* STORE_PAGE = "Store";
+constexpr const char* STORE_SEARCH_MARK = "store_search_done";
+constexpr const char* HOME_X = "store_home_x";
+constexpr const char* HOME_Y = "store_home_y";
+constexpr const char* HOME_TEXT = "store_home_text";
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Where the generated project put the object, remembered on the object the first time it is moved
+// (so a reloaded project starts from its own places).
+std::pair<double, double> home_of(EditorObject& o) {
+  if (!o.extras.contains(HOME_X)) {
+    o.extras[HOME_X] = o.x;
+    o.extras[HOME_Y] = o.y;
+  }
+  return {o.extras[HOME_X].get<double>(), o.extras[HOME_Y].get<double>()};
+}
+
+void set_text_or_home(EditorObject& o, std::optional<std::string_view> text) {
+  if (!o.extras.contains(HOME_TEXT)) o.extras[HOME_TEXT] = o.text;
+  set_text(o, text ? *text : std::string_view(o.extras[HOME_TEXT].get_ref<const std::string&>()));
+}
+
+// On the Store page or not: the page's tag comes off a card that does not match (the Free Games
+// page, which shares the cards, keeps its own tag).
+bool set_on_store(EditorObject& o, bool on) {
+  auto& tags = o.condition_tags;
+  const auto it = std::find(tags.begin(), tags.end(), STORE_PAGE);
+  if (on == (it != tags.end())) return false;
+  if (on) tags.insert(tags.begin(), STORE_PAGE);
+  else tags.erase(it);
+  return true;
+}
 
 bool blank_free_equals(std::string_view text, std::string_view want) {
   std::size_t j = 0;
@@ -70,6 +115,12 @@ std::string_view price_label_product(const EditorObject& o) {
   if (names("tavlo")) return services::TAVLO_ID;
   if (names("stakkor")) return services::STAKKOR_ID;
   return {};
+}
+
+std::string store_no_match_line(std::string_view query) {
+  std::string shown = trimmed(query);
+  if (utf8_length(shown) > NO_MATCH_QUERY_MAX) shown = utf8_substr(shown, 0, NO_MATCH_QUERY_MAX - 1) + "...";
+  return "No games match \"" + shown + "\"";
 }
 
 std::pair<double, double> library_slot_xy(int k) {
@@ -141,6 +192,67 @@ void StoreLibrary::apply_store_prices(PlayProject& project) {
   if (first && first != current) {
     for (auto& op : first->objects) one(*op);
   }
+  apply_store_search(project);
+}
+
+void StoreLibrary::apply_store_search(PlayProject& project) {
+  model::EditorState* s = first_state(project);
+  if (!s || s->objects.empty()) return;
+  std::optional<std::string> query;
+  if (services_.fields && condition_on(project, STORE_PAGE)) {
+    std::string typed = trimmed(services_.fields->get(STORE_SEARCH_FIELD));
+    if (!typed.empty()) query = std::move(typed);
+  }
+  EditorObject& mark_holder = *s->objects.front();
+  if (mark_holder.extras.contains(STORE_SEARCH_MARK) && query == search_applied_) return;
+  mark_holder.extras[STORE_SEARCH_MARK] = true;
+  search_applied_ = query;
+  if (query && *query != search_asked_) {
+    // The catalog searches its built-in records in memory: nothing here waits on the network.
+    search_asked_ = *query;
+    search_matches_.clear();
+    try {
+      if (services_.catalog) {
+        for (services::ProductRecord& p : services_.catalog->search(*query)) search_matches_.push_back(std::move(p.id));
+      } else {
+        for (const StoreCard& c : STORE_CARDS) search_matches_.emplace_back(c.product_id);
+      }
+    } catch (...) {
+      for (const StoreCard& c : STORE_CARDS) search_matches_.emplace_back(c.product_id);
+    }
+  }
+  const auto matches = [&](std::string_view id) {
+    return !query || std::find(search_matches_.begin(), search_matches_.end(), id) != search_matches_.end();
+  };
+  const bool none = query && std::none_of(STORE_CARDS.begin(), STORE_CARDS.end(),
+                                          [&](const StoreCard& c) { return matches(c.product_id); });
+  bool tags_changed = false;
+  int slot = 0;
+  for (std::size_t k = 0; k < STORE_CARDS.size(); ++k) {
+    const StoreCard& card = STORE_CARDS[k];
+    const bool shown = matches(card.product_id);
+    // An empty search result keeps the first card's frame for its line.
+    const bool empty_state = none && k == 0;
+    const double dx = shown ? STORE_CARD_PITCH * (slot - static_cast<int>(k)) : 0;
+    for (std::size_t part = 0; part < card.parts.size(); ++part) {
+      EditorObject* o = project.find(card.parts[part]);
+      if (!o) continue;
+      const auto [hx, hy] = home_of(*o);
+      const bool keep = shown || (empty_state && part != 1 && part != 4);
+      tags_changed = set_on_store(*o, keep) || tags_changed;
+      double y = hy;
+      if (part == 2 || part == 3) {
+        const bool line = empty_state;
+        if (line) y = part == 2 ? NO_MATCH_LINE_Y : NO_MATCH_HINT_Y;
+        std::string text;
+        if (line) text = part == 2 ? store_no_match_line(*query) : std::string(STORE_NO_MATCH_HINT);
+        set_text_or_home(*o, line ? std::optional<std::string_view>(text) : std::nullopt);
+      }
+      move_to(*o, hx + dx, y);
+    }
+    if (shown) ++slot;
+  }
+  if (tags_changed) runtime::note_visibility_changed(project);
 }
 
 void StoreLibrary::apply_owned_purchase_buttons(PlayProject& project) {

@@ -4,6 +4,7 @@
 // their Elo ratings, and the Play Game hit test. They write fields of named objects; none draws.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,21 @@ inline constexpr std::array<LibraryCard, 2> LIBRARY_GROUPS = {{
 // The centre of Library slot k.
 std::pair<double, double> library_slot_xy(int k);
 
+// One game card of the Store page: its objects, the card's own first.
+struct StoreCard {
+  std::string_view product_id;
+  std::array<std::string_view, 5> parts;  // card, cover, name, genre line, price chip
+};
+inline constexpr std::array<StoreCard, 2> STORE_CARDS = {{
+    {"com.local.3d-tavlo", {"Store Card Tavlo", "Tavlo 3D Img", "Store Name Tavlo", "Store Genre Tavlo", "$5 Tavlo"}},
+    {"com.local.3d-stakkor",
+     {"Store Card Stakkor", "Stakkor 3D Img", "Store Name Stakkor", "Store Genre Stakkor", "$5 Stakkor"}},
+}};
+inline constexpr const char* STORE_SEARCH_FIELD = "store_search";
+// The empty state's line for a search that matches nothing, the query shortened to fit the card.
+std::string store_no_match_line(std::string_view query);
+inline constexpr const char* STORE_NO_MATCH_HINT = "Try another title or tag, or clear the search.";
+
 class StoreLibrary {
  public:
   StoreLibrary(const PurchaseServices& services, PurchaseModal& modal) : services_(services), modal_(modal) {}
@@ -40,6 +56,10 @@ class StoreLibrary {
   bool open_from_button(std::string_view name) { return modal_.open(name); }
   void tick_checkout(PlayProject& project);
   void apply_store_prices(PlayProject& project);
+  // The Store page shows the cards the typed search matches (the catalog's search), left to
+  // right in the page's order, and an empty card with a line when none does. Other pages that
+  // share the cards (Free Games) show them all.
+  void apply_store_search(PlayProject& project);
   void apply_owned_purchase_buttons(PlayProject& project);
   void apply_library_owned(PlayProject& project);
   std::string play_game_at_point(PlayProject& project, double sx, double sy) const;
@@ -51,6 +71,10 @@ class StoreLibrary {
   PurchaseModal& modal_;
   std::string checkout_seen_;
   std::vector<std::string> lib_applied_key_;
+  // The query the Store cards were last laid out for (absent: all shown), and its matches.
+  std::optional<std::string> search_applied_;
+  std::string search_asked_;
+  std::vector<std::string> search_matches_;
 };
 
 }  // namespace morlo::screens

@@ -207,5 +207,81 @@ TEST(CheckoutFollowUp, AnErrorShowsOnlyWhileAPaymentIsAwaited) {
   EXPECT_EQ(m.mode, "waiting");
 }
 
+// ---- the Store search ---------------------------------------------------------------------------
+
+bool on_show(runtime::PlayProject& p, std::string_view name) {
+  for (const EditorObject* o : runtime::visible(p))
+    if (o->name == name && o->transparency > 0.01) return true;
+  return false;
+}
+
+struct SearchCase {
+  const char* typed;
+  std::vector<std::string> cards;  // the shown cards' objects, left to right
+};
+class StoreSearchTest : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(StoreSearchTest, TheCardsFollowTheTypedText) {
+  PurchaseWorld w;
+  w.show({"Store"});
+  const double first_x = w.obj("Store Card Tavlo").x, second_x = w.obj("Store Card Stakkor").x;
+  // Each part's place on its card, which the card keeps wherever it goes.
+  std::map<std::string, double> offset;
+  for (const StoreCard& card : STORE_CARDS)
+    for (std::string_view part : card.parts) offset[std::string(part)] = w.obj(part).x - w.obj(card.parts[0]).x;
+  w.fields->set("store_search", GetParam().typed);
+  w.flow->apply_store_prices(w.pr());
+  std::vector<std::string> shown;
+  for (const StoreCard& card : STORE_CARDS)
+    if (on_show(w.pr(), card.parts[0])) shown.emplace_back(card.parts[0]);
+  std::sort(shown.begin(), shown.end(), [&](const std::string& a, const std::string& b) { return w.obj(a).x < w.obj(b).x; });
+  EXPECT_EQ(shown, GetParam().cards);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    EXPECT_EQ(w.obj(shown[k]).x, k == 0 ? first_x : second_x) << shown[k] << " is not in slot " << k;
+    const StoreCard& card = *std::find_if(STORE_CARDS.begin(), STORE_CARDS.end(),
+                                          [&](const StoreCard& c) { return c.parts[0] == shown[k]; });
+    for (std::string_view part : card.parts) {
+      EXPECT_TRUE(on_show(w.pr(), part)) << part;
+      EXPECT_NEAR(w.obj(part).x - w.obj(shown[k]).x, offset[std::string(part)], 1e-9) << part << " left its card";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, StoreSearchTest,
+    ::testing::Values(SearchCase{"", {"Store Card Tavlo", "Store Card Stakkor"}},
+                      SearchCase{"stak", {"Store Card Stakkor"}}, SearchCase{"  PUZZLE ", {"Store Card Stakkor"}},
+                      SearchCase{"tavlo", {"Store Card Tavlo"}}, SearchCase{"3d", {"Store Card Tavlo", "Store Card Stakkor"}},
+                      SearchCase{"strategy", {"Store Card Tavlo"}}));
+
+TEST(StoreSearch, NothingMatchingShowsALineAndClearingBringsTheCardsBack) {
+  PurchaseWorld w;
+  w.show({"Store"});
+  const EditorObject before = w.obj("Store Name Tavlo");
+  w.fields->set("store_search", "zzz");
+  w.flow->apply_store_prices(w.pr());
+  EXPECT_TRUE(on_show(w.pr(), "Store Card Tavlo")) << "the first card's frame holds the line";
+  for (const char* gone : {"Tavlo 3D Img", "$5 Tavlo", "Store Card Stakkor", "Stakkor 3D Img", "Store Name Stakkor"})
+    EXPECT_FALSE(on_show(w.pr(), gone)) << gone;
+  EXPECT_EQ(w.obj("Store Name Tavlo").text, "No games match \"zzz\"");
+  EXPECT_EQ(w.obj("Store Genre Tavlo").text, STORE_NO_MATCH_HINT);
+  EXPECT_EQ(store_no_match_line("a very long query that goes on"), "No games match \"a very long query...\"");
+
+  // Free Games shares the cards and shows them all, whatever the Store's search holds.
+  w.show({"Free Games"});
+  w.flow->apply_store_prices(w.pr());
+  EXPECT_TRUE(on_show(w.pr(), "Stakkor 3D Img"));
+  EXPECT_EQ(w.obj("Store Name Tavlo").text, before.text);
+
+  w.show({"Store"});
+  w.fields->set("store_search", "");
+  w.flow->apply_store_prices(w.pr());
+  for (const char* back : {"Tavlo 3D Img", "$5 Tavlo", "Store Card Stakkor", "Stakkor 3D Img"})
+    EXPECT_TRUE(on_show(w.pr(), back)) << back;
+  EXPECT_EQ(w.obj("Store Name Tavlo").text, before.text);
+  EXPECT_EQ(w.obj("Store Name Tavlo").y, before.y);
+  EXPECT_EQ(w.obj("Store Name Tavlo").condition_tags, before.condition_tags);
+}
+
 }  // namespace
 }  // namespace morlo::screens

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/utf8.h"
+#include "designer/scene/list_layout.h"
 #include "screens/text_input.h"
 
 #include "screens/purchase_objects.h"
@@ -49,9 +50,28 @@ std::pair<double, double> home_of(EditorObject& o) {
   return {o.extras[HOME_X].get<double>(), o.extras[HOME_Y].get<double>()};
 }
 
-void set_text_or_home(EditorObject& o, std::optional<std::string_view> text) {
+// A one-line text of the page is centred on its x with its left edge where the page wants it:
+// another text keeps that left edge.
+double text_w(const EditorObject& o, std::string_view text) {
+  try {
+    return scene::measure_text_width(text, o.font_type.empty() ? "arial" : o.font_type,
+                                     o.font_size > 0 ? o.font_size : 22, o.bold);
+  } catch (const std::exception&) {
+    return static_cast<double>(utf8_length(text)) * (o.font_size > 0 ? o.font_size : 22) * 0.55;
+  }
+}
+
+// Puts the text (absent: the page's own) in the object and answers its centre x for that text.
+double set_text_keep_left(EditorObject& o, std::optional<std::string_view> text, double home_x) {
   if (!o.extras.contains(HOME_TEXT)) o.extras[HOME_TEXT] = o.text;
-  set_text(o, text ? *text : std::string_view(o.extras[HOME_TEXT].get_ref<const std::string&>()));
+  const std::string& home_text = o.extras[HOME_TEXT].get_ref<const std::string&>();
+  if (!text) {
+    set_text(o, home_text);
+    return home_x;
+  }
+  const double old_w = text_w(o, home_text), new_w = text_w(o, *text);
+  set_text(o, *text);
+  return home_x - old_w / 2 + new_w / 2;
 }
 
 // On the Store page or not: the page's tag comes off a card that does not match (the Free Games
@@ -240,15 +260,16 @@ void StoreLibrary::apply_store_search(PlayProject& project) {
       const auto [hx, hy] = home_of(*o);
       const bool keep = shown || (empty_state && part != 1 && part != 4);
       tags_changed = set_on_store(*o, keep) || tags_changed;
-      double y = hy;
+      double x = hx, y = hy;
       if (part == 2 || part == 3) {
-        const bool line = empty_state;
-        if (line) y = part == 2 ? NO_MATCH_LINE_Y : NO_MATCH_HINT_Y;
         std::string text;
-        if (line) text = part == 2 ? store_no_match_line(*query) : std::string(STORE_NO_MATCH_HINT);
-        set_text_or_home(*o, line ? std::optional<std::string_view>(text) : std::nullopt);
+        if (empty_state) {
+          y = part == 2 ? NO_MATCH_LINE_Y : NO_MATCH_HINT_Y;
+          text = part == 2 ? store_no_match_line(*query) : std::string(STORE_NO_MATCH_HINT);
+        }
+        x = set_text_keep_left(*o, empty_state ? std::optional<std::string_view>(text) : std::nullopt, hx);
       }
-      move_to(*o, hx + dx, y);
+      move_to(*o, x + dx, y);
     }
     if (shown) ++slot;
   }

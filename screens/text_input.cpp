@@ -38,6 +38,9 @@ constexpr engine::Color ERROR_COLOR{0.75, 0.12, 0.12, 1};
 constexpr std::size_t ERROR_SHOWN_MAX = 120;
 constexpr const char* PROFILE_REFERRAL_FIELD = "profile_referral";
 constexpr const char* EMAIL_FIRST_WIDTH = "email_box_first_width";
+constexpr const char* PROFILE_CARD = "Profile Panel";
+// The least room kept between a grown e-mail box and the Profile card's right edge.
+constexpr double EMAIL_CARD_INSET = 8;
 
 struct FieldRow {
   const char* id;
@@ -608,7 +611,7 @@ void TextInput::sync_from_session() {
     set_form_error(EMAIL_CODE_PROMPT, "profile_email");
 }
 
-void TextInput::fit_box_keep_left(EditorObject& o, std::string_view text) {
+void TextInput::fit_box_keep_left(EditorObject& o, std::string_view text, std::optional<double> max_right) {
   const double width = o.rect_w > 0 ? o.rect_w : o.box_width;
   if (width < 1) return;
   auto first = o.extras.find(EMAIL_FIRST_WIDTH);
@@ -617,9 +620,10 @@ void TextInput::fit_box_keep_left(EditorObject& o, std::string_view text) {
   const double minimum = first->second.get<double>();
   const double pl = o.pad_left > 0 ? o.pad_left : 14;
   const double pr = o.pad_right > 0 ? o.pad_right : 14;
-  const double needed = std::max(minimum, measure_input_text(text) + pl + pr + 2 + 4);
-  if (std::abs(needed - width) < 0.5) return;
   const double left = o.x - width / 2;
+  double needed = std::max(minimum, measure_input_text(text) + pl + pr + 2 + 4);
+  if (max_right) needed = std::max(minimum, std::min(needed, *max_right - left));
+  if (std::abs(needed - width) < 0.5) return;
   o.box_width = needed;
   o.rect_w = needed;
   o.x = left + needed / 2;
@@ -659,10 +663,18 @@ const TextInput::DrawnLine& TextInput::line_for(const EditorObject& o, std::stri
   return d;
 }
 
-void TextInput::draw_field(engine::DrawApi& renderer, EditorObject& o, std::string_view field, bool caret_on) {
+void TextInput::draw_field(engine::DrawApi& renderer, PlayProject& project, EditorObject& o, std::string_view field,
+                           bool caret_on) {
   const bool focused = focused_ && *focused_ == field;
   if (focused) clamp_caret();
-  if (field == "profile_email") fit_box_keep_left(o, get(field));
+  if (field == "profile_email") {
+    // The box grows for a long address, but not out of the Profile card: beyond that the text
+    // scrolls like any other field's.
+    std::optional<double> max_right;
+    if (const EditorObject* card = project.find_first(PROFILE_CARD))
+      max_right = card->x + box_w(*card) / 2 - EMAIL_CARD_INSET;
+    fit_box_keep_left(o, get(field), max_right);
+  }
   const double w = box_w(o);
   const double h = box_h(o);
   // The text keeps the same inset on both sides: nothing typed draws outside the box.
@@ -721,7 +733,7 @@ void TextInput::draw(engine::DrawApi& renderer, PlayProject& project) {
       continue;
     }
     try {
-      draw_field(renderer, *o, field, caret_on);
+      draw_field(renderer, project, *o, field, caret_on);
     } catch (const std::exception&) {
       // One field that cannot draw leaves the others drawn.
     }

@@ -206,7 +206,8 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   void clamp_caret();
   std::string shown_text(std::string_view field_id) const;
   void revert_profile_field(std::string_view field_id);
-  void fit_box_keep_left(EditorObject& o, std::string_view text);
+  // Grows or shrinks the box to its text, its left edge kept, its right edge never past max_right.
+  void fit_box_keep_left(EditorObject& o, std::string_view text, std::optional<double> max_right = std::nullopt);
   void print(std::string_view line);
 
   TextInputDeps deps_;
@@ -229,7 +230,8 @@ class TextInput : public runtime::TextFieldsSlot, public runtime::FormErrorSlot 
   std::map<std::string, DrawnLine, std::less<>> drawn_lines_;
   std::map<std::string, FieldLineView, std::less<>> field_view_;
   const DrawnLine& line_for(const EditorObject& o, std::string_view field, double max_w);
-  void draw_field(engine::DrawApi& renderer, EditorObject& o, std::string_view field, bool caret_on);
+  void draw_field(engine::DrawApi& renderer, PlayProject& project, EditorObject& o, std::string_view field,
+                  bool caret_on);
   std::optional<std::string> pending_auth_submit_;
   bool pending_profile_commit_ = false;
   bool block_chat_draft_ = false;

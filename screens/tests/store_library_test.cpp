@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/tests/purchase_fixture.h"
+#include "designer/scene/list_layout.h"
 #include "shell/services/catalog.h"
 
 namespace morlo::screens {
@@ -265,6 +266,10 @@ TEST(StoreSearch, NothingMatchingShowsALineAndClearingBringsTheCardsBack) {
     EXPECT_FALSE(on_show(w.pr(), gone)) << gone;
   EXPECT_EQ(w.obj("Store Name Tavlo").text, "No games match \"zzz\"");
   EXPECT_EQ(w.obj("Store Genre Tavlo").text, STORE_NO_MATCH_HINT);
+  const auto left_edge = [](const EditorObject& o) {
+    return o.x - scene::measure_text_width(o.text, o.font_type, o.font_size, o.bold) / 2;
+  };
+  EXPECT_NEAR(left_edge(w.obj("Store Name Tavlo")), left_edge(before), 0.5) << "the line starts where the title did";
   EXPECT_EQ(store_no_match_line("a very long query that goes on"), "No games match \"a very long query...\"");
 
   // Free Games shares the cards and shows them all, whatever the Store's search holds.

@@ -252,11 +252,12 @@ TEST_F(TextInputTest, LongPasswordMasksStayInsideTheBox) {
   EXPECT_GT(measure_input_text(stars + "*"), box->rect_w - 28) << "the box is filled up to its edge";
 }
 
-TEST_F(TextInputTest, LongDisplayNameStaysInItsProfileField) {
+TEST_F(TextInputTest, LongProfileValuesStayInTheirFieldsAndTheEmailBoxInTheCard) {
   w.show({"Profile"});
+  const std::string email = std::string(50, 'w') + "@example.com";
+  f.set("profile_email", email);
   ASSERT_TRUE(f.focus_field("profile_display"));
   type(std::string(24, 'W'));
-  const EditorObject* box = w.project->find("Prof Display Box");
   RecordingRenderer r = draw();
   const auto texts = r.texts();
   const auto ws = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
@@ -264,7 +265,17 @@ TEST_F(TextInputTest, LongDisplayNameStaysInItsProfileField) {
   });
   ASSERT_NE(ws, texts.end());
   EXPECT_LT(ws->size(), 24u);
-  EXPECT_LE(measure_input_text(*ws), box->rect_w - 28);
+  EXPECT_LE(measure_input_text(*ws), w.project->find("Prof Display Box")->rect_w - 28);
+  // The e-mail box grows for the address only as far as the card's edge; the rest scrolls.
+  const EditorObject* card = w.project->find("Profile Panel");
+  const EditorObject* box = w.project->find("Rect 48");
+  EXPECT_LE(box->x + box->rect_w / 2, card->x + card->rect_w / 2 - 8 + 1e-9);
+  const auto shown = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) {
+    return !t.empty() && email.starts_with(t) && t.size() > 3;
+  });
+  ASSERT_NE(shown, texts.end()) << "not focused, the address shows from its start";
+  EXPECT_LT(shown->size(), email.size());
+  EXPECT_LE(measure_input_text(*shown), box->rect_w - 28);
 }
 
 TEST_F(TextInputTest, TheStoreSearchShowsItsPlaceholderUntilTyped) {

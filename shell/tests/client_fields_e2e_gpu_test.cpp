@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "shell/app_services.h"
@@ -129,6 +130,15 @@ struct FieldsWorld {
     }
     for (const auto& [k, v] : env()) unsetenv(k.c_str());
   }
+  // Starts the client on a profile (ann signed in to it first when asked) and waits for its window;
+  // `win` stays 0 when none came.
+  std::unique_ptr<ClientProcess> start(const std::string& profile, bool signed_in) {
+    if (signed_in) sign_in_through_services(profile);
+    auto client = std::make_unique<ClientProcess>(client_program(), std::vector<std::string>{"--profile", profile},
+                                                  env(), home.path() / (profile + ".log"));
+    if (client->started()) open_window(profile);
+    return client;
+  }
   bool open_window(const std::string& profile) {
     win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
     if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return false;
@@ -165,9 +175,9 @@ void quit_with_escape(Display* d, ClientProcess& client) {
 TEST(ClientFieldsEndToEnd, SixtyTypedCharactersStayInsideTheSignInNameBox) {
   FieldsWorld w;
   ASSERT_NE(w.d, nullptr);
-  ClientProcess client(client_program(), {"--profile", "long"}, w.env(), w.home.path() / "long.log");
-  ASSERT_TRUE(client.started());
-  ASSERT_TRUE(w.open_window("long")) << client.log();
+  const auto started = w.start("long", false);
+  ClientProcess& client = *started;
+  ASSERT_NE(w.win, 0u) << client.log();
   // The name box "Rect 66": 432 x 44 at (520, 420).
   const Box name_box = design_box(520, 420, 432, 44);
   w.press(520, 420);
@@ -195,10 +205,9 @@ TEST(ClientFieldsEndToEnd, SixtyTypedCharactersStayInsideTheSignInNameBox) {
 TEST(ClientFieldsEndToEnd, ALongDisplayNameStaysInsideItsProfileField) {
   FieldsWorld w;
   ASSERT_NE(w.d, nullptr);
-  w.sign_in_through_services("name");
-  ClientProcess client(client_program(), {"--profile", "name"}, w.env(), w.home.path() / "name.log");
-  ASSERT_TRUE(client.started());
-  ASSERT_TRUE(w.open_window("name")) << client.log();
+  const auto started = w.start("name", true);
+  ClientProcess& client = *started;
+  ASSERT_NE(w.win, 0u) << client.log();
   w.press(1140, 100);  // the Profile tab
   ASSERT_TRUE(client.wait_for_line("[client] click Profile", 10s)) << client.log();
   // The display name box "Prof Display Box": 392 x 40 at (526, 344).
@@ -220,10 +229,9 @@ TEST(ClientFieldsEndToEnd, ALongDisplayNameStaysInsideItsProfileField) {
 TEST(ClientFieldsEndToEnd, AClosedChatsDraftTakesNoKeysAndOneEscapeClosesTheWindow) {
   FieldsWorld w;
   ASSERT_NE(w.d, nullptr);
-  w.sign_in_through_services("chat");
-  ClientProcess client(client_program(), {"--profile", "chat"}, w.env(), w.home.path() / "chat.log");
-  ASSERT_TRUE(client.started());
-  ASSERT_TRUE(w.open_window("chat")) << client.log();
+  const auto started = w.start("chat", true);
+  ClientProcess& client = *started;
+  ASSERT_NE(w.win, 0u) << client.log();
   // The dock's "Chat" (1386, 1012) opens the chat alone; its compose box "Rect 113" is 312 x 84 at
   // (1174, 970), its close button "Rect 116" at (1398, 558).
   const Box draft = design_box(1174, 970, 312, 84);
@@ -258,10 +266,9 @@ TEST(ClientFieldsEndToEnd, AClosedChatsDraftTakesNoKeysAndOneEscapeClosesTheWind
 TEST(ClientFieldsEndToEnd, TheStoreSearchFiltersTheCardsAndSaysWhenNothingMatches) {
   FieldsWorld w;
   ASSERT_NE(w.d, nullptr);
-  w.sign_in_through_services("search");
-  ClientProcess client(client_program(), {"--profile", "search"}, w.env(), w.home.path() / "search.log");
-  ASSERT_TRUE(client.started());
-  ASSERT_TRUE(w.open_window("search")) << client.log();
+  const auto started = w.start("search", true);
+  ClientProcess& client = *started;
+  ASSERT_NE(w.win, 0u) << client.log();
   w.press(348, 100);  // the Store tab
   ASSERT_TRUE(client.wait_for_line("[client] click Store", 10s)) << client.log();
   // The covers of the two cards: 620 x 349 at (400, 458) and (1100, 458), inset to stay clear of

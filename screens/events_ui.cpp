@@ -19,6 +19,8 @@ constexpr std::array<std::string_view, 10> OTHER_SHELL_PAGES = {
     "Home", "Store", "Library", "Settings", "Profile", "Free Games", "Game: 3D Tavlo", "Game: 3D Stakkor",
     "Login", "Register"};
 
+// The confirmation's subtitle, which names the tournament being joined.
+constexpr const char* OBJ_SURE_SUB = "Events Sure Sub";
 constexpr const char* JOIN_SURE_LOG = "[events] free Sign Up \xE2\x86\x92 Are you Sure?";
 
 std::string trim(std::string_view s) {
@@ -275,6 +277,14 @@ void EventsUi::apply_sure(PlayProject& project) {
   }
   for (const char* n : {"Rect 185", "Yes 2", "No 2"})
     if (EditorObject* o = project.find(n)) make_pressable(*o);
+  if (!join_pending_) return;
+  if (EditorObject* sub = project.find(OBJ_SURE_SUB)) {
+    if (const auto t = selected_tournament()) {
+      const EditorObject* panel = project.find("Rect 185");
+      std::string line = join_confirm_line(*t, (panel && panel->rect_w > 0 ? panel->rect_w : 440) - 48);
+      if (sub->text != line) sub->text = std::move(line);
+    }
+  }
 }
 
 void EventsUi::finish_join(PlayProject& project) {

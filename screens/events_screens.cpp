@@ -148,6 +148,10 @@ std::string join_confirm_line(const services::TournamentRecord& t, double max_wi
   return before + title + after;
 }
 
+std::string create_confirm_line(std::string_view game, double start) {
+  return "New " + std::string(game) + " tournament on " + card_date(start) + ", " + card_time(start) + "?";
+}
+
 int small_bracket_size(long long cap) {
   int n = 2;
   while (n < cap && n < 8) n *= 2;

@@ -277,14 +277,23 @@ void EventsUi::apply_sure(PlayProject& project) {
   }
   for (const char* n : {"Rect 185", "Yes 2", "No 2"})
     if (EditorObject* o = project.find(n)) make_pressable(*o);
-  if (!join_pending_) return;
-  if (EditorObject* sub = project.find(OBJ_SURE_SUB)) {
+  EditorObject* sub = project.find(OBJ_SURE_SUB);
+  if (!sub) return;
+  std::string line;
+  if (join_pending_) {
     if (const auto t = selected_tournament()) {
       const EditorObject* panel = project.find("Rect 185");
-      std::string line = join_confirm_line(*t, (panel && panel->rect_w > 0 ? panel->rect_w : 440) - 48);
-      if (sub->text != line) sub->text = std::move(line);
+      line = join_confirm_line(*t, (panel && panel->rect_w > 0 ? panel->rect_w : 440) - 48);
+    }
+  } else if (screen_ == Screen::Create) {
+    if (const auto start = form_timestamp("start", "ampm")) {
+      std::string game = "3D Tavlo";
+      for (const auto& g : services::TOURNAMENT_GAMES)
+        if (form_["product"] == g.id) game = g.title;
+      line = create_confirm_line(game, *start);
     }
   }
+  if (!line.empty() && sub->text != line) sub->text = std::move(line);
 }
 
 void EventsUi::finish_join(PlayProject& project) {

@@ -44,9 +44,8 @@ HomeLines home_lines(const HomeFacts& facts) {
   return out;
 }
 
-HomeFacts HomePage::facts() {
-  HomeFacts f;
-  f.prices_cents.reserve(HOME_GAMES.size());
+void HomePage::read_facts(HomeFacts& f) {
+  f.prices_cents.clear();
   bool free_flag = false;
   try {
     free_flag = deps_.flags && deps_.flags->games_free();
@@ -68,13 +67,12 @@ HomeFacts HomePage::facts() {
   } catch (const std::exception&) {
     f.has_game = false;
   }
-  return f;
 }
 
 void HomePage::apply(runtime::PlayProject& project) {
   if (!project.model || project.model->at_forest_root() || !purchase_detail::condition_on(project, HOME_CONDITION))
     return;
-  facts_ = facts();
+  read_facts(facts_);
   if (!last_facts_ || *last_facts_ != facts_) {
     lines_ = home_lines(facts_);
     last_facts_ = facts_;

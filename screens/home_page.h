@@ -58,12 +58,14 @@ class HomePage {
   // The per-frame step: while Home is shown, sets the two lines by object name (a text that is
   // already right is not written again).
   void apply(runtime::PlayProject& project);
-  // What the services say now (signed out: nothing to resume).
-  HomeFacts facts();
 
  private:
+  // What the services say now (signed out: nothing to resume), in place, so that a steady frame
+  // reuses its storage.
+  void read_facts(HomeFacts& out);
+
   HomeDeps deps_;
-  HomeFacts facts_;  // kept, so that a steady frame reuses its storage
+  HomeFacts facts_;
   std::optional<HomeFacts> last_facts_;
   HomeLines lines_;
 };

@@ -63,6 +63,13 @@ TEST(EventsTexts, TheJoinConfirmationNamesTheTournamentAndItsEntryWithinTheRoom)
   EXPECT_LE(scene::measure_text_width(cut, "arial", 14), 392);
 }
 
+TEST(EventsTexts, TheCreateConfirmationNamesTheGameAndTheStartWithinThePanel) {
+  ZoneScope zone("UTC");
+  const std::string line = create_confirm_line("3D Stakkor", local_time(2026, 12, 28, 22, 45));
+  EXPECT_EQ(line, "New 3D Stakkor tournament on 12/28/2026, 10:45 pm?");
+  EXPECT_LE(scene::measure_text_width(line, "arial", 14), 440 - 48) << "the longest line leaves the panel";
+}
+
 TEST_P(InZone, FormDefaultsFollowTheLocalClock) {
   ZoneScope zone(GetParam());
   const EventForm f = default_form(local_time(2026, 3, 8, 23, 40));

@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "common/files.h"
@@ -102,10 +105,24 @@ bool shows_line(const morlo::testing::CapturedImage& img, int left, int y, std::
   return span && std::abs(span->first - left) <= 3 && std::abs(span->second - span->first - width) <= 8;
 }
 
-// Whether the built project has the confirmation's subtitle object.
-bool project_has_object(std::string_view name) {
+// The first object of that name in the built project the client plays (its stored fields).
+std::optional<Json> project_object(std::string_view name) {
   const fs::path project = client_program().parent_path() / "ui_scenes" / "client_ui.json";
-  return read_text(project).find("\"name\": \"" + std::string(name) + "\"") != std::string::npos;
+  std::optional<Json> found;
+  std::function<void(const Json&)> walk = [&](const Json& j) {
+    if (found) return;
+    if (j.is_object()) {
+      if (j.contains("name") && j["name"] == name && j.contains("kind")) {
+        found = j;
+        return;
+      }
+      for (const auto& [key, value] : j.items()) walk(value);
+    } else if (j.is_array()) {
+      for (const auto& value : j) walk(value);
+    }
+  };
+  walk(Json::parse(read_text(project)));
+  return found;
 }
 
 struct StoreWorld {
@@ -232,17 +249,22 @@ TEST(ClientStoreEndToEnd, HostedCheckoutSellsDownloadsAndStartsTheGame) {
   w.press(1150, 404);  // the buy button ("Download")
   ASSERT_TRUE(client.wait_for_line("[client] purchase confirm open product='com.local.3d-tavlo'", 15s)) << client.log();
   w.shot("3_are_you_sure");
-  if (project_has_object(screens::OBJ_CONFIRM_DETAIL)) {
-    // The dialog says what Yes buys: the game and its price, centred under the title.
-    const std::string detail = "Buy 3D Tavlo for $4.99?";
+  // The dialog says what Yes buys: the game and its price, centred in its subtitle's row (a project
+  // without the subtitle object says nothing more than "Are you Sure?").
+  if (const auto detail = project_object(screens::OBJ_CONFIRM_DETAIL)) {
+    const double width = scene::measure_text_width("Buy 3D Tavlo for $4.99?", detail->value("font_type", "arial"),
+                                                   detail->value("font_size", 16.0));
+    const int x = static_cast<int>(detail->value("x", 750.0)), y = static_cast<int>(detail->value("y", 552.0));
+    const auto row = [&](const morlo::testing::CapturedImage& img) { return light_span(img, x - 200, x + 200, y - 7, y + 7); };
     const auto shown = wait_for_picture(w.win, [&](const morlo::testing::CapturedImage& img) {
-      const auto span = light_span(img, 540, 960, 540, 570);
-      return span && std::abs((span->second - span->first) - scene::measure_text_width(detail, "arial", 16)) <= 8;
+      const auto span = row(img);
+      return span && std::abs((span->second - span->first) - width) <= 8;
     });
-    const auto span = light_span(shown.image, 540, 960, 540, 570);
+    keep_picture(w.shots, "3_are_you_sure_detail", shown);
+    const auto span = row(shown.image);
     ASSERT_TRUE(span) << "no subtitle drawn";
-    EXPECT_NEAR(span->second - span->first, scene::measure_text_width(detail, "arial", 16), 8);
-    EXPECT_NEAR((span->first + span->second) / 2.0, 750, 6);
+    EXPECT_NEAR(span->second - span->first, width, 8) << "the subtitle is not \"Buy 3D Tavlo for $4.99?\"";
+    EXPECT_NEAR((span->first + span->second) / 2.0, x, 6);
   }
   w.press(670, 604);  // Yes
   ASSERT_TRUE(wait_until([&] { return !store.sessions().empty(); }, 15s)) << client.log();

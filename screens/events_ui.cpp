@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 10> OTHER_SHELL_PAGES = {
     "Home", "Store", "Library", "Settings", "Profile", "Free Games", "Game: 3D Tavlo", "Game: 3D Stakkor",
     "Login", "Register"};
 
-// The confirmation's subtitle, which names the tournament being joined.
+// The confirmation's subtitle, which names the tournament being joined or created.
 constexpr const char* OBJ_SURE_SUB = "Events Sure Sub";
 constexpr const char* JOIN_SURE_LOG = "[events] free Sign Up \xE2\x86\x92 Are you Sure?";
 

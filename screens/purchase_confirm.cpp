@@ -80,10 +80,6 @@ std::string confirm_detail_text(const ConfirmSubject& subject, const DetailFit& 
   return before + scene::ellipsize_text(value, std::max(4.0, room), fit.font, fit.size, fit.bold) + after;
 }
 
-namespace {
-
-}  // namespace
-
 bool PurchaseConfirm::purchase_confirm_active(PlayProject& project) const {
   if (launch_confirm_pending() || profile_pending_) return true;
   model::EditorState* s = current_state(project);

@@ -56,8 +56,6 @@ class PurchaseConfirm {
   bool launch_confirm_pending() const { return !launch_pending_.empty(); }
   std::optional<PendingProfileEdit> profile_edit_pending() const { return profile_pending_; }
   const std::string& pending_launch() const { return launch_pending_; }
-  // What the open dialog is about (set when it opens).
-  const ConfirmSubject& subject() const { return subject_; }
   static bool is_purchase_confirm_ui_object(const EditorObject& o);
   bool open_purchase_confirm_from_modal(PlayProject& project);
   bool open_launch_confirm(PlayProject& project, std::string_view product_id);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 
+#include "designer/scene/list_layout.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/scene/textbox_draw.h"
 #include "shell/runtime/classify.h"
@@ -133,6 +134,22 @@ std::string card_text(const services::TournamentRecord& t, std::string_view role
   if (role == "fee") return "Entry: " + services::format_entry(t.entry_cents);
   if (role == "home_fee") return "Entry:  " + services::format_entry(t.entry_cents);
   return {};
+}
+
+std::string join_confirm_line(const services::TournamentRecord& t, double max_width) {
+  const std::string before = "Join the ";
+  const std::string after = " tournament? " + (t.entry_cents > 0 ? "Entry: " + services::format_entry(t.entry_cents) + "."
+                                                                  : std::string("Entry is free."));
+  std::string title = title_or(t, "Game");
+  if (max_width > 0) {
+    const double room = max_width - scene::measure_text_width(before + after, "arial", 14);
+    title = scene::ellipsize_text(title, std::max(4.0, room), "arial", 14);
+  }
+  return before + title + after;
+}
+
+std::string create_confirm_line(std::string_view game, double start) {
+  return "New " + std::string(game) + " tournament on " + card_date(start) + ", " + card_time(start) + "?";
 }
 
 int small_bracket_size(long long cap) {

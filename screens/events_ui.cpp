@@ -19,6 +19,8 @@ constexpr std::array<std::string_view, 10> OTHER_SHELL_PAGES = {
     "Home", "Store", "Library", "Settings", "Profile", "Free Games", "Game: 3D Tavlo", "Game: 3D Stakkor",
     "Login", "Register"};
 
+// The confirmation's subtitle, which names the tournament being joined or created.
+constexpr const char* OBJ_SURE_SUB = "Events Sure Sub";
 constexpr const char* JOIN_SURE_LOG = "[events] free Sign Up \xE2\x86\x92 Are you Sure?";
 
 std::string trim(std::string_view s) {
@@ -275,6 +277,23 @@ void EventsUi::apply_sure(PlayProject& project) {
   }
   for (const char* n : {"Rect 185", "Yes 2", "No 2"})
     if (EditorObject* o = project.find(n)) make_pressable(*o);
+  EditorObject* sub = project.find(OBJ_SURE_SUB);
+  if (!sub) return;
+  std::string line;
+  if (join_pending_) {
+    if (const auto t = selected_tournament()) {
+      const EditorObject* panel = project.find("Rect 185");
+      line = join_confirm_line(*t, (panel && panel->rect_w > 0 ? panel->rect_w : 440) - 48);
+    }
+  } else if (screen_ == Screen::Create) {
+    if (const auto start = form_timestamp("start", "ampm")) {
+      std::string game = "3D Tavlo";
+      for (const auto& g : services::TOURNAMENT_GAMES)
+        if (form_["product"] == g.id) game = g.title;
+      line = create_confirm_line(game, *start);
+    }
+  }
+  if (!line.empty() && sub->text != line) sub->text = std::move(line);
 }
 
 void EventsUi::finish_join(PlayProject& project) {

@@ -54,6 +54,12 @@ std::string card_date(double t);
 std::string card_time(double t);
 // The card text of a role ("game", "title", "date", "time", "when", "fee", "home_fee").
 std::string card_text(const services::TournamentRecord& t, std::string_view role, double now);
+// The join confirmation's line: which tournament Yes signs up for, and what entry costs; a long
+// title is cut with "..." so that the line fits `max_width` in 14-point Arial (0: no bound).
+std::string join_confirm_line(const services::TournamentRecord& t, double max_width = 0);
+// The create confirmation's line: the game and the local start of the tournament Yes creates
+// ("New 3D Tavlo tournament on 9/8/2026, 12:05 am?").
+std::string create_confirm_line(std::string_view game, double start);
 // Typed clock text to "H:MM", or absent when it cannot be read.
 std::optional<std::string> normalize_clock(std::string_view text);
 std::string norm_ampm(std::string_view text);

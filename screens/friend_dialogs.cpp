@@ -27,6 +27,9 @@ Rgb fill_of(const EditorObject& o) {
 
 double positive_or(double v, double fallback) { return v > 0 ? v : fallback; }
 
+constexpr double DELETE_PANEL_W = 360;
+constexpr double DELETE_LINE_MARGIN = 20;
+
 void place_rect(EditorObject& o, double cx, double cy, double w, double h) {
   o.x = cx;
   o.y = cy;
@@ -80,6 +83,13 @@ void centred_text(engine::DrawApi& r, std::string_view text, double x, double y,
 
 }  // namespace
 
+std::string delete_confirm_line(std::string_view name, double max_width) {
+  const std::string before = "Remove ", after = " from your friends?";
+  const std::string who = name.empty() ? std::string("this friend") : std::string(name);
+  const double room = max_width - scene::measure_text_width(before + after, "arial", DELETE_LINE_FONT);
+  return before + scene::ellipsize_text(who, std::max(4.0, room), "arial", DELETE_LINE_FONT) + after;
+}
+
 bool FriendsListUi::delete_confirm_open(PlayProject& project) { return condition_on(project, COND_DELETE_CONFIRM); }
 bool FriendsListUi::incoming_request_open(PlayProject& project) { return condition_on(project, COND_INCOMING); }
 
@@ -101,6 +111,7 @@ bool FriendsListUi::hit_named(PlayProject& project, std::string_view name, doubl
 void FriendsListUi::open_delete_confirm(PlayProject& project, std::string_view code, std::string_view name) {
   pending_code_ = upper_trim(code);
   pending_name_ = trim(name);
+  pending_line_ = delete_confirm_line(pending_name_, DELETE_PANEL_W - 2 * DELETE_LINE_MARGIN);
   set_condition_named(project, COND_DELETE_CONFIRM, true);
   // Named copies: the lambda below captures them (captured structured bindings are not portable to clang 14).
   const auto center = confirm_center(project);
@@ -112,7 +123,7 @@ void FriendsListUi::open_delete_confirm(PlayProject& project, std::string_view c
       quiet(o);
       o.has_hitbox = std::string_view(n) != OBJ_DELETE_TITLE;
       if (std::string_view(n) == OBJ_DELETE_PANEL) {
-        place_rect(o, cx, cy, 360, 200);
+        place_rect(o, cx, cy, DELETE_PANEL_W, 200);
       } else if (std::string_view(n) == OBJ_DELETE_TITLE) {
         o.x = cx;
         o.y = cy - 45;
@@ -128,6 +139,7 @@ void FriendsListUi::open_delete_confirm(PlayProject& project, std::string_view c
 void FriendsListUi::close_delete_confirm(PlayProject& project) {
   pending_code_.clear();
   pending_name_.clear();
+  pending_line_.clear();
   set_condition_named(project, COND_DELETE_CONFIRM, false);
 }
 
@@ -394,6 +406,10 @@ void FriendsListUi::draw_delete_confirm(engine::DrawApi& r, PlayProject& project
     centred_text(r, title->text.empty() ? "Are you Sure?" : title->text, title->x, title->y,
                  title->font_type.empty() ? "lilitaone" : title->font_type,
                  title->font_size > 0 ? title->font_size : 26, DIALOG_INK);
+  }
+  if (!pending_line_.empty()) {
+    const auto [cx, cy] = confirm_center(project);
+    centred_text(r, pending_line_, cx, cy - 6, "arial", DELETE_LINE_FONT, DIALOG_INK);
   }
   if (EditorObject* yes = first_named(project, OBJ_DELETE_YES)) draw_button(r, *yes, "Yes", 110, 44, 22);
   if (EditorObject* no = first_named(project, OBJ_DELETE_NO)) draw_button(r, *no, "No", 110, 44, 22);

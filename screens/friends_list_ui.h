@@ -73,6 +73,10 @@ inline constexpr std::string_view ADD_EMPTY_QUERY_LINE = "Type a friend code or 
 inline constexpr std::string_view ADD_NO_MATCH_LINE = "No one has that friend code or name.";
 inline constexpr std::string_view NO_FRIEND_MATCHES_LINE = "No friend matches.";
 std::string_view empty_rows_line(std::string_view mode, std::string_view query);
+// The removal dialog's line under "Are you Sure?": who Yes removes, the name cut with "..." so that
+// the line fits `max_width` at DELETE_LINE_FONT points.
+inline constexpr double DELETE_LINE_FONT = 16;
+std::string delete_confirm_line(std::string_view name, double max_width);
 
 // With no friends-search list shown the popup and the status stand above where the list would be.
 inline constexpr double DEFAULT_ANCHOR_X = 1243;
@@ -135,6 +139,7 @@ class FriendsListUi : public runtime::FriendsSlot {
   void send_selected_requests(runtime::PlayProject& project, EditorObject& list);
   void sync_incoming_request_popup(runtime::PlayProject& project);
   const std::string& pending_removal_code() const { return pending_code_; }
+  const std::string& pending_removal_line() const { return pending_line_; }
   const std::string& incoming_code() const { return incoming_code_; }
   const std::string& incoming_name() const { return incoming_name_; }
   bool incoming_minimized() const { return minimized_; }
@@ -176,6 +181,7 @@ class FriendsListUi : public runtime::FriendsSlot {
   double drag_grab_ = 0;
   std::string pending_code_;
   std::string pending_name_;
+  std::string pending_line_;
   std::string incoming_code_;
   std::string incoming_name_;
   bool minimized_ = false;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "designer/scene/list_layout.h"
 #include "designer/scene/object_geometry.h"
 #include "screens/purchase_objects.h"
 #include "screens/text_input.h"
+#include "shell/services/catalog.h"
 #include "shell/services/checkout.h"
 #include "shell/services/launcher.h"
 #include "shell/services/profile.h"
@@ -21,8 +23,8 @@ constexpr const char* OBJ_CONFIRM_PANEL = "Rect 172";
 constexpr const char* OBJ_CONFIRM_TITLE = "Are you sure?";
 constexpr const char* OBJ_CONFIRM_YES = "Yes";
 constexpr const char* OBJ_CONFIRM_NO = "No";
-constexpr std::array<std::string_view, 4> CONFIRM_NAMES = {OBJ_CONFIRM_PANEL, OBJ_CONFIRM_TITLE, OBJ_CONFIRM_YES,
-                                                           OBJ_CONFIRM_NO};
+constexpr std::array<std::string_view, 5> CONFIRM_NAMES = {OBJ_CONFIRM_PANEL, OBJ_CONFIRM_TITLE, OBJ_CONFIRM_DETAIL,
+                                                           OBJ_CONFIRM_YES, OBJ_CONFIRM_NO};
 constexpr std::array<std::string_view, 3> PROFILE_FIELDS = {"profile_display", "profile_username", "profile_email"};
 
 bool confirm_name(std::string_view name) {
@@ -35,7 +37,48 @@ void set_cond(PlayProject& project, std::string_view name, bool on) {
 
 std::string single_quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
+// The room the detail line has: the panel's width less a margin on each side.
+constexpr double DETAIL_MARGIN = 24;
+constexpr double DETAIL_DEFAULT_WIDTH = 440;
+
+std::string_view field_label(std::string_view field) {
+  if (field == "profile_display") return "display name";
+  if (field == "profile_username") return "username";
+  if (field == "profile_email") return "e-mail";
+  return "profile";
+}
+
 }  // namespace
+
+std::string confirm_detail_text(const ConfirmSubject& subject, const DetailFit& fit) {
+  std::string before, value, after;
+  switch (subject.kind) {
+    case ConfirmSubject::Kind::Purchase:
+      if (subject.price_cents > 0) {
+        before = "Buy ";
+        value = subject.name;
+        after = " for " + services::format_price(subject.price_cents) + "?";
+      } else {
+        before = "Get ";
+        value = subject.name;
+        after = " for free?";
+      }
+      break;
+    case ConfirmSubject::Kind::Launch:
+      before = "Start ";
+      value = subject.name;
+      after = "?";
+      break;
+    case ConfirmSubject::Kind::ProfileEdit:
+      before = "Change your " + std::string(field_label(subject.field)) + " to \"";
+      value = subject.name;
+      after = "\"?";
+      break;
+  }
+  // Only the named part is shortened: the action and the price always show whole.
+  const double room = fit.width - scene::measure_text_width(before + after, fit.font, fit.size, fit.bold);
+  return before + scene::ellipsize_text(value, std::max(4.0, room), fit.font, fit.size, fit.bold) + after;
+}
 
 bool PurchaseConfirm::purchase_confirm_active(PlayProject& project) const {
   if (launch_confirm_pending() || profile_pending_) return true;
@@ -63,8 +106,9 @@ void PurchaseConfirm::ensure_confirm_hitboxes(PlayProject& project) {
       tags_changed = true;
     }
     o.transparency = 1;
-    if (o.name == OBJ_CONFIRM_TITLE) {
-      set_text(o, "Are you Sure?");
+    if (o.name == OBJ_CONFIRM_TITLE || o.name == OBJ_CONFIRM_DETAIL) {
+      if (o.name == OBJ_CONFIRM_TITLE) set_text(o, "Are you Sure?");
+      else apply_detail(project, o);
       o.has_hitbox = false;
       if (!o.hitbox_actions.empty()) o.hitbox_actions.clear();
     } else {
@@ -72,6 +116,37 @@ void PurchaseConfirm::ensure_confirm_hitboxes(PlayProject& project) {
     }
   }
   if (tags_changed) runtime::note_visibility_changed(project);
+}
+
+ConfirmSubject PurchaseConfirm::game_subject(ConfirmSubject::Kind kind, std::string_view product_id) const {
+  ConfirmSubject subject{.kind = kind, .name = std::string(product_id)};
+  try {
+    if (services_.catalog) {
+      if (auto p = services_.catalog->get_product(product_id)) {
+        if (!trim(p->title).empty()) subject.name = p->title;
+        subject.price_cents = p->price_cents;
+      }
+    }
+    if (services_.flags && services_.flags->games_free()) subject.price_cents = 0;
+  } catch (...) {
+  }
+  return subject;
+}
+
+void PurchaseConfirm::apply_detail(PlayProject& project, EditorObject& detail) {
+  double width = DETAIL_DEFAULT_WIDTH;
+  if (EditorObject* panel = project.find_first(OBJ_CONFIRM_PANEL); panel && panel->rect_w > 0) width = panel->rect_w;
+  width -= 2 * DETAIL_MARGIN;
+  if (detail_text_.empty() || !(detail_for_ == subject_) || detail_width_ != width) {
+    const DetailFit fit{.width = width,
+                        .font = detail.font_type.empty() ? std::string_view("arial") : std::string_view(detail.font_type),
+                        .size = detail.font_size > 0 ? detail.font_size : 16,
+                        .bold = detail.bold};
+    detail_text_ = confirm_detail_text(subject_, fit);
+    detail_for_ = subject_;
+    detail_width_ = width;
+  }
+  set_text(detail, detail_text_);
 }
 
 bool PurchaseConfirm::open_purchase_confirm_from_modal(PlayProject& project) {
@@ -84,6 +159,7 @@ bool PurchaseConfirm::open_purchase_confirm_from_modal(PlayProject& project) {
   set_cond(project, COND_PURCHASE_CONFIRM, true);
   if (!modal_.return_condition.empty()) set_cond(project, modal_.return_condition, true);
   if (!hosted) set_cond(project, modal_.overlay_condition(), true);
+  subject_ = game_subject(ConfirmSubject::Kind::Purchase, modal_.product_id);
   ensure_confirm_hitboxes(project);
   services_.print("[client] purchase confirm open product=" + single_quoted(modal_.product_id));
   return true;
@@ -108,6 +184,7 @@ bool PurchaseConfirm::open_launch_confirm(PlayProject& project, std::string_view
     }
   }
   launch_pending_ = id;
+  subject_ = game_subject(ConfirmSubject::Kind::Launch, id);
   set_cond(project, "Library", true);
   set_cond(project, COND_PURCHASE_CONFIRM, true);
   ensure_confirm_hitboxes(project);
@@ -121,6 +198,7 @@ bool PurchaseConfirm::open_profile_edit_confirm(PlayProject& project, std::strin
   const std::string f = trim(field);
   if (std::find(PROFILE_FIELDS.begin(), PROFILE_FIELDS.end(), f) == PROFILE_FIELDS.end()) return false;
   profile_pending_ = PendingProfileEdit{f, std::string(old_value), std::string(new_value)};
+  subject_ = ConfirmSubject{.kind = ConfirmSubject::Kind::ProfileEdit, .name = trim(new_value), .field = f};
   set_cond(project, "Profile", true);
   set_cond(project, COND_PURCHASE_CONFIRM, true);
   ensure_confirm_hitboxes(project);

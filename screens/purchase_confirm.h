@@ -22,6 +22,32 @@ struct PendingProfileEdit {
   bool operator==(const PendingProfileEdit&) const = default;
 };
 
+// The dialog's subtitle object: what Yes will do, named.
+inline constexpr const char* OBJ_CONFIRM_DETAIL = "Are you sure? Detail";
+
+// What a confirmation is about: the game bought (its title and price) or started, or the profile
+// field and its new value. Never a password or a card number: none of the three actions takes one.
+struct ConfirmSubject {
+  enum class Kind { Purchase, Launch, ProfileEdit };
+  Kind kind = Kind::Purchase;
+  std::string name = {};   // the game's title, or the new value of the field
+  long long price_cents = 0;
+  std::string field = {};  // a profile edit's field id
+  bool operator==(const ConfirmSubject&) const = default;
+};
+
+// The line's room and face, so that a long name is shortened rather than leaving the panel.
+struct DetailFit {
+  double width = 392;
+  std::string_view font = "arial";
+  double size = 16;
+  bool bold = false;
+};
+
+// "Buy 3D Tavlo for $4.99?", "Start 3D Tavlo?", "Change your display name to "Annie"?"; the name
+// alone is cut with "..." when the whole line would be wider than the room.
+std::string confirm_detail_text(const ConfirmSubject& subject, const DetailFit& fit = {});
+
 class PurchaseConfirm {
  public:
   PurchaseConfirm(const PurchaseServices& services, PurchaseModal& modal) : services_(services), modal_(modal) {}
@@ -53,11 +79,19 @@ class PurchaseConfirm {
   void yes_profile(PlayProject& project, PendingProfileEdit edit);
   void yes_launch(PlayProject& project, std::string product);
   void yes_purchase(PlayProject& project);
+  // The game's title and price as the store shows them; the id itself for a game not in the catalog.
+  ConfirmSubject game_subject(ConfirmSubject::Kind kind, std::string_view product_id) const;
+  void apply_detail(PlayProject& project, EditorObject& detail);
 
   const PurchaseServices& services_;
   PurchaseModal& modal_;
   std::string launch_pending_;
   std::optional<PendingProfileEdit> profile_pending_;
+  ConfirmSubject subject_;
+  // The subtitle as last laid out, and for what, so that a steady frame measures nothing.
+  std::string detail_text_;
+  ConfirmSubject detail_for_;
+  double detail_width_ = 0;
   struct CheckoutOutcome {
     OpResult result;
     std::string product_id;

@@ -76,6 +76,9 @@ constexpr std::array<std::string_view, 12> KEPT_CONDITIONS = {
     "Friends: Incoming Request", "Friends: Delete Confirm", "Change Password", "Wrong password",
     "Passwords Dont Match", "Purchase: Are you Sure", "Events: Are you Sure?", "Events: Detail"};
 constexpr std::array<std::string_view, 4> CHROME = {"Rect 84", "Rect 87", "Back", "Back 2"};
+// The Complete panel's disc and the tick drawn on it.
+constexpr std::string_view MARK_DISC = "Complete Icon";
+constexpr std::array<std::string_view, 2> MARK_TICK = {"Complete Tick A", "Complete Tick B"};
 constexpr Rgb NAV_OUTER{0, 0, 0};
 constexpr Rgb SLOT_FILL_DEFAULT{54 / 255.0, 54 / 255.0, 54 / 255.0};
 constexpr Rgb SLOT_FILL_IDLE{80 / 255.0, 81 / 255.0, 80 / 255.0};
@@ -470,9 +473,29 @@ void PurchaseModal::apply_complete_texts(PlayProject& project) {
     title_text = "Download complete";
     sub = "Find it in Library.";
   }
+  // The green tick says the game is bought: while the payment is awaited the disc stands grey and
+  // empty, and a failure shows neither.
+  const bool complete = !failed && mode == "success";
+  const bool pending = !failed && mode == "waiting";
   for (auto& op : first_state(project)->objects) {
-    if (op->name == "Purchase complete") set_text(*op, title_text);
-    else if (op->name == "Find it in Library.") set_text(*op, sub);
+    EditorObject& o = *op;
+    if (o.name == "Purchase complete") {
+      set_text(o, title_text);
+    } else if (o.name == "Find it in Library.") {
+      set_text(o, sub);
+    } else if (o.name == MARK_DISC) {
+      if (!disc_colors_) {
+        disc_colors_ = o.rect_layer_colors;
+        pending_disc_colors_ = o.rect_layer_colors;
+        if (pending_disc_colors_.empty()) pending_disc_colors_.emplace_back();
+        pending_disc_colors_.back() = ColorSpec::solid(SLOT_FILL_IDLE);
+      }
+      o.transparency = complete || pending ? 1 : 0;
+      const model::ColorList& colors = pending ? pending_disc_colors_ : *disc_colors_;
+      if (o.rect_layer_colors != colors) o.rect_layer_colors = colors;
+    } else if (in(MARK_TICK, o.name)) {
+      o.transparency = complete ? 1 : 0;
+    }
   }
 }
 

@@ -168,6 +168,9 @@ class PurchaseModal {
   PurchaseConfirm* confirm_ = nullptr;
   std::string pending_purchase_;
   std::map<std::string, std::pair<double, double>, std::less<>> designed_;
+  // The Complete panel's disc as designed (green), and grey while a payment is awaited.
+  std::optional<model::ColorList> disc_colors_;
+  model::ColorList pending_disc_colors_;
 };
 
 }  // namespace morlo::screens

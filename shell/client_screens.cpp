@@ -1,6 +1,8 @@
 // shell/client_screens.cpp — see client_screens.h.
 #include "shell/client_screens.h"
 
+#include <utility>
+
 #include "shell/app_services.h"
 
 namespace morlo::shell {
@@ -23,6 +25,21 @@ screens::TextInputDeps text_input_deps(const ClientScreensDeps& deps, ClientScre
   return d;
 }
 
+// The purchase flow whose per-frame store step also sets the Home lines: the loop asks the store
+// pages' labels every frame, whatever the page, and Home's lines follow the same prices.
+class PurchaseWithHome final : public screens::PurchaseFlow {
+ public:
+  PurchaseWithHome(screens::PurchaseServices services, screens::HomePage& home)
+      : PurchaseFlow(std::move(services)), home_(home) {}
+  void apply_store_prices(runtime::PlayProject& project) override {
+    PurchaseFlow::apply_store_prices(project);
+    home_.apply(project);
+  }
+
+ private:
+  screens::HomePage& home_;
+};
+
 }  // namespace
 
 ClientScreens::ClientScreens(ClientScreensDeps deps)
@@ -30,17 +47,20 @@ ClientScreens::ClientScreens(ClientScreensDeps deps)
   AppServices* svc = deps.services;
   if (!svc) return;
   elo_ = std::make_unique<services::EloRatings>(svc->store);
-  purchase_ = std::make_unique<screens::PurchaseFlow>(screens::PurchaseServices{.store = &svc->store,
-                                                                                .catalog = &svc->catalog,
-                                                                                .flags = &svc->flags,
-                                                                                .api = &svc->api,
-                                                                                .checkout = &svc->checkout,
-                                                                                .launcher = &svc->launcher,
-                                                                                .elo = elo_.get(),
-                                                                                .profile = &svc->profile,
-                                                                                .accounts = &svc->accounts,
-                                                                                .fields = &text_input_,
-                                                                                .console = deps.console});
+  home_ = std::make_unique<screens::HomePage>(
+      screens::HomeDeps{.accounts = &svc->accounts, .catalog = &svc->catalog, .flags = &svc->flags});
+  screens::PurchaseServices purchase_services{.store = &svc->store,
+                                              .catalog = &svc->catalog,
+                                              .flags = &svc->flags,
+                                              .api = &svc->api,
+                                              .checkout = &svc->checkout,
+                                              .launcher = &svc->launcher,
+                                              .elo = elo_.get(),
+                                              .profile = &svc->profile,
+                                              .accounts = &svc->accounts,
+                                              .fields = &text_input_,
+                                              .console = deps.console};
+  purchase_ = std::make_unique<PurchaseWithHome>(std::move(purchase_services), *home_);
   form_error_ = std::make_unique<screens::PaymentFormBanner>(text_input_, purchase_->form());
   screens::PurchaseFlow* purchase = purchase_.get();
   events_ = std::make_unique<screens::EventsUi>(screens::EventsDeps{

@@ -10,6 +10,7 @@
 #include "screens/chat_ui.h"
 #include "screens/events_ui.h"
 #include "screens/friends_list_ui.h"
+#include "screens/home_page.h"
 #include "screens/payment_banner.h"
 #include "screens/profile_ui.h"
 #include "screens/purchase_flow.h"
@@ -50,6 +51,7 @@ class ClientScreens {
   screens::EventsUi* events() { return events_.get(); }
   screens::FriendsListUi* friends() { return friends_.get(); }
   screens::ChatUi* chat() { return chat_.get(); }
+  screens::HomePage* home() { return home_.get(); }
   // Lets the screens' own background calls end (before the services they use go).
   void wait_background();
 
@@ -59,6 +61,8 @@ class ClientScreens {
   screens::TextInput text_input_;
   screens::ProfileUi profile_;
   std::unique_ptr<services::EloRatings> elo_;
+  // Home has no slot of its own: its step runs with the store's price labels (see the .cpp).
+  std::unique_ptr<screens::HomePage> home_;
   std::unique_ptr<screens::PurchaseFlow> purchase_;
   std::unique_ptr<screens::PaymentFormBanner> form_error_;
   std::unique_ptr<screens::EventsUi> events_;

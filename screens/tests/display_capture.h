@@ -11,10 +11,14 @@ extern "C" {
 Window glfwGetX11Window(GLFWwindow* window);
 }
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -57,6 +61,37 @@ inline morlo::testing::CapturedImage capture_client_frame(engine::VulkanRenderer
   EXPECT_GE(shot.width, w);
   EXPECT_TRUE(morlo::testing::write_png(png, shot.width, shot.height, shot.rgba));
   return shot;
+}
+
+// The pixel under a design point of the view the picture shows.
+inline std::array<std::uint8_t, 4> pixel_at(const morlo::testing::CapturedImage& img, const runtime::ViewCrop& v,
+                                            double x, double y) {
+  const int px = static_cast<int>(std::lround((x - v.x0) * img.width / v.w));
+  const int py = static_cast<int>(std::lround((y - v.y0) * img.height / v.h));
+  return img.pixel(std::clamp(px, 0, img.width - 1), std::clamp(py, 0, img.height - 1));
+}
+
+// The design x of the first and last points of a band (sampled every half unit across, every unit
+// down) that `ink` picks: where a line of text starts and ends. Absent for none.
+inline std::optional<std::pair<double, double>> ink_span(const morlo::testing::CapturedImage& img,
+                                                         const runtime::ViewCrop& v, double x0, double x1, double y0,
+                                                         double y1,
+                                                         const std::function<bool(const std::array<std::uint8_t, 4>&)>& ink) {
+  std::optional<std::pair<double, double>> span;
+  for (double x = x0; x <= x1; x += 0.5)
+    for (double y = y0; y <= y1; y += 1) {
+      if (!ink(pixel_at(img, v, x, y))) continue;
+      if (!span) span = std::pair{x, x};
+      span->second = x;
+    }
+  return span;
+}
+
+// Ink that stands away from a ground colour.
+inline std::function<bool(const std::array<std::uint8_t, 4>&)> away_from(std::array<std::uint8_t, 4> ground) {
+  return [ground](const std::array<std::uint8_t, 4>& px) {
+    return std::abs(px[0] - ground[0]) + std::abs(px[1] - ground[1]) + std::abs(px[2] - ground[2]) > 60;
+  };
 }
 
 }  // namespace morlo::screens::testing

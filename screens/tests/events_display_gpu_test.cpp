@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "designer/scene/list_layout.h"
 #include "screens/tests/display_capture.h"
 #include "screens/tests/events_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -152,6 +153,15 @@ TEST_F(EventsDisplayGpuTest, CreateFormItsRedMessageAndTheConfirmation) {
   const auto sure = frame("06_create_are_you_sure");
   EXPECT_GT(differing(form, sure), 2000) << "the confirmation did not show over the form";
   EXPECT_TRUE(w.on(COND_SURE));
+  // Its line says what Yes creates: the game and the start the form holds.
+  auto& f = w.ui.form();
+  const runtime::EditorObject& sub = w.obj("Events Sure Sub");
+  EXPECT_EQ(sub.text, "New 3D Tavlo tournament on " + f["month"] + "/" + f["day"] + "/" + f["year"] + ", " +
+                          f["start"] + " " + f["ampm"] + "?");
+  const auto span = testing::ink_span(sure, w.project->view, sub.x - 196, sub.x + 196, sub.y - 7, sub.y + 7,
+                                      [](const Pixel& p) { return std::max({p[0], p[1], p[2]}) > 140; });
+  ASSERT_TRUE(span) << "no line under the title";
+  EXPECT_NEAR(span->second - span->first, scene::measure_text_width(sub.text, sub.font_type, sub.font_size), 8);
 }
 
 TEST_F(EventsDisplayGpuTest, DetailSignUpAndTheDownloadPrompt) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "designer/scene/list_layout.h"
 #include "screens/events_ui.h"
 #include "screens/tests/events_fixture.h"
 
@@ -47,6 +48,26 @@ TEST_P(InZone, CardTextsOfEveryRole) {
   // No start: the texts of the current time.
   t.start_at = 0;
   EXPECT_EQ(card_text(t, "date", local_time(2026, 1, 2, 3, 4)), "1/2/2026");
+}
+
+TEST(EventsTexts, TheJoinConfirmationNamesTheTournamentAndItsEntryWithinTheRoom) {
+  services::TournamentRecord t{.title = "3D Stakkor", .entry_cents = 0};
+  EXPECT_EQ(join_confirm_line(t), "Join the 3D Stakkor tournament? Entry is free.");
+  t.entry_cents = 500;
+  EXPECT_EQ(join_confirm_line(t), "Join the 3D Stakkor tournament? Entry: $5.00.");
+  t.title = std::string(80, 'w');
+  t.entry_cents = 0;
+  const std::string cut = join_confirm_line(t, 392);
+  EXPECT_TRUE(cut.starts_with("Join the www")) << cut;
+  EXPECT_TRUE(cut.ends_with("... tournament? Entry is free.")) << cut;
+  EXPECT_LE(scene::measure_text_width(cut, "arial", 14), 392);
+}
+
+TEST(EventsTexts, TheCreateConfirmationNamesTheGameAndTheStartWithinThePanel) {
+  ZoneScope zone("UTC");
+  const std::string line = create_confirm_line("3D Stakkor", local_time(2026, 12, 28, 22, 45));
+  EXPECT_EQ(line, "New 3D Stakkor tournament on 12/28/2026, 10:45 pm?");
+  EXPECT_LE(scene::measure_text_width(line, "arial", 14), 440 - 48) << "the longest line leaves the panel";
 }
 
 TEST_P(InZone, FormDefaultsFollowTheLocalClock) {

@@ -183,6 +183,8 @@ TEST(EventsScreens, JoinLadder) {
   EXPECT_TRUE(w.on(COND_SURE));
   EXPECT_TRUE(w.on(COND_DETAIL));
   EXPECT_TRUE(std::find(w.lines.begin(), w.lines.end(), "[events] free Sign Up \xE2\x86\x92 Are you Sure?") != w.lines.end());
+  // The subtitle names the tournament that Yes joins.
+  EXPECT_EQ(w.obj("Events Sure Sub").text, "Join the 3D Tavlo tournament? Entry is free.");
   // "No 2" closes it on the same screen; "Yes 2" joins and opens the match screen.
   w.press("No 2");
   EXPECT_FALSE(w.ui.confirm());

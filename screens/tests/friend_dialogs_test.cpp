@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "designer/scene/list_layout.h"
 #include "screens/tests/social_screens_fixture.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
 
@@ -41,6 +42,15 @@ TEST(DeleteConfirmTest, OpensCentredOnTheClientAndAnswersYesNoAndOutside) {
   EXPECT_TRUE(yes.hitbox_actions.empty());
   EXPECT_TRUE(yes.hitbox_defaults_seeded);
   EXPECT_EQ(s.named(OBJ_DELETE_TITLE).text, "Are you Sure?");
+  // Under the title, above the buttons: whom Yes removes.
+  RecordingRenderer drawn;
+  s.friends.draw_delete_confirm(drawn, *s.project);
+  const auto* who = text_call(drawn, "Remove Bob B from your friends?");
+  ASSERT_NE(who, nullptr) << "the dialog does not say whom it removes";
+  EXPECT_GT(who->options.position.y, s.named(OBJ_DELETE_TITLE).y);
+  EXPECT_LT(who->options.position.y + DELETE_LINE_FONT / 2, yes.y - yes.box_height / 2);
+  EXPECT_LE(scene::measure_text_width(delete_confirm_line(std::string(80, 'w'), 320), "arial", DELETE_LINE_FONT), 320)
+      << "a long name leaves the panel";
 
   // Modal: a press elsewhere is taken and does nothing, through the list's own press too.
   EXPECT_TRUE(s.friends.handle_click(*s.project, list.x, list.y));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "designer/scene/list_layout.h"
 #include "designer/scene/list_widget.h"
 #include "designer/scene/scene_hooks.h"
 #include "screens/tests/social_screens_fixture.h"
@@ -146,6 +147,13 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   const EditorObject& panel = s.named(OBJ_DELETE_PANEL);
   EXPECT_NEAR(at(shot, panel.x - 150, panel.y + 80)[0], 255 * fill_of(panel)[0], 12);
   EXPECT_TRUE(s.printed("[client] delete confirm open 'Bob B' " + s.bob_code));
+  // Under the title, the line that names whom Yes removes, drawn whole inside the panel.
+  EXPECT_EQ(s.friends.pending_removal_line(), "Remove Bob B from your friends?");
+  const auto line = testing::ink_span(shot, s.project->view, panel.x - 170, panel.x + 170, panel.y - 14, panel.y + 2,
+                                      [](const Pixel& p) { return std::min({p[0], p[1], p[2]}) > 200; });
+  ASSERT_TRUE(line) << "no line naming the friend";
+  EXPECT_NEAR(line->second - line->first,
+              scene::measure_text_width(s.friends.pending_removal_line(), "arial", DELETE_LINE_FONT), 8);
 }
 
 TEST(FriendsChatEmptyDisplayGpuTest, AFriendlessListAndChatSayWhatToDo) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 
+#include "designer/scene/list_layout.h"
 #include "designer/scene/object_geometry.h"
 #include "screens/tests/purchase_fixture.h"
 #include "shell/services/catalog.h"
@@ -90,8 +91,75 @@ TEST_F(ConfirmTest, APurchaseConfirmationNeedsAnOpenPurchaseWithACard) {
   EXPECT_EQ(w.obj("Yes").condition_tags, (model::TextList{COND_PURCHASE_CONFIRM}));
   EXPECT_TRUE(w.obj("Yes").has_hitbox);
   EXPECT_FALSE(w.obj("Are you sure?").has_hitbox);
-  EXPECT_EQ(w.flow->collect_confirm_objects(w.pr()).size(), 4u);
+  // The four objects, and the subtitle where the project has one.
+  EXPECT_EQ(w.flow->collect_confirm_objects(w.pr()).size(), w.pr().find(OBJ_CONFIRM_DETAIL) ? 5u : 4u);
 }
+
+TEST_F(ConfirmTest, TheSubtitleNamesTheGameAndItsPriceTheLaunchOrTheProfileChange) {
+  EditorObject& detail = w.confirm_detail();
+  w.store_cards(Json::array({{{"brand", "Visa"}, {"last4", "4242"}}}));
+  ASSERT_TRUE(open_purchase());
+  EXPECT_EQ(detail.text, "Buy 3D Tavlo for $4.99?");
+  const auto shown = w.flow->collect_confirm_objects(w.pr());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), &detail), shown.end()) << "the subtitle is not drawn with the dialog";
+  EXPECT_EQ(detail.condition_tags, (model::TextList{COND_PURCHASE_CONFIRM}));
+  EXPECT_FALSE(detail.has_hitbox);
+  ASSERT_TRUE(w.press_confirm("No"));
+
+  ASSERT_TRUE(c.open_launch_confirm(w.pr(), STAKKOR_ID));
+  EXPECT_EQ(detail.text, "Start 3D Stakkor?");
+  w.flow->close_purchase_confirm(w.pr());
+
+  ASSERT_TRUE(c.open_profile_edit_confirm(w.pr(), "profile_username", "ann", "annie"));
+  EXPECT_EQ(detail.text, "Change your username to \"annie\"?");
+}
+
+struct DetailCase {
+  const char* name;
+  ConfirmSubject subject;
+  const char* text;          // the whole line, or its start when `cut_before` is given
+  const char* cut_before = nullptr;  // a cut line: "..." and then this end
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfirmDetailTest : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(ConfirmDetailTest, SaysWhatYesDoesWithinThePanel) {
+  const DetailCase& c = GetParam();
+  const DetailFit fit{.width = 392, .font = "arial", .size = 16};
+  const std::string text = confirm_detail_text(c.subject, fit);
+  if (!c.cut_before) {
+    EXPECT_EQ(text, c.text);
+  } else {
+    EXPECT_TRUE(text.starts_with(c.text)) << text;
+    EXPECT_TRUE(text.ends_with(std::string("...") + c.cut_before)) << text;
+  }
+  EXPECT_LE(scene::measure_text_width(text, fit.font, fit.size), fit.width);
+}
+
+using Kind = ConfirmSubject::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfirmDetailTest,
+    ::testing::Values(
+        DetailCase{"Priced", {.kind = Kind::Purchase, .name = "3D Tavlo", .price_cents = 499}, "Buy 3D Tavlo for $4.99?"},
+        DetailCase{"WholeDollars", {.kind = Kind::Purchase, .name = "3D Stakkor", .price_cents = 1000},
+                   "Buy 3D Stakkor for $10?"},
+        DetailCase{"Free", {.kind = Kind::Purchase, .name = "3D Tavlo", .price_cents = 0}, "Get 3D Tavlo for free?"},
+        DetailCase{"Launch", {.kind = Kind::Launch, .name = "3D Tavlo"}, "Start 3D Tavlo?"},
+        DetailCase{"DisplayName",
+                   {.kind = Kind::ProfileEdit, .name = "Annie", .field = "profile_display"},
+                   "Change your display name to \"Annie\"?"},
+        DetailCase{"Email",
+                   {.kind = Kind::ProfileEdit, .name = "new@example.com", .field = "profile_email"},
+                   "Change your e-mail to \"new@example.com\"?"},
+        // Only the value is shortened; the action and the closing mark stay.
+        DetailCase{"LongValueIsCut",
+                   {.kind = Kind::ProfileEdit, .name = std::string(60, 'w'), .field = "profile_display"},
+                   "Change your display name to \"www", "\"?"},
+        DetailCase{"LongGameIsCut", {.kind = Kind::Purchase, .name = std::string(60, 'w'), .price_cents = 499},
+                   "Buy www", " for $4.99?"}),
+    [](const ::testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfirmTest, LaunchAndProfileOpeningsAndTheirRefusals) {
   EXPECT_FALSE(c.open_launch_confirm(w.pr(), "  "));
@@ -273,8 +341,14 @@ TEST_F(OnlineConfirmTest, AHostedPurchaseWaitsForThePaymentInTheBrowser) {
   ASSERT_TRUE(w.press_confirm("Yes"));
   EXPECT_EQ(m.mode, "waiting");
   EXPECT_EQ(w.obj("Purchase complete").text, "Finish payment in browser");
+  // The tick waits for the payment.
+  const auto mark_shown = [&] {
+    return w.obj("Complete Tick A").transparency > 0 || w.obj("Complete Tick B").transparency > 0;
+  };
+  EXPECT_FALSE(mark_shown());
   finish_checkout();
   EXPECT_EQ(m.mode, "waiting");
+  EXPECT_FALSE(mark_shown());
   EXPECT_EQ(m.last_error, "");
   EXPECT_EQ(browser.opened().size(), 1u);
   EXPECT_TRUE(w.printed("[client] purchase confirm Yes \xE2\x86\x92 " + std::string(services::CHECKOUT_WAITING_MESSAGE)));
@@ -283,6 +357,8 @@ TEST_F(OnlineConfirmTest, AHostedPurchaseWaitsForThePaymentInTheBrowser) {
   w.flow->tick_checkout(w.pr());
   EXPECT_EQ(m.mode, "success");
   EXPECT_EQ(w.obj("Purchase complete").text, "Download complete");
+  EXPECT_TRUE(w.obj("Complete Icon").transparency > 0 && w.obj("Complete Tick A").transparency > 0 &&
+              w.obj("Complete Tick B").transparency > 0);
   EXPECT_EQ(w.obj("Purchase").text, "In Library");
 }
 
@@ -296,6 +372,8 @@ TEST_F(OnlineConfirmTest, AFailedHostedCheckoutShowsItsMessage) {
   // The same turn's follow-up finds the record failed and shows its message while the panel waits.
   EXPECT_EQ(w.error(), "boom");
   EXPECT_EQ(w.obj("Purchase complete").text, "Download failed");
+  EXPECT_EQ(w.obj("Complete Tick A").transparency, 0) << "a failure shows no success mark";
+  EXPECT_EQ(w.obj("Complete Icon").transparency, 0);
 }
 
 TEST_F(OnlineConfirmTest, ASlowCheckoutNeverHoldsThePressAndTakesNoSecondYes) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 // The fake server's headers before X11's, whose macros would rename their words.
+#include "designer/scene/list_layout.h"
 #include "designer/scene/scene_hooks.h"
 #include "screens/payment_banner.h"
 #include "screens/tests/purchase_fixture.h"
@@ -92,6 +93,18 @@ class PurchaseDisplayGpuTest : public ::testing::Test {
     return n;
   }
   static bool red(const std::array<std::uint8_t, 4>& px) { return px[0] > 150 && px[1] < 70 && px[2] < 70; }
+  // The accent green of the success disc (38, 184, 82).
+  static bool green(const std::array<std::uint8_t, 4>& px) {
+    return std::abs(px[0] - 38) < 30 && std::abs(px[1] - 184) < 30 && std::abs(px[2] - 82) < 30;
+  }
+  // How wide the ink of a centred text object is, inside the panel's border.
+  double ink_width(const Image& img, const EditorObject& o, double room = 440 - 24) {
+    const auto& v = w_->pr().view;
+    const auto ground = testing::pixel_at(img, v, o.x, o.y - o.font_size);
+    const auto span = testing::ink_span(img, v, o.x - room / 2, o.x + room / 2, o.y - o.font_size / 2,
+                                        o.y + o.font_size / 2, testing::away_from(ground));
+    return span ? span->second - span->first : 0;
+  }
   // Distinct colours in a box: one for an empty area.
   bool uniform(const Image& img, const Box& r) {
     const auto first = at(img, r.x0, r.y0);
@@ -151,12 +164,16 @@ TEST_F(PurchaseDisplayGpuTest, ASimulatedPurchaseFromTheStoreToTheLibraryAndTheL
   EXPECT_NEAR(fill[1], 54, 8);
   EXPECT_EQ(w.obj("Mastercard 2").transparency, 0);
 
-  // 5. "Are you Sure?" over the list.
+  // 5. "Are you Sure?" over the list, its subtitle naming the game and its price.
+  const EditorObject& detail = w.confirm_detail();
   ASSERT_TRUE(flow.handle_scene_button("Purchase Game"));
   ASSERT_TRUE(flow.take_buy_confirm());
   ASSERT_TRUE(flow.open_purchase_confirm_from_modal(w.pr()));
   const Image sure = frame("05_are_you_sure");
   EXPECT_GT(changed(list, sure, box_of("Yes")), 20);
+  EXPECT_EQ(detail.text, "Buy 3D Tavlo for $4.99?");
+  EXPECT_NEAR(ink_width(sure, detail), scene::measure_text_width(detail.text, detail.font_type, detail.font_size), 8)
+      << "the subtitle is not drawn whole";
   EXPECT_TRUE(w.printed("[client] purchase confirm open product='com.local.3d-tavlo'"));
 
   // 6. Yes: the simulated purchase ends in "Download complete".
@@ -219,13 +236,17 @@ TEST_F(PurchaseDisplayGpuTest, AHostedPaymentWaitsInTheBrowserThenCompletes) {
   ASSERT_TRUE(w.press_confirm("Yes"));
   const Image waiting = frame("10_hosted_waiting");
   EXPECT_EQ(w.obj("Purchase complete").text, "Finish payment in browser");
+  const Box mark = box_of("Complete Icon");
+  EXPECT_EQ(count(waiting, mark, green), 0) << "a success mark while the payment is awaited";
   flow.wait_checkout();
-  frame("10_hosted_opened");
+  const Image opened = frame("10_hosted_opened");
+  EXPECT_EQ(count(opened, mark, green), 0) << "a success mark while the payment is awaited";
   ASSERT_EQ(browser.opened().size(), 1u);
   w.online->store.pay(w.online->store.sessions().at(0).id);
   ASSERT_TRUE(w.wait_checkout_status("paid"));
   const Image paid = frame("10_hosted_paid");
   EXPECT_EQ(w.obj("Purchase complete").text, "Download complete");
+  EXPECT_GT(count(paid, mark, green), 400) << "no success mark once paid";
   EXPECT_GT(changed(waiting, paid, box_of("Purchase complete")), 20);
   EXPECT_EQ(w.obj("Purchase").text, "In Library");
 }

@@ -115,4 +115,20 @@ runtime::EditorObject& PurchaseWorld::obj(std::string_view name) {
   return *o;
 }
 
+runtime::EditorObject& PurchaseWorld::confirm_detail() {
+  if (runtime::EditorObject* o = project->find(OBJ_CONFIRM_DETAIL)) return *o;
+  auto detail = std::make_unique<runtime::EditorObject>(obj("Are you sure?"));
+  detail->name = OBJ_CONFIRM_DETAIL;
+  detail->text.clear();
+  detail->y += 40;
+  detail->font_type = "arial";
+  detail->font_size = 16;
+  detail->bold = false;
+  runtime::EditorObject& out = *detail;
+  project->model->states.front()->objects.push_back(std::move(detail));
+  project->rebuild_names();
+  runtime::note_visibility_changed(*project);
+  return out;
+}
+
 }  // namespace morlo::screens::testing

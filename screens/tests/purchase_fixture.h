@@ -53,6 +53,9 @@ class PurchaseWorld {
   // Presses the centre of a named object of the first state through the dialog.
   bool press_confirm(std::string_view name);
   runtime::EditorObject& obj(std::string_view name);
+  // The confirmation's subtitle: the played project's own, or, where this build's project has none
+  // yet, one made as the project authors it (the title's look at 16 points, 40 below the title).
+  runtime::EditorObject& confirm_detail();
   std::string error() const { return fields->form_error(); }
   // Moves the services' clock on until the checkout record reads `status` (the poll runs on it).
   bool wait_checkout_status(const std::string& status);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "screens/chat_ui.h"
 #include "screens/tests/display_capture.h"
 #include "screens/tests/screens_fixture.h"
 
@@ -111,6 +112,9 @@ TEST_F(ScreensDisplayGpuTest, PasswordChangeOverProfileShowsTheRefusalOnItsLine)
 }
 
 TEST_F(ScreensDisplayGpuTest, LongHyphenatedChatDraftWithItsScrollbar) {
+  // The chat as the client wires it, with nobody to chat with yet.
+  ChatUi chat({.chat = nullptr, .fields = &w.fields});
+  slots.chat = &chat;
   w.show({"Home", "Chat: Friends Off"});
   const EditorObject* box = w.project->find("Rect 113");
   ASSERT_NE(box, nullptr);
@@ -128,6 +132,23 @@ TEST_F(ScreensDisplayGpuTest, LongHyphenatedChatDraftWithItsScrollbar) {
     thumb += px[0] < 50 && px[1] < 50 && px[2] < 50;
   }
   EXPECT_GT(thumb, static_cast<int>(g.thumb_h / 2));
+  // Without a partner: a neutral title and no placeholder rows or names.
+  const ChatVariant& v = chat_variant_off();
+  EXPECT_EQ(w.project->find(v.header)->text, "Chat");
+  for (const EditorObject* o : runtime::visible(*w.project)) {
+    if (o->transparency > 0.01) {
+      EXPECT_EQ(o->text.find("[username]"), std::string::npos) << o->name << " shows a placeholder";
+    }
+  }
+  const EditorObject& first_row = *w.project->find(v.row_rects[0]);
+  const auto sidebar = at(shot, first_row.x - first_row.rect_w / 2 - 4, first_row.y);
+  int rows = 0;
+  for (const char* name : v.row_rects) {
+    const EditorObject& row = *w.project->find(name);
+    const auto px = at(shot, row.x, row.y);
+    rows += std::abs(px[0] - sidebar[0]) + std::abs(px[1] - sidebar[1]) + std::abs(px[2] - sidebar[2]) > 20;
+  }
+  EXPECT_EQ(rows, 0) << "placeholder rows drawn in the empty sidebar";
 }
 
 }  // namespace

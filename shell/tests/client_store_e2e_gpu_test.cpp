@@ -13,12 +13,18 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "common/files.h"
 #include "common/json.h"
+#include "designer/scene/list_layout.h"
+#include "screens/home_page.h"
+#include "screens/purchase_confirm.h"
 #include "shell/app_services.h"
 #include "shell/services/update_archive.h"
 #include "shell/tests/client_process_gpu_support.h"
@@ -75,6 +81,48 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(100ms);
   }
   return condition();
+}
+
+// Where a line of text is drawn in a window picture: the first and last columns of a band of rows
+// (design coordinates) holding pixels lighter than `light`. Absent for none.
+std::optional<std::pair<int, int>> light_span(const morlo::testing::CapturedImage& img, int x0, int x1, int y0, int y1,
+                                              int light = 140) {
+  std::optional<std::pair<int, int>> span;
+  for (int x = std::max(0, x0 - VIEW_X0); x <= std::min(img.width - 1, x1 - VIEW_X0); ++x)
+    for (int y = std::max(0, y0 - VIEW_Y0); y <= std::min(img.height - 1, y1 - VIEW_Y0); ++y) {
+      const auto px = img.pixel(x, y);
+      if (std::max({px[0], px[1], px[2]}) <= light) continue;
+      if (!span) span = std::pair{x + VIEW_X0, x + VIEW_X0};
+      span->second = x + VIEW_X0;
+    }
+  return span;
+}
+
+// A picture whose left-anchored 16-point Arial line at design (left, y) is as wide as `text`.
+bool shows_line(const morlo::testing::CapturedImage& img, int left, int y, std::string_view text) {
+  const auto span = light_span(img, left - 8, left + 900, y - 8, y + 8);
+  const double width = scene::measure_text_width(text, "arial", 16);
+  return span && std::abs(span->first - left) <= 3 && std::abs(span->second - span->first - width) <= 8;
+}
+
+// The first object of that name in the built project the client plays (its stored fields).
+std::optional<Json> project_object(std::string_view name) {
+  const fs::path project = client_program().parent_path() / "ui_scenes" / "client_ui.json";
+  std::optional<Json> found;
+  std::function<void(const Json&)> walk = [&](const Json& j) {
+    if (found) return;
+    if (j.is_object()) {
+      if (j.contains("name") && j["name"] == name && j.contains("kind")) {
+        found = j;
+        return;
+      }
+      for (const auto& [key, value] : j.items()) walk(value);
+    } else if (j.is_array()) {
+      for (const auto& value : j) walk(value);
+    }
+  };
+  walk(Json::parse(read_text(project)));
+  return found;
 }
 
 struct StoreWorld {
@@ -201,6 +249,23 @@ TEST(ClientStoreEndToEnd, HostedCheckoutSellsDownloadsAndStartsTheGame) {
   w.press(1150, 404);  // the buy button ("Download")
   ASSERT_TRUE(client.wait_for_line("[client] purchase confirm open product='com.local.3d-tavlo'", 15s)) << client.log();
   w.shot("3_are_you_sure");
+  // The dialog says what Yes buys: the game and its price, centred in its subtitle's row (a project
+  // without the subtitle object says nothing more than "Are you Sure?").
+  if (const auto detail = project_object(screens::OBJ_CONFIRM_DETAIL)) {
+    const double width = scene::measure_text_width("Buy 3D Tavlo for $4.99?", detail->value("font_type", "arial"),
+                                                   detail->value("font_size", 16.0));
+    const int x = static_cast<int>(detail->value("x", 750.0)), y = static_cast<int>(detail->value("y", 552.0));
+    const auto row = [&](const morlo::testing::CapturedImage& img) { return light_span(img, x - 200, x + 200, y - 7, y + 7); };
+    const auto shown = wait_for_picture(w.win, [&](const morlo::testing::CapturedImage& img) {
+      const auto span = row(img);
+      return span && std::abs((span->second - span->first) - width) <= 8;
+    });
+    keep_picture(w.shots, "3_are_you_sure_detail", shown);
+    const auto span = row(shown.image);
+    ASSERT_TRUE(span) << "no subtitle drawn";
+    EXPECT_NEAR(span->second - span->first, width, 8) << "the subtitle is not \"Buy 3D Tavlo for $4.99?\"";
+    EXPECT_NEAR((span->first + span->second) / 2.0, x, 6);
+  }
   w.press(670, 604);  // Yes
   ASSERT_TRUE(wait_until([&] { return !store.sessions().empty(); }, 15s)) << client.log();
   ASSERT_TRUE(wait_until([&] { return !w.opened().empty(); }, 15s)) << client.log();
@@ -235,6 +300,54 @@ TEST(ClientStoreEndToEnd, HostedCheckoutSellsDownloadsAndStartsTheGame) {
   EXPECT_EQ(server.requests_to(file).size(), 2u);  // Play downloaded it again, this time with a matching digest
   quit(w, client);
 }
+
+// Home after the sign-in follows the account's library on the server and the prices it sells at.
+struct HomeCase {
+  const char* name;
+  bool owns_tavlo;
+  std::string_view sub;
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+
+class ClientHomeEndToEnd : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(ClientHomeEndToEnd, HomeSaysWhatTheLibraryHoldsAndThePricesAfterTheSignIn) {
+  const HomeCase& c = GetParam();
+  StoreWorld w(std::string("home_") + c.name);
+  ASSERT_NE(w.d, nullptr);
+  morlo::testing::FakeServer server;
+  morlo::testing::FakeStore store{server};
+  store.set_features({{"games_free", false}});
+  store.set_catalog({{"products", {{{"id", TAVLO}, {"price_cents", 499}}, {{"id", "com.local.3d-stakkor"}, {"price_cents", 799}}}}});
+  server.add_account({.username = "ann", .email = "ann@example.com", .password = "pw123", .display_name = "Ann"});
+  store.set_library("ann", c.owns_tavlo ? Json::array({TAVLO}) : Json::array());
+  {
+    auto svc = w.services(server.base_url());
+    svc->store.set_profile("ann");
+    const OpResult r = svc->accounts.login("ann", "pw123");
+    ASSERT_TRUE(r.ok) << r.message;
+  }
+  w.forget_env();
+
+  ClientProcess client(client_program(), {"--profile", "ann"}, w.env(server.base_url()), w.home.path() / "home.log");
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(w.open_window("ann")) << client.log();
+  const std::string promo = "Games from $4.99, made for friends";
+  const auto shown = wait_for_picture(w.win, [&](const morlo::testing::CapturedImage& img) {
+    return shows_line(img, 74, 244, c.sub) && shows_line(img, 106, 380, promo);
+  });
+  keep_picture(w.shots, "home", shown);
+  ASSERT_TRUE(shown.ok) << shown.error;
+  EXPECT_TRUE(shows_line(shown.image, 74, 244, c.sub)) << "Home's line is not \"" << c.sub << "\"";
+  EXPECT_TRUE(shows_line(shown.image, 106, 380, promo)) << "the promotion does not say the catalog's price";
+  quit(w, client);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, ClientHomeEndToEnd,
+                         ::testing::Values(HomeCase{"empty_library", false, screens::HOME_EMPTY_LIBRARY_LINE},
+                                           HomeCase{"owned_game", true, screens::HOME_RESUME_LINE}),
+                         [](const ::testing::TestParamInfo<HomeCase>& info) { return std::string(info.param.name); });
 
 TEST(ClientStoreEndToEnd, DevelopmentPricesSellThroughTheSimulatedPurchaseWithoutAServer) {
   StoreWorld w("store_offline");

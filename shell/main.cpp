@@ -57,7 +57,8 @@ runtime::ScreenSize largest_screen() {
     if (!mode) continue;
     float sx = 1, sy = 1;
     glfwGetMonitorContentScale(monitors[i], &sx, &sy);
-    // Where the window's pixels are finer than the screen's units, covers are drawn that much larger.
+    // Where a screen unit holds several pixels (a Retina screen) the window has that many times the
+    // pixels; elsewhere a content scale above 1 only keeps covers larger than needed.
     const double fine = std::max({1.0, static_cast<double>(sx), static_cast<double>(sy)});
     const int w = static_cast<int>(std::ceil(mode->width * fine)), h = static_cast<int>(std::ceil(mode->height * fine));
     if (static_cast<double>(w) * h > static_cast<double>(largest.w) * largest.h) largest = {w, h};

@@ -429,7 +429,7 @@ TEST_F(GlyphAtlasTest, InsetAtlasOfARealFontKeepsLayoutAndShrinksInk) {
 
 // Once on the GPU an atlas keeps only its coverage runs; every reader after that gets the very
 // bytes it had, base and inset atlases alike, and the next release frees them again.
-TEST_F(GlyphAtlasTest, ReleasedPixelsComeBackByteForByteFromAQuarterOfTheirSize) {
+TEST_F(GlyphAtlasTest, ReleasedPixelsComeBackByteForByteFromAnEighthOfTheirSize) {
   AtlasPtr base = build_font_atlas("arial");
   AtlasPtr inset = build_font_atlas_inset("arial", false, 64, 2);
   const std::vector<std::uint8_t> base_bytes(base->rgba.begin(), base->rgba.end());

@@ -153,7 +153,7 @@ std::vector<Probe> probes_for(const std::string& name, PlayProject& p) {
     const double x0 = tab.x - tab.box_width / 2, y0 = tab.y - tab.box_height / 2;
     const std::string t = std::string(tab_name) + ": ";
     out.push_back({t + "active fill", x0 + 6, tab.y - 8, x0 + 14, tab.y + 8, {54, 54, 54}, 100});
-    out.push_back({t + "green underline", tab.x - 15, tab.y + 11, tab.x + 15, tab.y + 15, {38, 184, 82}, 60});
+    out.push_back({t + "green underline", tab.x - 15, tab.y + 10, tab.x + 15, tab.y + 18, {38, 184, 82}, 60});
     out.push_back({t + "rounded corner", x0, y0, x0 + 1, y0 + 1, {42, 43, 46}, 3});
   }
   if (name == "friends_list") {

@@ -3,6 +3,7 @@
 // hands its lists to the engine once a frame; the recording renderer keeps them for assertions.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,18 @@
 #include "shared_engine/draw_api.h"
 
 namespace morlo::engine {
+
+// The kinds of the front pass, in the order the engine paints them inside one run.
+enum class OverlayKind : std::uint8_t { Rectangle, Triangle, Text, Image, Line };
+
+// Where one run of the front pass begins in each of its five lists. The front pass is painted run
+// after run; a record of a kind painted before something its run already holds opens the next
+// run, so whatever is queued later lies over everything queued before it, texts included.
+struct OverlayRun {
+  std::uint32_t rectangles = 0, triangles = 0, lines = 0, texts = 0, images = 0;
+  OverlayKind top = OverlayKind::Rectangle;  // the latest-painted kind the run holds
+  bool operator==(const OverlayRun&) const = default;
+};
 
 // The records of one frame, in the order the engine receives them. Clearing keeps each list's
 // storage, so a steady frame queues without allocating.
@@ -29,9 +42,15 @@ struct DrawLists {
   std::vector<LineInstance> overlay_line_draws;
   TextQueue overlay_textbox_draws;
   std::vector<ImageRect> overlay_image_rect_draws;
+  // The runs of the front pass in queue order. Records before the first run (lists filled by
+  // hand) and a frame without runs are painted as one run.
+  std::vector<OverlayRun> overlay_runs;
 
   void clear();
   bool empty() const;
+  // Called before a front-pass record of `kind` is appended: opens a run when the current one
+  // already holds a kind painted after it.
+  void begin_overlay(OverlayKind kind);
 };
 
 // ---- Options to records (the same rules for every implementation of DrawApi) ----------------------

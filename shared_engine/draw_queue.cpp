@@ -193,10 +193,11 @@ void DrawLists::clear() {
   overlay_textbox_draws.clear();
   overlay_image_rect_draws.clear();
   overlay_runs.clear();
+  overlay_layer = 0;
 }
 
 void DrawLists::begin_overlay(OverlayKind kind) {
-  if (!overlay_runs.empty() && kind >= overlay_runs.back().top) {
+  if (!overlay_runs.empty() && kind >= overlay_runs.back().top && overlay_layer == overlay_runs.back().layer) {
     overlay_runs.back().top = kind;
     return;
   }
@@ -206,7 +207,8 @@ void DrawLists::begin_overlay(OverlayKind kind) {
                           .lines = at(overlay_line_draws.size()),
                           .texts = at(overlay_textbox_draws.size()),
                           .images = at(overlay_image_rect_draws.size()),
-                          .top = kind});
+                          .top = kind,
+                          .layer = overlay_layer});
 }
 
 bool DrawLists::empty() const {
@@ -478,6 +480,9 @@ void DrawQueue::draw_overlay_line(const LineOptions& o) {
 void DrawQueue::draw_overlay_textbox(std::string_view text, const TextboxOptions& o) {
   lists_.begin_overlay(OverlayKind::Text);
   queue_overlay_textbox(lists_.overlay_textbox_draws, text, o, pixel_camera_enabled());
+}
+void DrawQueue::set_front_layer(int layer) {
+  lists_.overlay_layer = static_cast<std::int8_t>(std::clamp(layer, OverlayRun::MIN_LAYER, OverlayRun::MAX_LAYER));
 }
 
 }  // namespace morlo::engine

@@ -222,13 +222,30 @@ void FramePreparer::prepare_overlay(const DrawLists& lists, TextureProvider& tex
                       .texts = fit(run.texts, floor.texts, ends.texts),
                       .images = fit(run.images, floor.images, ends.images)};
   };
+  // Each run ends where the next begins; records queued before the first run are one run of layer 0.
+  run_spans_.clear();
   OverlayRun from{};
   for (const OverlayRun& run : lists.overlay_runs) {
-    const OverlayRun to = clamp_run(run, from);
-    if (to != from) prepare_overlay_run(lists, from, to, textures);
+    OverlayRun to = clamp_run(run, from);
+    to.layer = from.layer;
+    if (to != from) run_spans_.push_back({from, to});
     from = to;
+    from.layer = run.layer;
   }
-  if (from != ends) prepare_overlay_run(lists, from, ends, textures);
+  OverlayRun to = ends;
+  to.layer = from.layer;
+  if (to != from) run_spans_.push_back({from, to});
+  // Layer by layer, lowest first, queue order inside a layer.
+  int low = 0, high = 0;
+  for (const RunSpan& span : run_spans_) {
+    low = std::min<int>(low, span.from.layer);
+    high = std::max<int>(high, span.from.layer);
+  }
+  for (int layer = low; layer <= high; ++layer) {
+    for (const RunSpan& span : run_spans_) {
+      if (span.from.layer == layer) prepare_overlay_run(lists, span.from, span.to, textures);
+    }
+  }
 
   // Each run was held to its batch's limits; the pass as a whole is held to them too.
   if (overlay_rectangles_.size() > RectangleBatch::MAX_QUADS * VERTICES_PER_QUAD) {

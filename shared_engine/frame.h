@@ -132,6 +132,10 @@ class FramePreparer {
   std::vector<DrawGroup> background_groups_, base_groups_, overlay_groups_;
   std::vector<SolidVertex> overlay_rectangles_, overlay_triangles_, overlay_lines_;
   std::vector<OverlayDraw> overlay_draws_;
+  struct RunSpan {
+    OverlayRun from, to;
+  };
+  std::vector<RunSpan> run_spans_;  // the frame's runs in queue order
   std::size_t overlay_outlines_ = 0;  // the outline segments of every run so far
   TextVertexArray text_vertices_;  // the frame's shared text buffer
   std::vector<TextRectangle> text_rectangles_;

@@ -287,8 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
 // its texture), and the ids in the order the draws paint them must be the call order.
 struct FrontOrderCase {
   const char* name;
-  const char* calls;  // R rectangle, A triangle, T text, I image, L line, one record each
+  const char* calls;  // R rectangle, A triangle, T text, I image, L line, one record each; v: a layer down, ^: back up
   std::size_t draws;  // how many draws the pass takes
+  const char* painted = nullptr;  // the records in painter order, as digits; null: in call order
 };
 
 class FrontPassOrderTest : public FramePrepareTest, public testing::WithParamInterface<FrontOrderCase> {};
@@ -305,9 +306,15 @@ TEST_P(FrontPassOrderTest, TheFrontPassPaintsInCallOrder) {
   const std::string calls = c.calls;
   // Record i is coloured 8 * i / 255 in red, which survives packing to bytes and to half floats.
   const auto colour = [](std::size_t i) { return Color{static_cast<double>(i) * 8 / 255, 0.5, 0.25, 1}; };
-  for (std::size_t i = 0; i < calls.size(); ++i) {
+  std::size_t records = 0;
+  for (const char call : calls) {
+    if (call == 'v' || call == '^') {
+      queue.set_front_layer(call == 'v' ? -1 : 0);
+      continue;
+    }
+    const std::size_t i = records++;
     const double x = static_cast<double>(i) * 10;
-    switch (calls[i]) {
+    switch (call) {
       case 'R':
         queue.draw_overlay_rectangle({.color = colour(i), .corner_0 = Vec3{x, 0}, .corner_3 = Vec3{x + 50, 50}});
         break;
@@ -359,9 +366,13 @@ TEST_P(FrontPassOrderTest, TheFrontPassPaintsInCallOrder) {
         break;
     }
   }
-  std::vector<std::size_t> call_order(calls.size());
-  std::iota(call_order.begin(), call_order.end(), std::size_t{0});
-  EXPECT_EQ(painted, call_order);
+  std::vector<std::size_t> expected(records);
+  std::iota(expected.begin(), expected.end(), std::size_t{0});
+  if (c.painted) {
+    expected.clear();
+    for (const char* d = c.painted; *d; ++d) expected.push_back(static_cast<std::size_t>(*d - '0'));
+  }
+  EXPECT_EQ(painted, expected);
   EXPECT_EQ(f.overlay_draws.size(), c.draws) << "records of kinds in painter order share their draws";
 }
 
@@ -372,7 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FrontOrderCase{"text_under_each_panel", "TRTRTR", 6},
                     FrontOrderCase{"kinds_in_painter_order", "RRAATTIILL", 4},
                     FrontOrderCase{"each_kind_after_a_later_one", "LIRTALIT", 7},
-                    FrontOrderCase{"images_and_lines_covered", "ILRTAIR", 7}),
+                    FrontOrderCase{"images_and_lines_covered", "ILRTAIR", 7},
+                    // A lower layer paints first, whatever the call order, and keeps call order inside.
+                    FrontOrderCase{"page_fields_a_layer_down", "RTvTR^RT", 5, "230145"},
+                    FrontOrderCase{"layer_down_at_the_start", "vT^RvR", 2, "021"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramePrepareTest, MeshInstancesAreGroupedByMeshAndTextureInFirstUseOrder) {

@@ -27,7 +27,7 @@ using morlo::bench::PixelQueue;
 // Short texts stay inside the string's own storage, as most labels of the client do.
 const char* const LABELS[] = {"Store", "Library", "Friends", "Chat", "Events", "Profile", "Settings", "Play"};
 
-enum class Style { Plain, Layered, Outlined };
+enum class Style { Plain, Layered, Outlined, Front };
 
 void queue_busy_frame(DrawApi& api, Style style = Style::Plain) {
   for (int i = 0; i < 5000; ++i) {
@@ -63,40 +63,6 @@ void queue_busy_frame(DrawApi& api, Style style = Style::Plain) {
   }
 }
 
-void BM_FramePreparation(benchmark::State& state) {
-  const Style style = static_cast<Style>(state.range(0));
-  PixelQueue queue;
-  FramePreparer preparer;
-  NoGpuTextures textures;
-  const auto frame = [&] {
-    queue.clear_draw_list();
-    queue_busy_frame(queue, style);
-    const auto& prepared = preparer.prepare({.lists = queue.lists(), .camera = {.use_pixel_camera = true},
-                                             .width = 1500, .height = 1500},
-                                            textures);
-    benchmark::DoNotOptimize(prepared.rectangles.data());
-    return prepared.rectangles.size() + prepared.triangles.size() + prepared.lines.size() + prepared.text.size();
-  };
-  frame();  // the first frame grows every list, batch and atlas
-  frame();
-  long long allocations = 0;
-  long long frames = 0;
-  std::size_t vertices = 0;
-  for (auto _ : state) {
-    const long long before = morlo::bench::allocation_count();
-    vertices = frame();
-    allocations += morlo::bench::allocation_count() - before;
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
-  state.counters["vertices"] = static_cast<double>(vertices);
-  state.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(frames) * 8200,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-// 0: plain shapes; 1: every fifth rectangle with a shell, a 2-pixel border and rounded corners;
-// 2: every rectangle unfilled with a thin rounded border (180,000 outline segments).
-BENCHMARK(BM_FramePreparation)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
 // A busy front pass: 300 rows of a list in front of the page, each a filled rectangle with a thin
 // border, a label and a separator line, under a dimmed dialog of 40 buttons with their texts, every
 // record queued after one of a kind drawn later than itself, so the pass is cut into many runs.
@@ -118,21 +84,23 @@ void queue_front_pass(DrawApi& api) {
   }
 }
 
-void BM_FrontPassPreparation(benchmark::State& state) {
+void BM_FramePreparation(benchmark::State& state) {
+  const Style style = static_cast<Style>(state.range(0));
   PixelQueue queue;
   FramePreparer preparer;
   NoGpuTextures textures;
   const auto frame = [&] {
     queue.clear_draw_list();
-    queue_busy_frame(queue);
-    queue_front_pass(queue);
+    queue_busy_frame(queue, style == Style::Front ? Style::Plain : style);
+    if (style == Style::Front) queue_front_pass(queue);
     const auto& prepared = preparer.prepare({.lists = queue.lists(), .camera = {.use_pixel_camera = true},
                                              .width = 1500, .height = 1500},
                                             textures);
-    benchmark::DoNotOptimize(prepared.overlay_rectangles.data());
-    return prepared.overlay_rectangles.size() + prepared.overlay_lines.size() + prepared.text.size();
+    benchmark::DoNotOptimize(prepared.rectangles.data());
+    return prepared.rectangles.size() + prepared.triangles.size() + prepared.lines.size() + prepared.text.size() +
+           prepared.overlay_rectangles.size() + prepared.overlay_lines.size();
   };
-  frame();
+  frame();  // the first frame grows every list, batch and atlas
   frame();
   long long allocations = 0;
   long long frames = 0;
@@ -145,8 +113,16 @@ void BM_FrontPassPreparation(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0.0;
   state.counters["vertices"] = static_cast<double>(vertices);
+  // The draws the front pass records (each run's solids, groups and lines).
+  state.counters["front_draws"] = static_cast<double>(preparer.prepare({.lists = queue.lists(), .width = 1500,
+                                                                        .height = 1500}, textures).overlay_draws.size());
+  state.counters["ns_per_record"] = benchmark::Counter(static_cast<double>(frames) * 8200,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrontPassPreparation)->Unit(benchmark::kMillisecond);
+// 0: plain shapes; 1: every fifth rectangle with a shell, a 2-pixel border and rounded corners;
+// 2: every rectangle unfilled with a thin rounded border (180,000 outline segments); 3: plain shapes
+// under the busy front pass.
+BENCHMARK(BM_FramePreparation)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Queueing alone: the cost the scene pays inside its draw calls.
 void BM_QueueOnly(benchmark::State& state) {

@@ -217,6 +217,28 @@ TEST_F(RendererGpuTest, FrontPassPaintsInCallOrderTextsIncluded) {
   EXPECT_TRUE(near(p.at(250, 170), {255, 0, 0})) << "a triangle covers a text queued before it";
 }
 
+// A layer down lies under the default layer whatever the call order: a page's field text queued
+// after a dialog's panel stays under it, and the dialog's own text over both.
+TEST_F(RendererGpuTest, ALowerFrontLayerLiesUnderTheDefaultOne) {
+  open();
+  const auto queue = [](DrawApi& api) {
+    api.draw_overlay_rectangle({.color = BLUE, .corner_0 = Vec3{100, 60}, .corner_3 = Vec3{220, 180}});
+    api.draw_overlay_textbox("O", {.font_size = 40, .position = {190, 120, 0}, .color = WHITE, .padding = 0,
+                                   .anchor = "center"});
+    api.set_front_layer(-1);
+    api.draw_overlay_textbox("X", {.font_size = 40, .position = {120, 120, 0}, .color = WHITE, .padding = 0,
+                                   .anchor = "center"});
+    api.draw_overlay_textbox("X", {.font_size = 40, .position = {40, 120, 0}, .color = WHITE, .padding = 0,
+                                   .anchor = "center"});
+    api.set_front_layer(0);
+  };
+  const auto p = show(queue, [](const Picture& pic) { return bright_pixels(pic, 170, 60, 220, 180) > 30; });
+  save(p, "front_layer_down");
+  EXPECT_EQ(bright_pixels(p, 100, 60, 160, 180), 0) << "the lower layer's text shows over the panel";
+  EXPECT_GT(bright_pixels(p, 0, 60, 80, 180), 30) << "beside the panel it is drawn";
+  EXPECT_GT(bright_pixels(p, 170, 60, 220, 180), 30) << "the panel's own text lies over it";
+}
+
 TEST_F(RendererGpuTest, TextDrawsLegibleGlyphsInsideItsMeasuredBox) {
   open();
   const TextboxOptions options{.font_size = 60, .position = {160, 120, 0}, .color = WHITE, .padding = 0,

@@ -249,57 +249,49 @@ class PageFieldsBelow : public engine::OverlayRedirect {
   PageFieldsBelow(engine::DrawApi& target, const std::vector<Aabb>& panel) : OverlayRedirect(target), panel_(panel) {}
 
   void draw_rectangle(const engine::RectangleOptions& o) override {
-    Layered in(*this, anchor(o));
-    OverlayRedirect::draw_rectangle(o);
+    layered(anchor(o), [&] { OverlayRedirect::draw_rectangle(o); });
   }
   void draw_overlay_rectangle(const engine::RectangleOptions& o) override {
-    Layered in(*this, anchor(o));
-    OverlayRedirect::draw_overlay_rectangle(o);
+    layered(anchor(o), [&] { OverlayRedirect::draw_overlay_rectangle(o); });
   }
   void draw_textbox(std::string_view text, const engine::TextboxOptions& o = {}) override {
-    Layered in(*this, o.position);
-    OverlayRedirect::draw_textbox(text, o);
+    layered(o.position, [&] { OverlayRedirect::draw_textbox(text, o); });
   }
   void draw_overlay_textbox(std::string_view text, const engine::TextboxOptions& o = {}) override {
-    Layered in(*this, o.position);
-    OverlayRedirect::draw_overlay_textbox(text, o);
+    layered(o.position, [&] { OverlayRedirect::draw_overlay_textbox(text, o); });
   }
   void draw_line(const engine::LineOptions& o) override {
-    Layered in(*this, o.p0.value_or(o.center.value_or(engine::Vec3{})));
-    OverlayRedirect::draw_line(o);
+    layered(anchor(o), [&] { OverlayRedirect::draw_line(o); });
   }
   void draw_overlay_line(const engine::LineOptions& o) override {
-    Layered in(*this, o.p0.value_or(o.center.value_or(engine::Vec3{})));
-    OverlayRedirect::draw_overlay_line(o);
+    layered(anchor(o), [&] { OverlayRedirect::draw_overlay_line(o); });
   }
   void draw_triangle(const engine::TriangleOptions& o) override {
-    Layered in(*this, anchor(o));
-    OverlayRedirect::draw_triangle(o);
+    layered(anchor(o), [&] { OverlayRedirect::draw_triangle(o); });
   }
   void draw_overlay_triangle(const engine::TriangleOptions& o) override {
-    Layered in(*this, anchor(o));
-    OverlayRedirect::draw_overlay_triangle(o);
+    layered(anchor(o), [&] { OverlayRedirect::draw_overlay_triangle(o); });
   }
 
  private:
-  // One draw's layer, back to the frame's own after it.
-  struct Layered {
-    Layered(PageFieldsBelow& fields, const engine::Vec3& at) : target(fields.target()) {
-      target.set_front_layer(fields.in_panel(at) ? 0 : -1);
-    }
-    ~Layered() { target.set_front_layer(0); }
-    Layered(const Layered&) = delete;
-    Layered& operator=(const Layered&) = delete;
-    engine::DrawApi& target;
-  };
+  // One draw in its layer, the frame's own layer back after it (a failing draw included).
+  template <class Draw>
+  void layered(const engine::Vec3& at, Draw&& draw) {
+    struct Restore {
+      engine::DrawApi& target;
+      ~Restore() { target.set_front_layer(0); }
+    } restore{target()};
+    target().set_front_layer(in_panel(at) ? 0 : -1);
+    draw();
+  }
   static engine::Vec3 anchor(const engine::RectangleOptions& o) {
     if (o.corner_0 && o.corner_3) return {(o.corner_0->x + o.corner_3->x) / 2, (o.corner_0->y + o.corner_3->y) / 2, 0};
     return o.center.value_or(o.corner_0.value_or(engine::Vec3{}));
   }
   static engine::Vec3 anchor(const engine::TriangleOptions& o) {
-    if (o.points) return (*o.points)[0];
-    return o.center.value_or(engine::Vec3{});
+    return o.points ? (*o.points)[0] : o.center.value_or(engine::Vec3{});
   }
+  static engine::Vec3 anchor(const engine::LineOptions& o) { return o.p0.value_or(o.center.value_or(engine::Vec3{})); }
   bool in_panel(const engine::Vec3& p) const {
     for (const Aabb& b : panel_) {
       if (p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1) return true;

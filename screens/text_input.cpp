@@ -34,7 +34,8 @@ constexpr double ERROR_FONT_SIZE = 18;
 // Lines of a wrapped banner, and its distance from the window's edges.
 constexpr double BANNER_LINE_PITCH = 23;
 constexpr double BANNER_MARGIN = 14;
-constexpr engine::Color ERROR_COLOR{0.75, 0.12, 0.12, 1};
+// A red light enough for 4.5:1 on the forms' dark cards (S1 42, 43, 46: 5.4:1) and the page (6.2:1).
+constexpr engine::Color ERROR_COLOR{1.0, 115.0 / 255.0, 115.0 / 255.0, 1};
 constexpr std::size_t ERROR_SHOWN_MAX = 120;
 constexpr const char* PROFILE_REFERRAL_FIELD = "profile_referral";
 constexpr const char* EMAIL_FIRST_WIDTH = "email_box_first_width";
@@ -367,7 +368,12 @@ bool TextInput::focus_field(std::string_view field_id) {
 std::string TextInput::shown_text(std::string_view field_id) const {
   const std::string value = get(field_id);
   if (!field_spec(field_id).password) return value;
-  return std::string(utf8_length(value), '*');
+  // A round dot per character: an asterisk in the fields' face is a small mark above the middle.
+  std::string dots;
+  const std::size_t n = utf8_length(value);
+  dots.reserve(n * 3);
+  for (std::size_t i = 0; i < n; ++i) dots += "\u25CF";
+  return dots;
 }
 
 void TextInput::set_caret_from_x(std::string_view object_name, double click_x) {
@@ -650,7 +656,7 @@ const TextInput::DrawnLine& TextInput::line_for(const EditorObject& o, std::stri
   d.caret = caret;
   d.max_w = max_w;
   const std::u32string shown =
-      field_spec(field).password ? std::u32string(utf8_length(value), U'*') : utf8_decode(value);
+      field_spec(field).password ? std::u32string(utf8_length(value), U'\u25CF') : utf8_decode(value);
   d.view = fit_field_line(shown, caret, d.view.start, max_w, [](std::string_view t) { return measure_input_text(t); });
   const std::u32string_view seen = std::u32string_view(shown).substr(d.view.start, d.view.end - d.view.start);
   d.text = utf8_encode(seen);

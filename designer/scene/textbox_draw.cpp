@@ -12,6 +12,7 @@
 #include "designer/model/layer_colors.h"
 #include "designer/scene/object_geometry.h"
 #include "designer/scene/shape_draw.h"
+#include "shared_engine/glyph_atlas.h"
 
 namespace morlo::scene {
 
@@ -26,6 +27,38 @@ void repair_border_pads(EditorObject& o) {
     if (!std::isfinite(*pad) || *pad < 0) *pad = REPAIRED_BORDER_PAD;
   }
 }
+
+namespace {
+
+// A one-line label in a box is set on the line its capitals sit on, whatever letters it holds: the
+// text is drawn centred on its ink, which lifts a label with a descender ("Library", "Settings")
+// above its neighbours, and its underline follows the ink's bottom. `drop` moves the ink so that
+// the capitals' band is centred in the box; `underline_lift` keeps the underline where a label
+// without descenders has it.
+struct CapBand {
+  double drop = 0, underline_lift = 0;
+};
+
+CapBand cap_band(std::string_view text, const std::string& font, double size, bool bold) {
+  if (text.empty() || text.find('\n') != std::string_view::npos) return {};
+  const engine::AtlasPtr atlas = engine::build_font_atlas(font, bold);
+  if (!atlas || atlas->ascent <= 0) return {};
+  const engine::GlyphInfo* cap = atlas->glyph(U'H');
+  if (!cap) return {};
+  double top = -1e9, bottom = -1e9;
+  for (const unsigned char c : text) {
+    // Bytes of multi-byte characters are left out: the ASCII letters around them decide.
+    if (c < 33 || c > 126) continue;
+    const engine::GlyphInfo& g = atlas->glyphs[c - 32];
+    top = std::max(top, static_cast<double>(g.top));
+    bottom = std::max(bottom, static_cast<double>(g.bottom));
+  }
+  if (top < -1e8) return {};
+  const double scale = size / atlas->ascent;
+  return {.drop = scale * (bottom - top + cap->top) / 2, .underline_lift = scale * std::max(0.0, bottom - cap->bottom)};
+}
+
+}  // namespace
 
 void draw_textbox(engine::DrawApi& renderer, EditorObject& o, std::optional<std::string_view> live_text) {
   const std::string_view text = live_text ? *live_text : std::string_view(o.text);
@@ -56,6 +89,7 @@ void draw_textbox(engine::DrawApi& renderer, EditorObject& o, std::optional<std:
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   const std::string font = o.font_type.empty() ? std::string("arial") : o.font_type;
   const double fs = textbox_font_size(o);
+  const CapBand band = o.border && o.rotation == 0 ? cap_band(text, font, fs, o.bold) : CapBand{};
   const double underline_width = o.underline_width != 0 ? o.underline_width : 2.0;
 
   double inset = 0.0;
@@ -66,13 +100,13 @@ void draw_textbox(engine::DrawApi& renderer, EditorObject& o, std::optional<std:
     engine::TextboxOptions options{
         .font_type = font,
         .font_size = fs,
-        .position = {o.x, o.y, 0},
+        .position = {o.x, o.y + band.drop, 0},
         .rotation_z = gpu_rotation_z(o.rotation),
         .color = engine::color_from_rgb(rgb),
         .bold = o.bold,
         .underlined = innermost && o.underlined,
         .underline_width = underline_width,
-        .underline_offset = o.underline_offset,
+        .underline_offset = o.underline_offset - band.underline_lift,
         .underline_corner_radius = o.underline_corner_radius,
         .underline_layer_colors = std::nullopt,
         .underline_layer_gaps = std::nullopt,

@@ -49,7 +49,7 @@ class FormBannerDisplayGpuTest : public ::testing::Test {
         const int py = static_cast<int>(std::lround(y - w.project->view.y0));
         if (px < 0 || py < 0 || px >= img.width || py >= img.height) continue;
         const auto p = img.pixel(px, py);
-        n += p[0] > 150 && p[1] < 70 && p[2] < 70;
+        n += p[0] > 150 && p[0] - p[1] > 80 && p[0] - p[2] > 80 && p[1] < 150;
       }
     return n;
   }

@@ -92,7 +92,7 @@ class PurchaseDisplayGpuTest : public ::testing::Test {
       for (double y = r.y0; y <= r.y1; y += 1) n += pred(at(img, x, y));
     return n;
   }
-  static bool red(const std::array<std::uint8_t, 4>& px) { return px[0] > 150 && px[1] < 70 && px[2] < 70; }
+  static bool red(const std::array<std::uint8_t, 4>& px) { return px[0] > 150 && px[0] - px[1] > 80 && px[0] - px[2] > 80 && px[1] < 150; }
   // The accent green of the success disc (38, 184, 82).
   static bool green(const std::array<std::uint8_t, 4>& px) {
     return std::abs(px[0] - 38) < 30 && std::abs(px[1] - 184) < 30 && std::abs(px[2] - 82) < 30;

@@ -106,7 +106,7 @@ TEST_F(ScreensDisplayGpuTest, PasswordChangeOverProfileShowsTheRefusalOnItsLine)
   for (int x = 600; x <= 900; ++x)
     for (int y = 680; y <= 700; ++y) {
       const auto px = at(shot, x, y);
-      red += px[0] > 150 && px[1] < 70 && px[2] < 70;
+      red += px[0] > 150 && px[0] - px[1] > 80 && px[0] - px[2] > 80 && px[1] < 150;
     }
   EXPECT_GT(red, 40) << "no red refusal on the line above the submit button";
 }

@@ -129,26 +129,27 @@ INSTANTIATE_TEST_SUITE_P(Chars, UsernameCharTest,
 
 // ---- masking, the caret by a press, the 48-character cut ----------------------------------------
 
-TEST_F(TextInputTest, PasswordShowsStarsAndTheCaretIsPlacedByStarWidths) {
+TEST_F(TextInputTest, PasswordShowsDotsAndTheCaretIsPlacedByTheirWidths) {
+  const std::string dots = "\u25CF\u25CF\u25CF\u25CF";
   w.show({"Login"});
   f.set("login_pass", "wxyz");
-  EXPECT_EQ(f.display_for_object("Rect 68"), "****");
-  EXPECT_EQ(f.display_for_object("Rect 72"), "****");
+  EXPECT_EQ(f.display_for_object("Rect 68"), dots);
+  EXPECT_EQ(f.display_for_object("Rect 72"), dots);
   EXPECT_FALSE(f.display_for_object("Login 4").has_value());
   draw();  // records where the text begins
   const EditorObject* box = w.project->find("Rect 68");
   const double left = box->x - box->rect_w / 2 + 14;
-  ASSERT_TRUE(f.focus_object("Rect 68", left + measure_input_text("**") + 0.4));
+  ASSERT_TRUE(f.focus_object("Rect 68", left + measure_input_text("\u25CF\u25CF") + 0.4));
   EXPECT_EQ(f.caret(), 2);
   ASSERT_TRUE(f.focus_object("Rect 68", left - 5));
   EXPECT_EQ(f.caret(), 0);
   ASSERT_TRUE(f.focus_object("Rect 68", left + 1000));
   EXPECT_EQ(f.caret(), 4);
-  // Drawn as stars, the caret by the stars' width.
+  // Drawn as dots, the caret by their width.
   RecordingRenderer r = draw();
-  ASSERT_EQ(r.texts(), std::vector<std::string>{"****"});
+  ASSERT_EQ(r.texts(), std::vector<std::string>{dots});
   ASSERT_EQ(r.rectangles().size(), 1u);
-  EXPECT_NEAR(r.rectangles()[0]->center->x, left + measure_input_text("****") + 2, 1e-9);
+  EXPECT_NEAR(r.rectangles()[0]->center->x, left + measure_input_text(dots) + 2, 1e-9);
 }
 
 TEST_F(TextInputTest, NeverDrawnFieldTakesTheCaretAtTheEnd) {
@@ -245,11 +246,13 @@ TEST_F(TextInputTest, LongPasswordMasksStayInsideTheBox) {
   type(std::string(64, 'p'));
   RecordingRenderer r = draw();
   ASSERT_EQ(r.texts().size(), 1u);
-  const std::string stars = r.texts()[0];
-  EXPECT_EQ(stars.find_first_not_of('*'), std::string::npos);
-  EXPECT_LT(stars.size(), 64u);
-  EXPECT_LE(measure_input_text(stars), box->rect_w - 28);
-  EXPECT_GT(measure_input_text(stars + "*"), box->rect_w - 28) << "the box is filled up to its edge";
+  const std::string dots = r.texts()[0];
+  const std::string dot = "\u25CF";
+  ASSERT_EQ(dots.size() % dot.size(), 0u);
+  for (std::size_t i = 0; i < dots.size(); i += dot.size()) EXPECT_EQ(dots.substr(i, dot.size()), dot) << "at byte " << i;
+  EXPECT_LT(dots.size() / dot.size(), 64u);
+  EXPECT_LE(measure_input_text(dots), box->rect_w - 28);
+  EXPECT_GT(measure_input_text(dots + dot), box->rect_w - 28) << "the box is filled up to its edge";
 }
 
 TEST_F(TextInputTest, LongProfileValuesStayInTheirFieldsAndTheEmailBoxInTheCard) {

@@ -9,6 +9,7 @@
 
 #include "designer/model/layer_colors.h"
 #include "designer/scene/list_layout.h"
+#include "designer/scene/object_geometry.h"
 #include "designer/scene/textures.h"
 #include "shell/runtime/covers.h"
 #include "shell/runtime/screen_slots.h"
@@ -266,13 +267,13 @@ void make_textures_resident(PlayProject& project, const ResidentUpload& upload) 
   for (auto& [name, rec] : project.store_cover_tex) hand_over(rec);
 }
 
-std::string wrap_store_description(std::string_view text, double max_width, double font_size) {
+std::string wrap_store_description(std::string_view text, double max_width, double font_size, std::string_view font) {
   std::istringstream in{std::string(text)};
   std::vector<std::string> lines;
   std::string current, word;
   while (in >> word) {
     std::string trial = current.empty() ? word : current + " " + word;
-    if (!current.empty() && scene::measure_text_width(trial, STORE_DESC_FONT, font_size) > max_width) {
+    if (!current.empty() && scene::measure_text_width(trial, font, font_size) > max_width) {
       lines.push_back(current);
       current = word;
     } else {
@@ -306,23 +307,30 @@ void apply_store_descriptions(PlayProject& project, ClientContext& context) {
     if (width < 400) continue;
     if (o.text == "Store" || o.text == "Purchase" || o.text == "Text" || o.text == "$ 5" || o.text == "$5") continue;
     const double height = std::max(1.0, o.rect_h != 0 ? o.rect_h : 200.0);
-    const double pad = o.pad_left != 0 ? o.pad_left : 20.0;
-    o.text = wrap_store_description(description, std::max(40.0, width - 2 * pad), STORE_DESC_FONT_SIZE);
+    // The look is the played project's (face, size, colour, pads); the paragraph is wrapped to the
+    // box and set from the box's top-left corner, where its heading's left edge is.
+    if (o.font_type.empty()) o.font_type = std::string(STORE_DESC_FONT);
+    if (!(o.font_size > 0)) o.font_size = STORE_DESC_FONT_SIZE;
+    if (o.text_layer_colors.empty()) {
+      o.text_layer_colors = {ColorSpec::solid(Rgb{0, 0, 0})};
+      o.text_layers = 1;
+    }
+    const double left = o.x - width / 2 + std::max(0.0, o.pad_left);
+    const double top = o.y - height / 2 + std::max(0.0, o.pad_top);
+    const double max_width = width - std::max(0.0, o.pad_left) - std::max(0.0, o.pad_right);
+    o.text = wrap_store_description(description, std::max(40.0, max_width), o.font_size, o.font_type);
     o.kind = std::string(model::KIND_TEXTBOX);
-    o.font_type = std::string(STORE_DESC_FONT);
-    o.font_size = STORE_DESC_FONT_SIZE;
-    o.bold = false;
-    o.color = Rgb{0, 0, 0};
-    o.text_layer_colors = {ColorSpec::solid(Rgb{0, 0, 0})};
-    o.text_layers = 1;
     o.border = false;
     o.rect_fill = false;
-    o.box_width = width;
-    o.box_height = height;
-    o.pad_left = o.pad_right = o.pad_top = o.pad_bottom = pad;
     o.transparency = 1.0;
+    const scene::Size2 ink = scene::textbox_ink_size(o);
+    o.x = left + ink.w / 2;
+    o.y = top + ink.h / 2;
+    o.box_width = o.rect_w = ink.w;
+    o.box_height = o.rect_h = ink.h;
+    o.pad_left = o.pad_right = o.pad_top = o.pad_bottom = 0;
     changed = true;
-    context.print("[client] Store description tags=" + json_list(o.condition_tags) + " → lilitaone (" +
+    context.print("[client] Store description tags=" + json_list(o.condition_tags) + " → " + o.font_type + " (" +
                   std::to_string(static_cast<long long>(std::nearbyint(width))) + "x" +
                   std::to_string(static_cast<long long>(std::nearbyint(height))) + ")");
   }

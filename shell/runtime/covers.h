@@ -67,6 +67,7 @@ void apply_store_descriptions(PlayProject& project, ClientContext& context);
 bool draw_store_cover_if_any(engine::DrawApi& renderer, PlayProject& project, ClientContext& context,
                              const EditorObject& o, bool under_solids);
 scene::Aabb rect_corners(const EditorObject& o);
-std::string wrap_store_description(std::string_view text, double max_width, double font_size);
+std::string wrap_store_description(std::string_view text, double max_width, double font_size,
+                                   std::string_view font = STORE_DESC_FONT);
 
 }  // namespace morlo::runtime

@@ -31,7 +31,7 @@ int red(const morlo::testing::CapturedImage& img, int x0, int y0, int x1, int y1
     for (int x = x0 - VIEW_X0; x <= x1 - VIEW_X0; ++x) {
       if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
       const auto p = img.pixel(x, y);
-      n += p[0] > 150 && p[1] < 70 && p[2] < 70;
+      n += p[0] > 150 && p[0] - p[1] > 80 && p[0] - p[2] > 80 && p[1] < 150;
     }
   return n;
 }

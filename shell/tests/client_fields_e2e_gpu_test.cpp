@@ -178,9 +178,9 @@ TEST(ClientFieldsEndToEnd, SixtyTypedCharactersStayInsideTheSignInNameBox) {
   const auto started = w.start("long", false);
   ClientProcess& client = *started;
   ASSERT_NE(w.win, 0u) << client.log();
-  // The name box "Rect 66": 432 x 44 at (520, 420).
-  const Box name_box = design_box(520, 420, 432, 44);
-  w.press(520, 420);
+  // The name box "Rect 66": 432 x 44 at (520, 468).
+  const Box name_box = design_box(520, 468, 432, 44);
+  w.press(520, 468);
   const CapturedImage before = w.shot("fields_sign_in_empty");
   std::string typed;
   for (int i = 0; i < 30; ++i) typed += i % 2 ? "m" : "w";

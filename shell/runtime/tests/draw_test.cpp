@@ -243,18 +243,21 @@ TEST(DescriptionTest, WideGamePageBoxesGetTheDescription) {
   EXPECT_EQ(p->find("Placeholder")->text, "Text");
   const auto& o = *p->find("Wide");
   EXPECT_NE(o.text.find('\n'), std::string::npos);
-  EXPECT_EQ(o.font_type, "lilitaone");
-  EXPECT_EQ(o.color, (Rgb{0, 0, 0}));
-  EXPECT_EQ(o.box_height, 200);
-  EXPECT_EQ(o.pad_right, 20);
+  // The object's own look is kept; the paragraph is set from the box's top-left corner less its pads.
+  const model::EditorObject plain{};
+  EXPECT_EQ(o.font_type, plain.font_type.empty() ? std::string(STORE_DESC_FONT) : plain.font_type);
+  EXPECT_NEAR(o.x - o.box_width / 2, 500 - 200 + 0, 1e-9);
+  EXPECT_NEAR(o.y - o.box_height / 2, 700 - 100 + plain.pad_top, 1e-9);
+  EXPECT_EQ(o.pad_right, 0);
   // Each line fits the box's width less the pads, by the measure the text is drawn with.
   std::size_t start = 0;
   while (start <= o.text.size()) {
     const std::size_t end = std::min(o.text.find('\n', start), o.text.size());
-    EXPECT_LE(scene::measure_text_width(o.text.substr(start, end - start), "lilitaone", 26), 360.0);
+    EXPECT_LE(scene::measure_text_width(o.text.substr(start, end - start), o.font_type, o.font_size),
+              400 - 0 - plain.pad_right);
     start = end + 1;
   }
-  EXPECT_TRUE(ctx.printed("[client] Store description tags=['Game: 3D Tavlo'] → lilitaone (400x200)"));
+  EXPECT_TRUE(ctx.printed("[client] Store description tags=['Game: 3D Tavlo'] → " + o.font_type + " (400x200)"));
 }
 
 TEST(DescriptionTest, AWordWiderThanTheLineStandsAlone) {

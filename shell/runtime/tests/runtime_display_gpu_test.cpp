@@ -5,6 +5,7 @@
 // description on the About card, the friends list over Home and the opaque confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -121,7 +122,7 @@ std::vector<Probe> probes_for(const std::string& name, PlayProject& p) {
   }
   if (name == "home") out.push_back(around("Home cover", need("Tavlo 3D Img Home"), 10, cover_centre("tavlo_3d.png"), 20, 12));
   if (name == "game_tavlo") {
-    out.push_back(around("black description on the About card", need("Tavlo Description"), 4, {0, 0, 0}, 300, 40));
+    out.push_back(around("light description on the About card", need("Tavlo Description"), 0, {240, 241, 244}, 150, 40));
     out.push_back(around("detail cover", need("Rect 56"), 10, cover_centre("tavlo_3d_detail.png"), 20, 12));
   }
   if (name == "game_tavlo" || name == "game_stakkor") {
@@ -138,6 +139,18 @@ std::vector<Probe> probes_for(const std::string& name, PlayProject& p) {
                                      {"right of Chat", 1436.0, 1012.0}}) {
       out.push_back({std::string("page background ") + what, x - 3, y - 3, x + 3, y + 3, {31, 32, 34}, 30});
     }
+  }
+  if (name == "game_tavlo" || name == "game_stakkor") {
+    // The paragraph starts on the heading's left edge: the first ink column of each at the same x.
+    const std::string g = name == "game_tavlo" ? "Tavlo" : "Stakkor";
+    const EditorObject& head = need((g + " About Head").c_str());
+    const EditorObject& desc = need((g + " Description").c_str());
+    const double left = head.x - head.rect_w / 2;
+    out.push_back({"heading's first column", left - 0.5, head.y - 8, left + 1.5, head.y + 8, {240, 241, 244}, 3, 60});
+    out.push_back({"paragraph's first column", left - 0.5, desc.y - desc.box_height / 2, left + 1.5,
+                   desc.y + desc.box_height / 2, {240, 241, 244}, 3, 60});
+    out.push_back({"nothing left of the paragraph", left - 12, desc.y - desc.box_height / 2, left - 3,
+                   desc.y + desc.box_height / 2, {42, 43, 46}, 10 * static_cast<int>(desc.box_height), 3});
   }
   // The active tab of every page: the one tab look (the active fill inside the black ring, the green
   // underline, rounded corners showing the top bar).
@@ -183,6 +196,26 @@ int count_matching(const morlo::testing::CapturedImage& img, const Probe& probe,
     }
   }
   return n;
+}
+
+// The row its label's first letter ends on: the baseline, read on a capital, above the underline.
+int label_baseline(const morlo::testing::CapturedImage& img, const EditorObject& tab, const ViewCrop& v) {
+  const auto ink = [&](int x, int y) {
+    const auto p = img.pixel(x, y);
+    return (p[0] > 200 && p[1] > 200 && p[2] > 200) ||
+           (std::abs(p[0] - 38) < 25 && std::abs(p[1] - 184) < 25 && std::abs(p[2] - 82) < 25);
+  };
+  const int x0 = static_cast<int>(std::lround(tab.x - tab.box_width / 2 + 8 - v.x0));
+  const int x1 = static_cast<int>(std::lround(tab.x + tab.box_width / 2 - 8 - v.x0));
+  const int y0 = static_cast<int>(std::lround(tab.y - 12 - v.y0)), y1 = static_cast<int>(std::lround(tab.y + 9 - v.y0));
+  for (int x = x0; x <= x1; ++x) {
+    int base = -1;
+    for (int c = x; c < x + 4; ++c)
+      for (int y = y0; y <= y1; ++y)
+        if (ink(c, y)) base = std::max(base, y);
+    if (base >= 0) return base;
+  }
+  return -1;
 }
 
 class RuntimeDisplayGpuTest : public ::testing::TestWithParam<Page> {
@@ -243,6 +276,15 @@ TEST_P(RuntimeDisplayGpuTest, DrawsThePage) {
                                         shot.width, shot.height, shot.rgba));
   for (const Probe& pr : probes) {
     EXPECT_GE(count_matching(shot, pr, project->view), pr.min_count) << page.name << ": " << pr.what;
+  }
+  // Every tab's label on one baseline (within a pixel's rounding), "Library" and "Settings" with
+  // their descenders too.
+  if (std::find(page.on.begin(), page.on.end(), std::string(CLOSED)) != page.on.end() && page.on.size() == 2) {
+    const int store = label_baseline(shot, *project->find("Store"), project->view);
+    ASSERT_GT(store, 0) << page.name;
+    for (const char* tab : {"Home", "Free Games Nav", "Library", "Events", "Profile", "Settings"}) {
+      EXPECT_NEAR(label_baseline(shot, *project->find(tab), project->view), store, 1) << page.name << ": " << tab;
+    }
   }
 }
 

@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
           typing);
   const Window tw = morlo::shell::test::wait_for_window(d, "Vantor (Client \xE2\x80\x94 typing)", 1000ms);
   const Rect tr = window_rect(d, tw);
-  morlo::shell::test::click(d, tr.x + 520 - 50, tr.y + 420 - 60);
+  morlo::shell::test::click(d, tr.x + 520 - 50, tr.y + 468 - 60);
   damage.pump(1000ms);
   auto from = clock_type::now();
   damage.pump(std::chrono::milliseconds(static_cast<int>(std::max(2.0, seconds / 2) * 1000)));

@@ -213,8 +213,7 @@ void Engine::destroy_slot_resources() {
 }
 
 void Engine::make_quad_indices() {
-  constexpr std::size_t quads = std::max(RectangleBatch::MAX_QUADS, TextBatch::MAX_GLYPHS);
-  constexpr std::size_t count = quads * INDICES_PER_QUAD;
+  constexpr std::size_t count = std::size_t{QUAD_INDEX_QUADS} * INDICES_PER_QUAD;
   quad_indices_ = mapped_buffer(device, physicalDevice, count * sizeof(uint32_t), VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
                                 quad_indices_mapped_);
   auto* out = static_cast<uint32_t*>(quad_indices_mapped_);
@@ -468,6 +467,21 @@ void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream s
   draw_solid_range(cmd, slot, stream, pipeline, bound, topology, 0, slot.counts[stream]);
 }
 
+namespace {
+
+void draw_quads(VkCommandBuffer cmd, std::uint32_t first_vertex, std::uint32_t vertex_count) {
+  // The index buffer holds the pattern of QUAD_INDEX_QUADS quads only (a buffer for the largest batch
+  // took megabytes that stay resident with a software driver); a longer run is drawn in pieces, each
+  // piece's indices offset to its first vertex.
+  constexpr std::uint32_t piece = QUAD_INDEX_QUADS * VERTICES_PER_QUAD;
+  for (std::uint32_t done = 0; done < vertex_count; done += piece) {
+    const std::uint32_t n = std::min(piece, vertex_count - done);
+    vkCmdDrawIndexed(cmd, quad_index_count(n), 1, 0, static_cast<std::int32_t>(first_vertex + done), 0);
+  }
+}
+
+}  // namespace
+
 void Engine::draw_solid_range(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
                               VkPipeline& bound, Topology topology, std::uint32_t first, std::uint32_t count) {
   // A range past what was uploaded is drawn only as far as the upload goes.
@@ -485,7 +499,7 @@ void Engine::draw_solid_range(VkCommandBuffer cmd, const SlotResources& slot, St
   vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertices[stream].buffer.buffer, &offset);
   if (topology == Topology::Quads) {
     vkCmdBindIndexBuffer(cmd, quad_indices_.buffer, 0, VK_INDEX_TYPE_UINT32);
-    vkCmdDrawIndexed(cmd, quad_index_count(count), 1, quad_index_count(first), 0, 0);
+    draw_quads(cmd, first, count);
   } else {
     vkCmdDraw(cmd, count, 1, first, 0);
   }
@@ -526,7 +540,7 @@ void Engine::draw_groups(VkCommandBuffer cmd, const SlotResources& slot, std::sp
   for (const auto& group : groups) {
     if (!group.texture || !group.texture->texture || group.vertex_count == 0) continue;
     group.texture->texture->bind(cmd, pipelines.textPipelineLayout);
-    vkCmdDrawIndexed(cmd, quad_index_count(group.vertex_count), 1, quad_index_count(group.first_vertex), 0, 0);
+    draw_quads(cmd, group.first_vertex, group.vertex_count);
   }
 }
 

@@ -149,6 +149,9 @@ inline constexpr uint32_t VERTICES_PER_QUAD = 4;
 inline constexpr uint32_t INDICES_PER_QUAD = 6;
 inline constexpr std::array<uint32_t, INDICES_PER_QUAD> QUAD_INDEX_PATTERN = {0, 1, 2, 0, 2, 3};
 
+// Quads the shared index buffer spells out; longer runs are drawn in pieces of this many.
+inline constexpr uint32_t QUAD_INDEX_QUADS = 16384;
+
 // Index i of the pattern over any number of quads.
 constexpr uint32_t quad_index(std::size_t i) {
   return static_cast<uint32_t>(i / INDICES_PER_QUAD) * VERTICES_PER_QUAD + QUAD_INDEX_PATTERN[i % INDICES_PER_QUAD];

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "shared_engine/tests/frame_gpu_fixture.h"
+#include "shared_engine/draw_queue.h"
+#include "shared_engine/rect_batch.h"
 #include "shared_engine/text_batch.h"
 
 namespace morlo::engine::testing {
@@ -164,6 +166,33 @@ int brightest(const Picture& p, int x0, int y0, int x1, int y1) {
 // The front pass paints in call order, kinds interleaved several times: a dialog's panel queued
 // after a page text covers it, the dialog's own text lies over its panel, a dim leaves what it
 // covers dimmed, and the same holds for triangles, lines and images queued before a panel.
+// A run of more quads than the shared index buffer spells out is drawn whole: the rectangles past
+// the first piece land where they were queued, in their own colours.
+TEST_F(RendererGpuTest, ARunLongerThanTheIndexBufferIsDrawnWhole) {
+  open();
+  const auto queue_into = [](auto&& add) {
+    // Rounded rectangles make many quads each: enough of them, stacked at the left, pass one piece;
+    // the last few, after the boundary, stand apart.
+    for (int i = 0; i < 3000; ++i) {
+      add(RectangleOptions{.color = RED, .corner_0 = Vec3{10, 10}, .corner_3 = Vec3{60, 60}, .corner_radius = 20});
+    }
+    add(RectangleOptions{.color = GREEN, .corner_0 = Vec3{150, 40}, .corner_3 = Vec3{190, 80}});
+    add(RectangleOptions{.color = BLUE, .corner_0 = Vec3{200, 40}, .corner_3 = Vec3{240, 80}, .corner_radius = 4});
+  };
+  RectangleBatch batch;
+  queue_into([&](const RectangleOptions& r) { batch.add(make_rectangle(r)); });
+  batch.build_vertex_array();
+  ASSERT_GT(batch.vertex_count(), std::size_t{QUAD_INDEX_QUADS} * VERTICES_PER_QUAD)
+      << "the run must pass one piece of the index buffer";
+  const auto p = show([&](DrawApi& api) { queue_into([&](const RectangleOptions& r) { api.draw_rectangle(r); }); },
+                      [](const Picture& pic) { return near(pic.at(170, 60), {0, 255, 0}); });
+  save(p, "run_past_the_index_buffer");
+  EXPECT_TRUE(near(p.at(35, 35), {255, 0, 0}));
+  EXPECT_TRUE(near(p.at(170, 60), {0, 255, 0})) << "a rectangle past the first piece is drawn";
+  EXPECT_TRUE(near(p.at(220, 60), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(120, 60), {0, 0, 0})) << "and nothing between them";
+}
+
 TEST_F(RendererGpuTest, FrontPassPaintsInCallOrderTextsIncluded) {
   open();
   const auto green_tex = quadrants(2, 2, {{{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}}});

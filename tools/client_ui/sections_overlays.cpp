@@ -65,7 +65,9 @@ void chat_layout(Layout& out, const ChatNames& n) {
              plate(S2));
   }
   out.rect({.name = n.track, .x = 1000 + dx, .y = 802, .w = 6, .h = 420, .r = 3, .tags = tags}, plate(S2));
-  out.rect({.name = n.thumb, .x = 1000 + dx, .y = 632, .w = 6, .h = 80, .r = 3, .tags = tags}, plate(TX2));
+  // Like the rows, the thumb shows once there is more to scroll to.
+  out.rect({.name = n.thumb, .x = 1000 + dx, .y = 632, .w = 6, .h = 80, .r = 3, .tags = tags, .transparency = 0},
+           plate(TX2));
   out.rect({.name = n.guide, .x = 1216 + dx, .y = 754, .w = 396, .h = 324, .tags = tags}, plate(S3));
   out.rect({.name = n.compose, .x = 1174 + dx, .y = 970, .w = 312, .h = 84, .r = 10, .tags = tags, .hit = H()},
            plate(IN));

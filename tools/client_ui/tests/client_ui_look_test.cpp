@@ -180,8 +180,8 @@ TEST(JoinPageTest, ContentSpansThePageWidth) {
   }
 }
 
-// Before the chat screen fills them, the chat's partner rows and name slots draw nothing and the
-// header reads as a title, not a placeholder.
+// Before the chat screen fills them, the chat's partner rows, name slots and sidebar thumb draw
+// nothing and the header reads as a title, not a placeholder.
 TEST(ChatSlotsTest, ReadAsNothingUntilTheChatScreenFillsThem) {
   model::ProjectContent project = read_back_project();
   int slots = 0;
@@ -192,7 +192,7 @@ TEST(ChatSlotsTest, ReadAsNothingUntilTheChatScreenFillsThem) {
   }
   EXPECT_EQ(slots, 20);
   for (const char* header : {"[username]", "[username] 8"}) EXPECT_EQ(find(project, header)->text, "Chat");
-  for (const char* slot : {"[username] 2", "[username] 12", "Rect 117", "Rect 150"}) {
+  for (const char* slot : {"[username] 2", "[username] 12", "Rect 117", "Rect 150", "Rect 112", "Rect 124"}) {
     EXPECT_EQ(find(project, slot)->transparency, 0) << slot;
   }
 }

@@ -334,8 +334,8 @@ void payment_form(Layout& out) {
 }
 
 void dialogs(Layout& out) {
-  // Purchase confirmation, in the one confirmation style. The dim is authored hidden: the client
-  // draws this dialog's objects opaque, so the screens show the dim themselves while it is up.
+  // Purchase confirmation, in the one confirmation style. Its dim is authored hidden: the client's
+  // front pass draws every object of this dialog opaque, and an opaque dim would black out the window.
   out.section({"Purchase: Are you Sure"});
   confirm_dim(out, "Purchase Sure Dim", 0);
   out.rect(confirm_panel_row("Rect 172"), panel(S1));

@@ -462,8 +462,13 @@ void EventsUi::draw(engine::DrawApi& renderer, PlayProject& project) {
     draw_focused_caret(renderer, project);
     draw_create_status(renderer, project);
   } else if (screen_ == Screen::Detail) {
-    if (need_purchase_game()) draw_need_purchase(renderer, project);
-    draw_status_at(renderer, 946, 800);
+    // The status is one more line under the join button, or under the purchase prompt when that
+    // shows; a status that only repeats the prompt's line is not drawn twice.
+    const ActionFoot under = below_join_button(project);
+    double bottom = under.y;
+    const bool prompt = need_purchase_game();
+    if (prompt) bottom = draw_need_purchase(renderer, project);
+    if (!prompt || status_ != NEED_PURCHASE_LINE) draw_status_at(renderer, under.x, bottom + DETAIL_STATUS_GAP);
   } else if (screen_ == Screen::Match) {
     draw_status_at(renderer, 362, 686);
   }

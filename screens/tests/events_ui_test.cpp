@@ -546,6 +546,13 @@ TEST(EventsForm, CreateFlowWithTheYearLimitAndAnEndOnTheNextDay) {
   ASSERT_TRUE(w.ui.confirm()) << w.ui.status();
   EXPECT_TRUE(w.on(COND_SURE));
   EXPECT_TRUE(w.on(COND_CREATE));
+  // Under the dim the form's own button does not answer: the press is taken and nothing is created.
+  const auto created_before = w.me.events.list_tournaments().size();
+  const runtime::EditorObject& create = w.obj("Create Tournament");
+  EXPECT_TRUE(w.ui.handle_click(*w.project, create.x, create.y));
+  EXPECT_TRUE(w.ui.confirm());
+  EXPECT_EQ(w.me.events.list_tournaments().size(), created_before);
+  EXPECT_FALSE(w.ui.handle_click(*w.project, w.obj("Yes 2").x, w.obj("Yes 2").y)) << "the panel's Yes is the loop's";
   w.press("Yes 2");
   ASSERT_EQ(w.ui.screen(), Screen::Detail) << w.ui.status();
   const auto t = w.me.events.get_tournament(w.ui.selected());

@@ -214,6 +214,11 @@ class DrawApi {
   virtual void draw_overlay_line(const LineOptions& options) = 0;
   virtual void draw_overlay_textbox(std::string_view text, const TextboxOptions& options = {}) = 0;
 
+  // The layer of the front-pass records queued from now on: a layer paints over every lower one,
+  // whatever the call order, and keeps call order inside itself. 0 is every frame's start; the
+  // client draws its page's own fields a layer down, under every dialog and panel in front.
+  virtual void set_front_layer(int layer) {}
+
   // Whether the pixel camera is on: decides the y direction and anchor a textbox gets by default.
   virtual bool pixel_camera_enabled() const = 0;
 };

@@ -192,6 +192,23 @@ void DrawLists::clear() {
   overlay_line_draws.clear();
   overlay_textbox_draws.clear();
   overlay_image_rect_draws.clear();
+  overlay_runs.clear();
+  overlay_layer = 0;
+}
+
+void DrawLists::begin_overlay(OverlayKind kind) {
+  if (!overlay_runs.empty() && kind >= overlay_runs.back().top && overlay_layer == overlay_runs.back().layer) {
+    overlay_runs.back().top = kind;
+    return;
+  }
+  const auto at = [](std::size_t n) { return static_cast<std::uint32_t>(n); };
+  overlay_runs.push_back({.rectangles = at(overlay_rectangle_draws.size()),
+                          .triangles = at(overlay_triangle_draws.size()),
+                          .lines = at(overlay_line_draws.size()),
+                          .texts = at(overlay_textbox_draws.size()),
+                          .images = at(overlay_image_rect_draws.size()),
+                          .top = kind,
+                          .layer = overlay_layer});
 }
 
 bool DrawLists::empty() const {
@@ -439,20 +456,33 @@ void DrawQueue::draw_image_rect(const ImageRectOptions& o) {
   if (o.background) {
     lists_.background_image_rect_draws.push_back(std::move(rect));
   } else if (o.overlay) {
+    lists_.begin_overlay(OverlayKind::Image);
     lists_.overlay_image_rect_draws.push_back(std::move(rect));
   } else {
     lists_.image_rect_draws.push_back(std::move(rect));
   }
 }
 void DrawQueue::draw_overlay_rectangle(const RectangleOptions& o) {
-  lists_.overlay_rectangle_draws.push_back(make_overlay_rectangle(o));
+  RectangleInstance rect = make_overlay_rectangle(o);
+  lists_.begin_overlay(OverlayKind::Rectangle);
+  lists_.overlay_rectangle_draws.push_back(std::move(rect));
 }
 void DrawQueue::draw_overlay_triangle(const TriangleOptions& o) {
-  lists_.overlay_triangle_draws.push_back(make_overlay_triangle(o));
+  TriangleInstance tri = make_overlay_triangle(o);
+  lists_.begin_overlay(OverlayKind::Triangle);
+  lists_.overlay_triangle_draws.push_back(std::move(tri));
 }
-void DrawQueue::draw_overlay_line(const LineOptions& o) { lists_.overlay_line_draws.push_back(make_overlay_line(o)); }
+void DrawQueue::draw_overlay_line(const LineOptions& o) {
+  LineInstance line = make_overlay_line(o);
+  lists_.begin_overlay(OverlayKind::Line);
+  lists_.overlay_line_draws.push_back(line);
+}
 void DrawQueue::draw_overlay_textbox(std::string_view text, const TextboxOptions& o) {
+  lists_.begin_overlay(OverlayKind::Text);
   queue_overlay_textbox(lists_.overlay_textbox_draws, text, o, pixel_camera_enabled());
+}
+void DrawQueue::set_front_layer(int layer) {
+  lists_.overlay_layer = static_cast<std::int8_t>(std::clamp(layer, OverlayRun::MIN_LAYER, OverlayRun::MAX_LAYER));
 }
 
 }  // namespace morlo::engine

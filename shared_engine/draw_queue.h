@@ -3,6 +3,7 @@
 // hands its lists to the engine once a frame; the recording renderer keeps them for assertions.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,20 @@
 #include "shared_engine/draw_api.h"
 
 namespace morlo::engine {
+
+// The kinds of the front pass, in the order the engine paints them inside one run.
+enum class OverlayKind : std::uint8_t { Rectangle, Triangle, Text, Image, Line };
+
+// Where one run of the front pass begins in each of its five lists. The front pass is painted run
+// after run; a record of a kind painted before something its run already holds opens the next
+// run, so whatever is queued later lies over everything queued before it, texts included.
+struct OverlayRun {
+  static constexpr int MIN_LAYER = -8, MAX_LAYER = 7;
+  std::uint32_t rectangles = 0, triangles = 0, lines = 0, texts = 0, images = 0;
+  OverlayKind top = OverlayKind::Rectangle;  // the latest-painted kind the run holds
+  std::int8_t layer = 0;                     // runs paint layer by layer, lowest first
+  bool operator==(const OverlayRun&) const = default;
+};
 
 // The records of one frame, in the order the engine receives them. Clearing keeps each list's
 // storage, so a steady frame queues without allocating.
@@ -29,9 +44,16 @@ struct DrawLists {
   std::vector<LineInstance> overlay_line_draws;
   TextQueue overlay_textbox_draws;
   std::vector<ImageRect> overlay_image_rect_draws;
+  // The runs of the front pass in queue order. Records before the first run (lists filled by
+  // hand) and a frame without runs are painted as one run.
+  std::vector<OverlayRun> overlay_runs;
+  std::int8_t overlay_layer = 0;  // the layer the next front-pass record goes to
 
   void clear();
   bool empty() const;
+  // Called before a front-pass record of `kind` is appended: opens a run when the current one
+  // already holds a kind painted after it, or lies in another layer.
+  void begin_overlay(OverlayKind kind);
 };
 
 // ---- Options to records (the same rules for every implementation of DrawApi) ----------------------
@@ -89,6 +111,8 @@ class DrawQueue : public DrawApi {
   void draw_overlay_triangle(const TriangleOptions& options) override;
   void draw_overlay_line(const LineOptions& options) override;
   void draw_overlay_textbox(std::string_view text, const TextboxOptions& options = {}) override;
+  // Clamped to OverlayRun's layers.
+  void set_front_layer(int layer) override;
 
   // Empties every list without drawing. The records' own sequences are kept for the next frame's
   // records, so a steady frame of layered shapes and long texts queues without allocating.

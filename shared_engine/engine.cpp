@@ -465,7 +465,16 @@ void Engine::upload(const PreparedFrame& f, SlotResources& slot) {
 
 void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
                         VkPipeline& bound, Topology topology) {
-  if (slot.counts[stream] == 0 || !pipeline || !slot.vertices[stream].buffer.buffer) return;
+  draw_solid_range(cmd, slot, stream, pipeline, bound, topology, 0, slot.counts[stream]);
+}
+
+void Engine::draw_solid_range(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
+                              VkPipeline& bound, Topology topology, std::uint32_t first, std::uint32_t count) {
+  // A range past what was uploaded is drawn only as far as the upload goes.
+  const std::uint32_t uploaded = slot.counts[stream];
+  if (first >= uploaded) return;
+  count = std::min(count, uploaded - first);
+  if (count == 0 || !pipeline || !slot.vertices[stream].buffer.buffer) return;
   if (bound != pipeline) {
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines.linePipelineLayout, 0, 1,
@@ -476,9 +485,33 @@ void Engine::draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream s
   vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertices[stream].buffer.buffer, &offset);
   if (topology == Topology::Quads) {
     vkCmdBindIndexBuffer(cmd, quad_indices_.buffer, 0, VK_INDEX_TYPE_UINT32);
-    vkCmdDrawIndexed(cmd, quad_index_count(slot.counts[stream]), 1, 0, 0, 0);
+    vkCmdDrawIndexed(cmd, quad_index_count(count), 1, quad_index_count(first), 0, 0);
   } else {
-    vkCmdDraw(cmd, slot.counts[stream], 1, 0, 0);
+    vkCmdDraw(cmd, count, 1, first, 0);
+  }
+}
+
+void Engine::draw_overlay(VkCommandBuffer cmd, const PreparedFrame& f, const SlotResources& slot) {
+  VkPipeline bound = VK_NULL_HANDLE;
+  const VkPipeline solid = pipelines.solidTrianglePipeline;
+  for (const OverlayDraw& d : f.overlay_draws) {
+    switch (d.kind) {
+      case OverlayDraw::Kind::Rectangles:
+        draw_solid_range(cmd, slot, OVERLAY_RECTANGLES, solid, bound, Topology::Quads, d.first, d.count);
+        break;
+      case OverlayDraw::Kind::Triangles:
+        draw_solid_range(cmd, slot, OVERLAY_TRIANGLES, solid, bound, Topology::List, d.first, d.count);
+        break;
+      case OverlayDraw::Kind::Lines:
+        draw_solid_range(cmd, slot, OVERLAY_LINES, pipelines.linePipeline, bound, Topology::List, d.first, d.count);
+        break;
+      case OverlayDraw::Kind::Groups:
+        if (d.first < f.overlay_groups.size()) {
+          draw_groups(cmd, slot, f.overlay_groups.subspan(d.first, std::min<std::size_t>(d.count, f.overlay_groups.size() - d.first)));
+        }
+        bound = VK_NULL_HANDLE;  // the text pipeline is bound now
+        break;
+    }
   }
 }
 
@@ -539,8 +572,9 @@ void Engine::record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFra
   pass.pClearValues = clears;
   vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
 
-  // The fixed painter order: call order counts only within one kind. Text groups and meshes bind
-  // their own pipelines, so the solid pipeline is bound again after them.
+  // The fixed painter order of the base pass: call order counts only within one kind. Text groups
+  // and meshes bind their own pipelines, so the solid pipeline is bound again after them. The front
+  // pass keeps its call order (OverlayDraw).
   VkPipeline bound = VK_NULL_HANDLE;
   const VkPipeline solid = pipelines.solidTrianglePipeline;
   const VkPipeline solid3d = pipelines.solid3dTrianglePipeline ? pipelines.solid3dTrianglePipeline : solid;
@@ -556,11 +590,7 @@ void Engine::record(VkCommandBuffer cmd, uint32_t image_index, const PreparedFra
   bound = VK_NULL_HANDLE;
   draw_solid(cmd, slot, LINES, pipelines.linePipeline, bound);
   draw_solid(cmd, slot, SCENE_EDGES, line3d, bound);
-  draw_solid(cmd, slot, OVERLAY_RECTANGLES, solid, bound, Topology::Quads);
-  draw_solid(cmd, slot, OVERLAY_TRIANGLES, solid, bound);
-  draw_groups(cmd, slot, f.overlay_groups);
-  bound = VK_NULL_HANDLE;
-  draw_solid(cmd, slot, OVERLAY_LINES, pipelines.linePipeline, bound);
+  draw_overlay(cmd, f, slot);
 
   vkCmdEndRenderPass(cmd);
   vk_check(vkEndCommandBuffer(cmd), "vkEndCommandBuffer");

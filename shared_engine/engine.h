@@ -222,6 +222,11 @@ class Engine : public TextureProvider {
   enum class Topology { List, Quads };
   void draw_solid(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
                   VkPipeline& bound, Topology topology = Topology::List);
+  // The vertices [first, first + count) of the stream.
+  void draw_solid_range(VkCommandBuffer cmd, const SlotResources& slot, Stream stream, VkPipeline pipeline,
+                        VkPipeline& bound, Topology topology, std::uint32_t first, std::uint32_t count);
+  // The front pass, draw by draw in its painter order.
+  void draw_overlay(VkCommandBuffer cmd, const PreparedFrame& frame, const SlotResources& slot);
   void make_quad_indices();
   void draw_groups(VkCommandBuffer cmd, const SlotResources& slot, std::span<const DrawGroup> groups);
   void draw_meshes(VkCommandBuffer cmd, const PreparedFrame& frame, const SlotResources& slot);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -120,7 +121,12 @@ void FramePreparer::append_glyph_groups(const TextQueue& queued, const TextQueue
                                         std::vector<DrawGroup>& groups,
                                         RectangleBatch& rects, TextureProvider& textures) {
   if (queued.empty() && extra.empty()) return;
-  for (const auto& group : text_batch.group_by_atlas(queued, extra)) {
+  append_glyph_groups(text_batch.group_by_atlas(queued, extra), groups, rects, textures);
+}
+
+void FramePreparer::append_glyph_groups(const std::vector<TextGroup>& grouped, std::vector<DrawGroup>& groups,
+                                        RectangleBatch& rects, TextureProvider& textures) {
+  for (const auto& group : grouped) {
     const CachedTexture* texture = textures.font_texture(group.key, *group.atlas);
     const auto first = static_cast<std::uint32_t>(text_vertices_.size());
     text_rectangles_.clear();
@@ -130,6 +136,128 @@ void FramePreparer::append_glyph_groups(const TextQueue& queued, const TextQueue
     if (count > 0) {
       groups.push_back({.kind = TexKind::Font, .texture = texture, .first_vertex = first, .vertex_count = count});
     }
+  }
+}
+
+void FramePreparer::add_overlay_draw(OverlayDraw::Kind kind, std::span<const SolidVertex> built,
+                                     std::vector<SolidVertex>& stream) {
+  if (built.empty()) return;
+  const auto first = static_cast<std::uint32_t>(stream.size());
+  stream.insert(stream.end(), built.begin(), built.end());
+  add_overlay_draw(kind, first, static_cast<std::uint32_t>(built.size()));
+}
+
+void FramePreparer::add_overlay_draw(OverlayDraw::Kind kind, std::uint32_t first, std::uint32_t count) {
+  if (count == 0) return;
+  // Two draws of one stream back to back, the second going on where the first ends, are one draw.
+  if (!overlay_draws_.empty() && overlay_draws_.back().kind == kind &&
+      overlay_draws_.back().first + overlay_draws_.back().count == first) {
+    overlay_draws_.back().count += count;
+  } else {
+    overlay_draws_.push_back({.kind = kind, .first = first, .count = count});
+  }
+}
+
+void FramePreparer::prepare_overlay_run(const DrawLists& lists, const OverlayRun& from, const OverlayRun& to,
+                                        TextureProvider& textures) {
+  const auto part = [](const auto& list, std::uint32_t begin, std::uint32_t end) {
+    return std::span(list).subspan(begin, end - begin);
+  };
+  // Lines of the run: its own, then the thin borders of its triangles, rectangles and text boxes.
+  overlay_line_batch.clear();
+  overlay_line_batch.add_all(part(lists.overlay_line_draws, from.lines, to.lines));
+
+  overlay_rectangle_batch.clear();
+  for (const auto& r : part(lists.overlay_rectangle_draws, from.rectangles, to.rectangles)) overlay_rectangle_batch.add(r);
+  add_overlay_draw(OverlayDraw::Kind::Rectangles, overlay_rectangle_batch.build_vertex_array(), overlay_rectangles_);
+  overlay_triangle_batch.clear();
+  for (const auto& t : part(lists.overlay_triangle_draws, from.triangles, to.triangles)) overlay_triangle_batch.add(t);
+  add_overlay_draw(OverlayDraw::Kind::Triangles, overlay_triangle_batch.build_vertex_array(), overlay_triangles_);
+  border_scratch_.clear();
+  overlay_triangle_batch.collect_border_lines(border_scratch_);
+  for (const auto& l : border_scratch_) overlay_line_batch.add_outline(l);
+  overlay_rectangle_batch.collect_border_lines(overlay_line_batch);
+
+  // Text boxes: their backgrounds, borders and underlines under their glyphs; the run's images over both.
+  const auto first_group = static_cast<std::uint32_t>(overlay_groups_.size());
+  if (from.texts < to.texts) {
+    overlay_rectangle_batch.clear();
+    append_glyph_groups(text_batch.group_by_atlas(lists.overlay_textbox_draws, from.texts, to.texts), overlay_groups_,
+                        overlay_rectangle_batch, textures);
+    add_overlay_draw(OverlayDraw::Kind::Rectangles, overlay_rectangle_batch.build_vertex_array(), overlay_rectangles_);
+    overlay_rectangle_batch.collect_border_lines(overlay_line_batch);
+  }
+  append_image_rects(part(lists.overlay_image_rect_draws, from.images, to.images), overlay_groups_, textures);
+  add_overlay_draw(OverlayDraw::Kind::Groups, first_group,
+                   static_cast<std::uint32_t>(overlay_groups_.size()) - first_group);
+
+  overlay_outlines_ += overlay_line_batch.outline_count();
+  add_overlay_draw(OverlayDraw::Kind::Lines, overlay_line_batch.build_vertex_array(), overlay_lines_);
+}
+
+void FramePreparer::prepare_overlay(const DrawLists& lists, TextureProvider& textures) {
+  overlay_rectangles_.clear();
+  overlay_triangles_.clear();
+  overlay_lines_.clear();
+  overlay_draws_.clear();
+  overlay_outlines_ = 0;
+  // The pass's own lines share one limit, however many runs they fall in.
+  if (lists.overlay_line_draws.size() > LineBatch::MAX_LINE_SEGMENTS) {
+    throw BatchError("Too many lines (" + std::to_string(lists.overlay_line_draws.size()) + "); max is " +
+                     std::to_string(LineBatch::MAX_LINE_SEGMENTS));
+  }
+  const auto at = [](std::size_t n) { return static_cast<std::uint32_t>(n); };
+  const OverlayRun ends{.rectangles = at(lists.overlay_rectangle_draws.size()),
+                        .triangles = at(lists.overlay_triangle_draws.size()),
+                        .lines = at(lists.overlay_line_draws.size()),
+                        .texts = at(lists.overlay_textbox_draws.size()),
+                        .images = at(lists.overlay_image_rect_draws.size())};
+  // A run begins where the one before ended, and never past the end of a list (runs of lists
+  // filled by hand are only trusted that far).
+  const auto clamp_run = [&](const OverlayRun& run, const OverlayRun& floor) {
+    const auto fit = [](std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return std::clamp(v, lo, hi); };
+    return OverlayRun{.rectangles = fit(run.rectangles, floor.rectangles, ends.rectangles),
+                      .triangles = fit(run.triangles, floor.triangles, ends.triangles),
+                      .lines = fit(run.lines, floor.lines, ends.lines),
+                      .texts = fit(run.texts, floor.texts, ends.texts),
+                      .images = fit(run.images, floor.images, ends.images)};
+  };
+  // Each run ends where the next begins; records queued before the first run are one run of layer 0.
+  run_spans_.clear();
+  OverlayRun from{};
+  for (const OverlayRun& run : lists.overlay_runs) {
+    OverlayRun to = clamp_run(run, from);
+    to.layer = from.layer;
+    if (to != from) run_spans_.push_back({from, to});
+    from = to;
+    from.layer = run.layer;
+  }
+  OverlayRun to = ends;
+  to.layer = from.layer;
+  if (to != from) run_spans_.push_back({from, to});
+  // Layer by layer, lowest first, queue order inside a layer.
+  int low = 0, high = 0;
+  for (const RunSpan& span : run_spans_) {
+    low = std::min<int>(low, span.from.layer);
+    high = std::max<int>(high, span.from.layer);
+  }
+  for (int layer = low; layer <= high; ++layer) {
+    for (const RunSpan& span : run_spans_) {
+      if (span.from.layer == layer) prepare_overlay_run(lists, span.from, span.to, textures);
+    }
+  }
+
+  // Each run was held to its batch's limits; the pass as a whole is held to them too.
+  if (overlay_rectangles_.size() > RectangleBatch::MAX_QUADS * VERTICES_PER_QUAD) {
+    throw BatchError("Rectangle vertex data exceeds buffer capacity");
+  }
+  if (overlay_triangles_.size() > TriangleBatch::MAX_VERTICES) {
+    throw BatchError("Too many filled triangles (" + std::to_string(overlay_triangles_.size() / 3) + "); max is " +
+                     std::to_string(TriangleBatch::MAX_TRIANGLES));
+  }
+  if (overlay_outlines_ > LineBatch::MAX_OUTLINE_SEGMENTS) {
+    throw BatchError("Too many outline segments (" + std::to_string(overlay_outlines_) + "); max is " +
+                     std::to_string(LineBatch::MAX_OUTLINE_SEGMENTS));
   }
 }
 
@@ -153,13 +281,6 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   polygon_batch.clear();
   for (const auto& p : lists.polygon_draws) polygon_batch.add(p);
 
-  overlay_triangle_batch.clear();
-  for (const auto& t : lists.overlay_triangle_draws) overlay_triangle_batch.add(t);
-  overlay_rectangle_batch.clear();
-  for (const auto& r : lists.overlay_rectangle_draws) overlay_rectangle_batch.add(r);
-  overlay_line_batch.clear();
-  overlay_line_batch.add_all(lists.overlay_line_draws);
-
   // Base text: the frame's textboxes, read where they were queued, then a label for every light
   // that shows its gizmo, kept by the batch (and queued beside it for the build).
   text_batch.clear();
@@ -179,7 +300,7 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   }
 
   // Text and image groups. The shared buffer holds base images, background images, base glyphs,
-  // overlay glyphs and overlay images, each group a run of it.
+  // and then each front-pass run's glyphs and images, each group a run of it.
   text_vertices_.clear();
   background_groups_.clear();
   base_groups_.clear();
@@ -187,10 +308,7 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   append_image_rects(lists.image_rect_draws, base_groups_, textures);
   append_image_rects(lists.background_image_rect_draws, background_groups_, textures);
   append_glyph_groups(lists.textbox_draws, light_labels_, base_groups_, rectangle_batch, textures);
-  if (!lists.overlay_textbox_draws.empty()) {
-    append_glyph_groups(lists.overlay_textbox_draws, no_text_, overlay_groups_, overlay_rectangle_batch, textures);
-  }
-  append_image_rects(lists.overlay_image_rect_draws, overlay_groups_, textures);
+  prepare_overlay(lists, textures);
   if (text_vertices_.size() > TextBatch::MAX_VERTICES) {
     throw BatchError("Text vertex data exceeds buffer capacity");
   }
@@ -201,13 +319,10 @@ const PreparedFrame& FramePreparer::prepare(const FrameInput& in, TextureProvide
   frame_.rectangles = rectangle_batch.build_vertex_array();
   frame_.polygons = polygon_batch.build_vertex_array();
 
-  frame_.overlay_triangles = overlay_triangle_batch.build_vertex_array();
-  border_scratch_.clear();
-  overlay_triangle_batch.collect_border_lines(border_scratch_);
-  for (const auto& l : border_scratch_) overlay_line_batch.add_outline(l);
-  overlay_rectangle_batch.collect_border_lines(overlay_line_batch);
-  frame_.overlay_rectangles = overlay_rectangle_batch.build_vertex_array();
-  frame_.overlay_lines = overlay_line_batch.build_vertex_array();
+  frame_.overlay_rectangles = overlay_rectangles_;
+  frame_.overlay_triangles = overlay_triangles_;
+  frame_.overlay_lines = overlay_lines_;
+  frame_.overlay_draws = overlay_draws_;
 
   scene_object_batch.clear();
   scene_object_batch.set_lights(lists.light_draws, in.ambient_light);

@@ -54,6 +54,17 @@ class TextureProvider {
   virtual const CachedTexture* rgba_texture(std::string_view key, int width, int height, const PixelBuffer& pixels) = 0;
 };
 
+// One draw of the front pass: a range of one of its three streams, or of its groups. The front
+// pass is these draws in order, each run of the queue its rectangles, triangles, text backgrounds,
+// glyphs and images, and lines, so a later run lies over an earlier one.
+struct OverlayDraw {
+  enum class Kind : std::uint8_t { Rectangles, Triangles, Groups, Lines };
+  Kind kind = Kind::Rectangles;
+  std::uint32_t first = 0;  // a vertex of the stream, or an index into overlay_groups
+  std::uint32_t count = 0;  // vertices, or groups
+  bool operator==(const OverlayDraw&) const = default;
+};
+
 // Everything the GPU is handed for one frame, as views into the preparer's arrays, valid until the
 // next prepare. frame_digest (frame_digest.h) reads every field: a field added here goes there
 // too, or a frame that looks unchanged could hide a change.
@@ -68,7 +79,8 @@ struct PreparedFrame {
   std::span<const TextVertex> text;  // every glyph and image quad of the three passes
   std::span<const DrawGroup> background_groups;  // background image rectangles
   std::span<const DrawGroup> base_groups;        // base image rectangles, then base glyphs
-  std::span<const DrawGroup> overlay_groups;     // overlay glyphs, then overlay image rectangles
+  std::span<const DrawGroup> overlay_groups;     // run by run: its glyphs, then its image rectangles
+  std::span<const OverlayDraw> overlay_draws;    // the front pass in painter order
 };
 
 struct FrameInput {
@@ -101,6 +113,16 @@ class FramePreparer {
   // hands back no lines: every text stroke is a rectangle).
   void append_glyph_groups(const TextQueue& queued, const TextQueue& extra,
                            std::vector<DrawGroup>& groups, RectangleBatch& rects, TextureProvider& textures);
+  // The glyph groups of draws grouped by atlas; their text rectangles to `rects`.
+  void append_glyph_groups(const std::vector<TextGroup>& grouped, std::vector<DrawGroup>& groups,
+                           RectangleBatch& rects, TextureProvider& textures);
+  // The front pass, run by run, into the overlay streams and overlay_draws_.
+  void prepare_overlay(const DrawLists& lists, TextureProvider& textures);
+  void prepare_overlay_run(const DrawLists& lists, const OverlayRun& from, const OverlayRun& to,
+                           TextureProvider& textures);
+  // A draw of the built vertices, appended to the stream.
+  void add_overlay_draw(OverlayDraw::Kind kind, std::span<const SolidVertex> built, std::vector<SolidVertex>& stream);
+  void add_overlay_draw(OverlayDraw::Kind kind, std::uint32_t first, std::uint32_t count);
 
   PreparedFrame frame_;
   std::vector<glm::mat4> transforms_;
@@ -108,9 +130,16 @@ class FramePreparer {
   std::vector<MeshGroup> mesh_groups_;
   std::vector<std::size_t> mesh_order_;
   std::vector<DrawGroup> background_groups_, base_groups_, overlay_groups_;
+  std::vector<SolidVertex> overlay_rectangles_, overlay_triangles_, overlay_lines_;
+  std::vector<OverlayDraw> overlay_draws_;
+  struct RunSpan {
+    OverlayRun from, to;
+  };
+  std::vector<RunSpan> run_spans_;  // the frame's runs in queue order
+  std::size_t overlay_outlines_ = 0;  // the outline segments of every run so far
   TextVertexArray text_vertices_;  // the frame's shared text buffer
   std::vector<TextRectangle> text_rectangles_;
-  TextQueue light_labels_, no_text_;
+  TextQueue light_labels_;
   std::vector<LineInstance> border_scratch_;
   std::vector<GizmoSegment> gizmo_scratch_;
   std::vector<Vec3> focus_scratch_;

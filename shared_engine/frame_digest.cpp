@@ -103,6 +103,12 @@ std::uint64_t frame_digest(const PreparedFrame& f, const FrameContext& c) {
   groups(d, f.background_groups);
   groups(d, f.base_groups);
   groups(d, f.overlay_groups);
+  // The same streams and groups drawn in another order are another picture.
+  d.word(f.overlay_draws.size());
+  for (const OverlayDraw& o : f.overlay_draws) {
+    d.word(static_cast<std::uint64_t>(o.kind));
+    d.word((static_cast<std::uint64_t>(o.first) << 32) | o.count);
+  }
   return d.value();
 }
 

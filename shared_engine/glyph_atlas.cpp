@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -21,6 +22,68 @@
 namespace morlo::engine {
 
 namespace {
+
+// Set whenever some atlas holds RGBA bytes that a release could free.
+std::atomic<bool> g_pixels_held{false};
+
+void put_count(std::vector<std::uint8_t>& out, std::size_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<std::uint8_t>(n | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<std::uint8_t>(n));
+}
+
+std::size_t take_count(const std::uint8_t*& p) {
+  std::size_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t b = *p++;
+    n |= static_cast<std::size_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return n;
+  }
+}
+
+// The alpha plane as (transparent run, ink run, ink alphas) triples; nullopt when a pixel's colour
+// is not the one its alpha implies, so the bytes could not be built from the alpha alone.
+std::optional<std::vector<std::uint8_t>> alpha_runs(std::span<const std::uint8_t> rgba) {
+  std::vector<std::uint8_t> out;
+  const std::size_t n = rgba.size() / 4;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t clear_from = i;
+    while (i < n && rgba[i * 4 + 3] == 0) {
+      if (rgba[i * 4] || rgba[i * 4 + 1] || rgba[i * 4 + 2]) return std::nullopt;
+      ++i;
+    }
+    const std::size_t ink_from = i;
+    while (i < n && rgba[i * 4 + 3] != 0) {
+      if (rgba[i * 4] != 255 || rgba[i * 4 + 1] != 255 || rgba[i * 4 + 2] != 255) return std::nullopt;
+      ++i;
+    }
+    put_count(out, ink_from - clear_from);
+    put_count(out, i - ink_from);
+    for (std::size_t k = ink_from; k < i; ++k) out.push_back(rgba[k * 4 + 3]);
+  }
+  out.shrink_to_fit();
+  return out;
+}
+
+std::vector<std::uint8_t> rgba_from_runs(const std::vector<std::uint8_t>& runs, std::size_t size) {
+  std::vector<std::uint8_t> rgba(size, 0);
+  const std::uint8_t* p = runs.data();
+  const std::uint8_t* const end = p + runs.size();
+  std::size_t at = 0;
+  while (p < end) {
+    at += take_count(p);
+    const std::size_t ink = take_count(p);
+    for (std::size_t k = 0; k < ink; ++k, ++at) {
+      std::uint8_t* px = &rgba[at * 4];
+      px[0] = px[1] = px[2] = 255;
+      px[3] = *p++;
+    }
+  }
+  return rgba;
+}
 
 void log_font(std::string_view message) { log_line("font", message); }
 
@@ -208,6 +271,12 @@ std::shared_ptr<FontAtlasData> build_uncached(std::string_view font_type, bool b
 
 using AtlasKey = std::tuple<std::string, bool, int, int>;
 
+// Text is measured on workers too (a project loading beside the window).
+std::recursive_mutex& cache_mutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 std::map<AtlasKey, AtlasPtr>& atlas_cache() {
   static std::map<AtlasKey, AtlasPtr> cache;
   return cache;
@@ -243,6 +312,100 @@ std::vector<std::uint8_t> min_filter(const std::vector<std::uint8_t>& in, int w,
 }
 
 }  // namespace
+
+AtlasPixels::AtlasPixels(std::vector<std::uint8_t> rgba) : size_(rgba.size()) {
+  auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
+  fast_.store(held->data());
+  rgba_ = std::move(held);
+  if (size_ > 0) g_pixels_held.store(true);
+}
+
+// Both locks are held by the caller.
+void AtlasPixels::copy_from(const AtlasPixels& other) {
+  rgba_ = other.rgba_;
+  fast_.store(rgba_ ? rgba_->data() : nullptr);
+  runs_ = other.runs_;
+  runs_made_ = other.runs_made_;
+  releasable_ = other.releasable_;
+  size_ = other.size_;
+  if (rgba_ && size_ > 0) g_pixels_held.store(true);
+}
+
+AtlasPixels::AtlasPixels(const AtlasPixels& other) {
+  std::scoped_lock lock(other.mutex_);
+  copy_from(other);
+}
+
+AtlasPixels& AtlasPixels::operator=(const AtlasPixels& other) {
+  if (this != &other) {
+    std::scoped_lock lock(mutex_, other.mutex_);
+    copy_from(other);
+  }
+  return *this;
+}
+
+AtlasPixels::AtlasPixels(AtlasPixels&& other) noexcept { *this = std::move(other); }
+
+AtlasPixels& AtlasPixels::operator=(AtlasPixels&& other) noexcept {
+  if (this != &other) {
+    std::scoped_lock lock(mutex_, other.mutex_);
+    rgba_ = std::move(other.rgba_);
+    fast_.store(rgba_ ? rgba_->data() : nullptr);
+    other.fast_.store(nullptr);
+    runs_ = std::move(other.runs_);
+    runs_made_ = other.runs_made_;
+    releasable_ = other.releasable_;
+    size_ = other.size_;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> AtlasPixels::pixels() const {
+  std::scoped_lock lock(mutex_);
+  if (!rgba_) {
+    rgba_ = std::make_shared<const std::vector<std::uint8_t>>(rgba_from_runs(runs_, size_));
+    fast_.store(rgba_->data());
+    g_pixels_held.store(true);
+  }
+  return rgba_;
+}
+
+std::span<const std::uint8_t> AtlasPixels::view() const {
+  if (const std::uint8_t* p = fast_.load()) return {p, size_};
+  return {pixels()->data(), size_};
+}
+
+const std::uint8_t& AtlasPixels::operator[](std::size_t i) const {
+  if (const std::uint8_t* p = fast_.load()) return p[i];
+  return pixels()->data()[i];
+}
+
+bool AtlasPixels::release() const {
+  std::scoped_lock lock(mutex_);
+  if (!rgba_ || size_ == 0) return false;
+  if (!runs_made_) {
+    runs_made_ = true;
+    if (auto runs = alpha_runs(*rgba_)) {
+      runs_ = std::move(*runs);
+      releasable_ = true;
+    }
+  }
+  if (!releasable_) return false;
+  fast_.store(nullptr);
+  rgba_.reset();
+  return true;
+}
+
+bool AtlasPixels::held() const {
+  std::scoped_lock lock(mutex_);
+  return rgba_ != nullptr;
+}
+
+std::size_t AtlasPixels::compact_bytes() const {
+  std::scoped_lock lock(mutex_);
+  return runs_.size();
+}
 
 int atlas_char_index(char32_t c) {
   if (c >= 32 && c <= 126) return static_cast<int>(c - 32);
@@ -334,7 +497,7 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
   }
   atlas.width = std::max(1, width);
   atlas.height = std::max(1, shelf_y + shelf_h);
-  atlas.rgba.assign(static_cast<size_t>(atlas.width) * atlas.height * 4, 0);
+  std::vector<std::uint8_t> rgba(static_cast<size_t>(atlas.width) * atlas.height * 4, 0);
   const float W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
 
   for (int i = 0; i < count; ++i) {
@@ -360,12 +523,13 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
       for (int x = 0; x < src.width; ++x) {
         std::uint8_t a = src.coverage[static_cast<size_t>(y) * src.width + x];
         if (a == 0) continue;
-        std::uint8_t* p = &atlas.rgba[(static_cast<size_t>(cy + y) * atlas.width + (cx + x)) * 4];
+        std::uint8_t* p = &rgba[(static_cast<size_t>(cy + y) * atlas.width + (cx + x)) * 4];
         p[0] = p[1] = p[2] = 255;
         p[3] = a;
       }
     }
   }
+  atlas.rgba = AtlasPixels(std::move(rgba));
   GlyphInfo& space = atlas.glyphs[0];
   if (glyphs[0].missing || glyphs[0].advance <= 0) space = GlyphInfo{.advance = 0.35f * static_cast<float>(pixel_size)};
   // What no font has draws and measures as "?".
@@ -380,6 +544,7 @@ FontAtlasData pack_glyph_atlas(const std::vector<RasterGlyph>& glyphs, float asc
 
 AtlasPtr build_font_atlas(std::string_view font_type, bool bold, int pixel_size, int padding) {
   AtlasKey key{normalize_font_id(font_type), bold, pixel_size, padding};
+  std::scoped_lock lock(cache_mutex());
   auto& cache = atlas_cache();
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   AtlasPtr atlas = build_uncached(font_type, bold, pixel_size, padding);
@@ -397,11 +562,14 @@ AtlasPtr erode_font_atlas(const AtlasPtr& base, double inset_px) {
   if (!base || !std::isfinite(inset_px)) return base;
   const int r = std::max(0, static_cast<int>(std::trunc(std::min(inset_px, 1e6))));
   if (r == 0) return base;
+  std::scoped_lock lock(cache_mutex());
   auto& cache = inset_cache();
   auto key = std::make_pair(base.get(), r);
   if (auto it = cache.find(key); it != cache.end()) return it->second.second;
 
   const int W = base->width, H = base->height;
+  const auto base_pixels = base->rgba.pixels();
+  const std::vector<std::uint8_t>& base_rgba = *base_pixels;
   std::vector<std::uint8_t> alpha(static_cast<size_t>(W) * H, 0);
   auto clamp_i = [](long long v, long long lo, long long hi) { return static_cast<int>(std::clamp(v, lo, hi)); };
   const GlyphInfo& question = *base->glyph(U'?');
@@ -420,7 +588,7 @@ AtlasPtr erode_font_atlas(const AtlasPtr& base, double inset_px) {
     // surrounded by transparent pixels.
     std::vector<std::uint8_t> cut(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) cut[y * w + x] = base->rgba[(static_cast<size_t>(y0 + y) * W + (x0 + x)) * 4 + 3];
+      for (int x = 0; x < w; ++x) cut[y * w + x] = base_rgba[(static_cast<size_t>(y0 + y) * W + (x0 + x)) * 4 + 3];
     }
     std::vector<std::uint8_t> eroded = min_filter(cut, w, h, r);
     for (int y = 0; y < h; ++y) {
@@ -429,19 +597,34 @@ AtlasPtr erode_font_atlas(const AtlasPtr& base, double inset_px) {
   }
 
   auto out = std::make_shared<FontAtlasData>(*base);
+  std::vector<std::uint8_t> rgba = base_rgba;
   for (size_t i = 0; i < alpha.size(); ++i) {
-    std::uint8_t* p = &out->rgba[i * 4];
+    std::uint8_t* p = &rgba[i * 4];
     p[3] = alpha[i];
     if (alpha[i] == 0) p[0] = p[1] = p[2] = 0;
   }
+  out->rgba = AtlasPixels(std::move(rgba));
   AtlasPtr result = out;
   cache.emplace(key, std::make_pair(base, result));
   return result;
 }
 
 void clear_font_atlas_cache() {
+  std::scoped_lock lock(cache_mutex());
   atlas_cache().clear();
   inset_cache().clear();
+}
+
+std::size_t release_font_atlas_pixels() {
+  if (!g_pixels_held.exchange(false)) return 0;
+  std::scoped_lock lock(cache_mutex());
+  std::size_t freed = 0;
+  const auto release = [&freed](const AtlasPtr& atlas) {
+    if (atlas && atlas->rgba.release()) freed += atlas->rgba.size();
+  };
+  for (const auto& [key, atlas] : atlas_cache()) release(atlas);
+  for (const auto& [key, pair] : inset_cache()) release(pair.second);
+  return freed;
 }
 
 }  // namespace morlo::engine

@@ -5,8 +5,12 @@
 // inner shells.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,12 +50,58 @@ struct GlyphInfo {
   float advance = 0;
 };
 
+// An atlas's RGBA8 pixels (white ink, coverage in alpha). Once the atlas is on the GPU only a
+// compact copy of the coverage needs to stay: release() drops the RGBA bytes and keeps the alpha
+// plane's runs (a fraction of the size, since most of an atlas is empty), and the next read builds
+// the very same bytes again. Pixels whose colour is not determined by their alpha (white where
+// alpha > 0, else black) are never released.
+class AtlasPixels {
+ public:
+  AtlasPixels() = default;
+  explicit AtlasPixels(std::vector<std::uint8_t> rgba);
+  AtlasPixels(const AtlasPixels& other);
+  AtlasPixels& operator=(const AtlasPixels& other);
+  AtlasPixels(AtlasPixels&& other) noexcept;
+  AtlasPixels& operator=(AtlasPixels&& other) noexcept;
+  ~AtlasPixels() = default;
+
+  // The RGBA bytes, rebuilt first when released. The span stays valid until the next release();
+  // a reader on another thread than the one that releases holds pixels() instead.
+  std::span<const std::uint8_t> view() const;
+  operator std::span<const std::uint8_t>() const { return view(); }  // NOLINT: read where a span is taken
+  std::shared_ptr<const std::vector<std::uint8_t>> pixels() const;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const std::uint8_t* data() const { return view().data(); }
+  const std::uint8_t& operator[](std::size_t i) const;
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + size_; }
+
+  // Drops the RGBA bytes when they can be built again from the compact copy; true when it did.
+  bool release() const;
+  // Whether the RGBA bytes are held now (not released, or read since).
+  bool held() const;
+  // Bytes kept while released (the compact copy); 0 before the first release.
+  std::size_t compact_bytes() const;
+
+ private:
+  void copy_from(const AtlasPixels& other);
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const std::vector<std::uint8_t>> rgba_;
+  mutable std::atomic<const std::uint8_t*> fast_{nullptr};  // rgba_'s bytes while held
+  mutable std::vector<std::uint8_t> runs_;                   // the alpha plane, run-length coded
+  mutable bool runs_made_ = false;
+  mutable bool releasable_ = false;
+  std::size_t size_ = 0;
+};
+
 struct FontAtlasData {
   std::string font_type;  // as requested, not normalised
   bool bold = false;
   int pixel_size = DEFAULT_PIXEL_SIZE;
   int width = 1, height = 1;
-  std::vector<std::uint8_t> rgba;  // width * height * 4, rows top to bottom, white ink with coverage alpha
+  AtlasPixels rgba;  // width * height * 4, rows top to bottom, white ink with coverage alpha
   int padding = DEFAULT_ATLAS_PADDING;
   // Indexed by atlas place (atlas_char_index). A character that neither the font nor a fallback font
   // has holds a copy of the "?" glyph, so measuring and drawing treat it alike.
@@ -90,6 +140,11 @@ AtlasPtr erode_font_atlas(const AtlasPtr& base, double inset_px);
 
 // Empties both atlas caches; atlases already handed out stay valid.
 void clear_font_atlas_cache();
+
+// Releases the RGBA bytes of every cached atlas (AtlasPixels::release): call once the atlases drawn
+// so far are on the GPU. Returns the bytes freed; costs one atomic load when nothing was read since
+// the last call. On the thread that draws.
+std::size_t release_font_atlas_pixels();
 
 namespace detail {
 

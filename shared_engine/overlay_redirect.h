@@ -53,6 +53,7 @@ class OverlayRedirect : public DrawApi {
     target_.draw_overlay_textbox(text, options);
   }
 
+  void set_front_layer(int layer) override { target_.set_front_layer(layer); }
   bool pixel_camera_enabled() const override { return target_.pixel_camera_enabled(); }
 
  private:

@@ -428,6 +428,15 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas(std::span<const TextboxI
 }
 
 const std::vector<TextGroup>& TextBatch::group_by_atlas(const TextQueue& queued, const TextQueue& extra) {
+  return group_queued(queued, 0, queued.size(), &extra);
+}
+
+const std::vector<TextGroup>& TextBatch::group_by_atlas(const TextQueue& queued, std::size_t begin, std::size_t end) {
+  return group_queued(queued, begin, std::min(end, queued.size()), nullptr);
+}
+
+const std::vector<TextGroup>& TextBatch::group_queued(const TextQueue& queued, std::size_t begin, std::size_t end,
+                                                      const TextQueue* extra) {
   for (TextGroup& g : groups_) {
     g.boxes.clear();
     g.draws.clear();
@@ -478,8 +487,10 @@ const std::vector<TextGroup>& TextBatch::group_by_atlas(const TextQueue& queued,
     last_bold = bold;
     last_group = group;
   };
-  for (std::uint32_t i = 0; i < queued.size(); ++i) place(queued, i);
-  for (std::uint32_t i = 0; i < extra.size(); ++i) place(extra, i);
+  for (std::size_t i = begin; i < end; ++i) place(queued, static_cast<std::uint32_t>(i));
+  if (extra) {
+    for (std::uint32_t i = 0; i < extra->size(); ++i) place(*extra, i);
+  }
   groups_.resize(used);
   return groups_;
 }

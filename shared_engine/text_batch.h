@@ -309,6 +309,8 @@ class TextBatch {
   // The same over queued draws (`queued` first, then `extra`); the groups' `draws` point into
   // the queues.
   const std::vector<TextGroup>& group_by_atlas(const TextQueue& queued, const TextQueue& extra);
+  // The same over the draws [begin, end) of one queue.
+  const std::vector<TextGroup>& group_by_atlas(const TextQueue& queued, std::size_t begin, std::size_t end);
   // Glyph vertices and rectangles of one group, appended to `out`; sets vertex_count to this
   // group's vertices. Throws "Too many glyphs in one frame" past MAX_GLYPHS quads.
   void build_for_atlas(const AtlasKey& key, std::span<const TextboxInstance* const> records, TextBuild& out);
@@ -337,6 +339,8 @@ class TextBatch {
   std::vector<TextRef> scratch_refs_;
   TextVertexArray scratch_vertices_;
   detail::LayoutMemo layouts_;
+  const std::vector<TextGroup>& group_queued(const TextQueue& queued, std::size_t begin, std::size_t end,
+                                              const TextQueue* extra);
   const detail::LayoutMemo::Entry& memo_layout(const FontAtlasData& atlas, std::string_view text, double font_size,
                                                std::uint8_t flags);
   void* mapped_ = nullptr;

@@ -3,6 +3,7 @@
 // made and wired into the loop's slots by ClientScreens.
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #if defined(__GLIBC__)
@@ -14,6 +15,7 @@
 #include "common/files.h"
 #include "designer/scene/scene_hooks.h"
 #include "platform/platform.h"
+#include "shared_engine/glyph_atlas.h"
 #include "shared_engine/renderer.h"
 #include "shell/app_services.h"
 #include "shell/client_screens.h"
@@ -42,6 +44,55 @@ void say(const std::string& line) {
 }
 
 std::string no_decimals(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
+
+// The largest monitor's video mode (the window system started here; the renderer's start reuses
+// it), or zero where there is none.
+runtime::ScreenSize largest_screen() {
+  runtime::ScreenSize largest;
+  if (glfwInit() != GLFW_TRUE) return largest;
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  for (int i = 0; monitors && i < count; ++i) {
+    const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+    if (!mode) continue;
+    float sx = 1, sy = 1;
+    glfwGetMonitorContentScale(monitors[i], &sx, &sy);
+    // Where a screen unit holds several pixels (a Retina screen) the window has that many times the
+    // pixels; elsewhere a content scale above 1 only keeps covers larger than needed.
+    const double fine = std::max({1.0, static_cast<double>(sx), static_cast<double>(sy)});
+    const int w = static_cast<int>(std::ceil(mode->width * fine)), h = static_cast<int>(std::ceil(mode->height * fine));
+    if (static_cast<double>(w) * h > static_cast<double>(largest.w) * largest.h) largest = {w, h};
+  }
+  return largest;
+}
+
+// Freed blocks inside the heap stay resident until the allocator is asked to give their pages back.
+void give_back_free_heap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// The renderer as the loop drives it, giving back the glyph atlases' CPU pixels after each frame:
+// every atlas that frame drew is on the GPU by then, and a later reader (a new atlas texture, a
+// baked text) builds its bytes again from the compact copy.
+class AtlasReleasingFrame : public shell::FrameTarget {
+ public:
+  explicit AtlasReleasingFrame(shell::FrameTarget& inner) : inner_(inner) {}
+  engine::DrawApi& draw_api() override { return inner_.draw_api(); }
+  std::pair<int, int> size() override { return inner_.size(); }
+  void resize(int w, int h) override { inner_.resize(w, h); }
+  void set_view_camera(const runtime::ViewCrop& view) override { inner_.set_view_camera(view); }
+  bool render() override {
+    const bool presented = inner_.render();
+    if (engine::release_font_atlas_pixels() > 0) give_back_free_heap();
+    return presented;
+  }
+  void request_present() override { inner_.request_present(); }
+
+ private:
+  shell::FrameTarget& inner_;
+};
 
 int app_main(int argc, char** argv) {
   const shell::ParseOutcome parsed = shell::parse_command_line(argc, argv);
@@ -113,12 +164,13 @@ int app_main(int argc, char** argv) {
     std::unique_ptr<runtime::PlayProject> project;
     runtime::StartImages images;
   };
-  std::future<Loaded> loading = std::async(std::launch::async, [&project_text, &path, &context] {
+  // Covers are kept at the size the largest view on the screen shows them.
+  const runtime::ScreenSize screen = largest_screen();
+  std::future<Loaded> loading = std::async(std::launch::async, [&project_text, &path, &context, screen] {
     Loaded out;
     out.project = runtime::load_client_model_from_text(project_text, path, context,
                                                        {.bake_background = false, .load_covers = false});
-    out.images = runtime::prepare_start_images(runtime::client_object_copy(*out.project), out.project->client_bg,
-                                               context.shell_dir);
+    out.images = runtime::prepare_start_images(*out.project, context.shell_dir, screen);
     return out;
   });
   std::optional<Loaded> loaded;
@@ -216,10 +268,8 @@ int app_main(int argc, char** argv) {
     return renderer.engine().upload_resident_texture(t.key, t.w, t.h, t.rgba);
   };
   runtime::make_textures_resident(*project, upload);
-#if defined(__GLIBC__)
   // The decoded images were large enough to come from the main heap; give its free pages back.
-  malloc_trim(0);
-#endif
+  give_back_free_heap();
   try {
     runtime::apply_display_mode_from_settings(*project, context, &window);
     runtime::sync_settings_labels(*project, context);
@@ -239,16 +289,18 @@ int app_main(int argc, char** argv) {
   loop_services.heartbeat = [&] { svc.friends.heartbeat(); };
   loop_services.update_check = [updater = svc.updater] { updater->check_for_updates(false); };
   loop_services.exit_requested = [updater = svc.updater] { return updater->exit_requested(); };
-  loop_services.reload = [&context, project_paths, upload]() {
+  loop_services.reload = [&context, project_paths, upload, screen]() {
     runtime::resolve_project_path(project_paths);
     auto fresh = runtime::load_client_model(runtime::sync_local_copy(project_paths), context);
+    runtime::fit_store_covers(*fresh, runtime::largest_view_scale(fresh->view, screen));
     runtime::make_textures_resident(*fresh, upload);
     return fresh;
   };
   loop_services.border = border;
   loop_services.caption = caption;
 
-  shell::ClientLoop loop(window, frame, context, std::move(project), loop_services);
+  AtlasReleasingFrame releasing_frame(frame);
+  shell::ClientLoop loop(window, releasing_frame, context, std::move(project), loop_services);
   window.attach(loop);
   const std::optional<int> exit_code = loop.run();
   // Closing never waits on the network: the background calls (launch update check, library sync,

@@ -10,7 +10,9 @@
 //     are typed.
 // It prints one line per figure and, unless --report-only, ends non-zero when a figure is outside
 // its bound. It is a measurement, not a test: run it on a quiet machine.
-//   morlo_idle_measure [--seconds N] [--report-only]
+// With --breakdown it also prints where the resident memory on Library lies: the largest mappings
+// of /proc/PID/smaps, grouped by what they map (a file, the heap, anonymous memory).
+//   morlo_idle_measure [--seconds N] [--report-only] [--breakdown]
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -135,6 +138,55 @@ double resident_mib(pid_t pid) {
   return 0;
 }
 
+// Resident kilobytes per mapping, largest first: anonymous mappings one by one (the driver's images
+// and the heap's arenas are each one), file mappings summed per file.
+std::vector<std::pair<std::string, long>> resident_by_mapping(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::map<std::string, long> by_file;
+  std::vector<std::pair<std::string, long>> out;
+  std::string name;
+  bool anonymous = false;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (!first.empty() && first.back() != ':') {  // a mapping's header: range perms offset dev inode [name]
+      std::string perms, offset, dev, inode;
+      words >> perms >> offset >> dev >> inode;
+      std::getline(words, name);
+      name.erase(0, name.find_first_not_of(' '));
+      anonymous = name.empty() || name.front() == '[';
+      if (anonymous) name = (name.empty() ? "anonymous " : name + " ") + first + " " + perms;
+    } else if (first == "Rss:") {
+      long kb = 0;
+      words >> kb;
+      if (kb == 0) continue;
+      if (anonymous) out.emplace_back(name, kb);
+      else by_file[name] += kb;
+    }
+  }
+  for (auto& [file, kb] : by_file) out.emplace_back(file, kb);
+  std::sort(out.begin(), out.end(), [](const auto& l, const auto& r) { return l.second > r.second; });
+  return out;
+}
+
+void print_breakdown(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::printf("smaps_rollup on Library:\n");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("Rss", 0) == 0 || line.rfind("Anonymous", 0) == 0 || line.rfind("Shared", 0) == 0 ||
+        line.rfind("Private", 0) == 0)
+      std::printf("  %s\n", line.c_str());
+  const auto mappings = resident_by_mapping(pid);
+  long rest = 0;
+  std::printf("largest resident mappings on Library (KiB):\n");
+  for (std::size_t i = 0; i < mappings.size(); ++i) {
+    if (i < 25) std::printf("  %8ld  %s\n", mappings[i].second, mappings[i].first.c_str());
+    else rest += mappings[i].second;
+  }
+  std::printf("  %8ld  (the other %zu)\n", rest, mappings.size() > 25 ? mappings.size() - 25 : 0);
+}
+
 // This program's child that runs `program` (ClientProcess keeps its pid to itself); other copies of
 // the program on the machine are not it.
 pid_t pid_of(const fs::path& program) {
@@ -218,11 +270,13 @@ Run at_rest(Display* d, DamageWatch& damage, const fs::path& program, const std:
 
 int main(int argc, char** argv) {
   double seconds = 10;
+  bool breakdown = false;
   Bounds bounds;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) seconds = std::stod(argv[++i]);
     else if (a == "--report-only") bounds.report_only = true;
+    else if (a == "--breakdown") breakdown = true;
   }
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
@@ -265,6 +319,7 @@ int main(int argc, char** argv) {
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, DisplayWidth(d, 0) - 2, DisplayHeight(d, 0) - 2);
   damage.pump(2000ms);
   const double library_mib = resident_mib(pid_of(client));
+  if (breakdown) print_breakdown(pid_of(client));
   process.reset();
 
   // Signed out on Login: the name field focused, its caret blinking, then eight keys typed.

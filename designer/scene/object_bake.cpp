@@ -272,6 +272,9 @@ BakedImage textbox_bake(EditorObject& o, BakeSize world) {
     if (atlas && !o.text.empty()) {
       engine::TextLayout layout;
       engine::layout_text(*atlas, o.text, size, true, "top_left", layout);
+      // Held for the whole text: the atlas may give its bytes back meanwhile.
+      const auto pixels = atlas->rgba.pixels();
+      const std::vector<std::uint8_t>& coverage_rgba = *pixels;
       const double tw = layout.bounds.width(), th = layout.bounds.height();
       const double ox = (px.w - tw) / 2.0 - layout.bounds.min_x, oy = (px.h - th) / 2.0 - layout.bounds.min_y;
       for (const engine::GlyphQuad& q : layout.quads) {
@@ -286,7 +289,7 @@ BakedImage textbox_bake(EditorObject& o, BakeSize world) {
                                       atlas->width - 1);
             const int ay = std::clamp(int((q.glyph->v0 + (q.glyph->v1 - q.glyph->v0) * fy) * atlas->height), 0,
                                       atlas->height - 1);
-            const double coverage = atlas->rgba[(static_cast<size_t>(ay) * atlas->width + ax) * 4 + 3] / 255.0;
+            const double coverage = coverage_rgba[(static_cast<size_t>(ay) * atlas->width + ax) * 4 + 3] / 255.0;
             canvas.blend(x, y, color, coverage);
           }
         }

@@ -42,6 +42,8 @@ void GlyphBank::build(const engine::FontAtlasData& atlas, const Rgba8& color) {
   const int canvas_h = std::max(4, static_cast<int>(line_height));
   const bool has_pixels = atlas.width > 0 && atlas.height > 0 &&
                           atlas.rgba.size() >= static_cast<std::size_t>(atlas.width) * atlas.height * 4;
+  // Held for the whole cut: the atlas may give its bytes back meanwhile.
+  const auto pixels = has_pixels ? atlas.rgba.pixels() : nullptr;
 
   for (std::size_t i = 0; i < glyphs_.size(); ++i) {
     const char32_t c = engine::atlas_char(static_cast<int>(i));
@@ -67,7 +69,7 @@ void GlyphBank::build(const engine::FontAtlasData& atlas, const Rgba8& color) {
         for (int x = 0; x < gw; ++x) {
           const int cx = ink_x + x, sx = src_x + x;
           if (cx < 0 || cx >= canvas_w || sx < 0 || sx >= atlas.width) continue;
-          const int coverage = atlas.rgba[(static_cast<std::size_t>(sy) * atlas.width + sx) * 4 + 3];
+          const int coverage = (*pixels)[(static_cast<std::size_t>(sy) * atlas.width + sx) * 4 + 3];
           const int alpha = coverage * std::clamp(color[3], 0, 255) / 255;
           if (alpha == 0) continue;
           std::uint8_t* p = &canvas[(static_cast<std::size_t>(cy) * canvas_w + cx) * 4];

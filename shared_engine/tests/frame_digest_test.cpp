@@ -1,5 +1,5 @@
 // The frame digest: equal frames agree, and a change to any one thing the GPU is handed (a vertex,
-// a group's texture or range, the camera, the swapchain, a texture upload) changes it.
+// a group's texture or range, the front pass's order, the camera, the swapchain, a texture upload) changes it.
 #include <array>
 #include <functional>
 #include <string>
@@ -19,6 +19,8 @@ struct FrameData {
   std::array<std::vector<SolidVertex>, 9> solids;
   std::vector<TextVertex> text = {{.x = 1, .y = 2, .u = 0.5F, .v = 0.25F}, {.x = 3, .y = 4}};
   std::array<std::vector<DrawGroup>, 3> groups;
+  std::vector<OverlayDraw> overlay_draws = {{.kind = OverlayDraw::Kind::Groups, .first = 0, .count = 1},
+                                            {.kind = OverlayDraw::Kind::Rectangles, .first = 0, .count = 2}};
   CachedTexture texture_a, texture_b;
   FrameContext context{.swapchain_generation = 1, .texture_generation = 7, .width = 320, .height = 240};
 
@@ -38,6 +40,7 @@ struct FrameData {
     f.overlay_rectangles = solids[6], f.overlay_triangles = solids[7], f.overlay_lines = solids[8];
     f.text = text;
     f.background_groups = groups[0], f.base_groups = groups[1], f.overlay_groups = groups[2];
+    f.overlay_draws = overlay_draws;
     return f;
   }
   std::uint64_t digest() const { return frame_digest(frame(), context); }
@@ -90,6 +93,10 @@ std::vector<Change> changes() {
     out.push_back({passes[i], [i](FrameData& d) { d.groups[i][0].texture = &d.texture_b; }});
   }
   out.push_back({"group_range", [](FrameData& d) { d.groups[1][0].first_vertex = 1; }});
+  // The front pass's same draws in another order paint another picture.
+  out.push_back({"front_pass_order", [](FrameData& d) { std::swap(d.overlay_draws[0], d.overlay_draws[1]); }});
+  out.push_back({"front_pass_range", [](FrameData& d) { d.overlay_draws[1].first = 1; }});
+  out.push_back({"front_pass_kind", [](FrameData& d) { d.overlay_draws[1].kind = OverlayDraw::Kind::Lines; }});
   // The same vertices moved from one stream to the next must not agree either.
   out.push_back({"vertices_moved_between_streams", [](FrameData& d) {
                    d.solids[1].insert(d.solids[1].begin(), d.solids[0].begin(), d.solids[0].end());

@@ -1,6 +1,6 @@
 // shared_engine/tests/frame_draw_queue_test.cpp — draw options into the per-frame lists: required
 // options, record defaults, textbox camera defaults and effect passes, the overlay twins' reduced
-// options, image rectangle passes, and the overlay redirect.
+// options, image rectangle passes, the front pass's runs and layers, and the overlay redirect.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,6 +68,27 @@ TEST(DrawQueueTest, ReusedStorageNeverCarriesOldContentIntoANewFrame) {
   EXPECT_TRUE(lists.polygon_draws[0].points.empty());
   EXPECT_EQ(lists.polygon_draws[0].rel_points.size(), 3u);
   EXPECT_EQ(lists.textbox_draws[0].text, "Hi");
+}
+
+TEST(DrawQueueTest, TheFrontPassIsCutIntoRunsAndEveryFrameStartsOnLayerZero) {
+  Queue q;
+  OverlayRedirect front(q);
+  q.draw_overlay_rectangle({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{1, 1}});
+  q.draw_overlay_textbox("Title");
+  q.draw_overlay_line({.p0 = Vec3{0, 0}, .p1 = Vec3{1, 0}});
+  q.draw_overlay_rectangle({.corner_0 = Vec3{0, 0}, .corner_3 = Vec3{1, 1}});  // after a line: a new run
+  front.set_front_layer(-1);                                                  // the redirect passes it on
+  q.draw_overlay_textbox("Field");                                            // another layer: a new run
+  q.set_front_layer(100);                                                     // clamped
+  const auto& lists = q.lists();
+  ASSERT_EQ(lists.overlay_runs.size(), 3u);
+  EXPECT_EQ(lists.overlay_runs[1], (OverlayRun{.rectangles = 1, .lines = 1, .texts = 1, .top = OverlayKind::Rectangle}));
+  EXPECT_EQ(lists.overlay_runs[2].layer, -1);
+  EXPECT_EQ(lists.overlay_runs[2].texts, 1u);
+  EXPECT_EQ(lists.overlay_layer, OverlayRun::MAX_LAYER);
+  q.clear_draw_list();
+  EXPECT_TRUE(q.lists().overlay_runs.empty());
+  EXPECT_EQ(q.lists().overlay_layer, 0) << "a layer left set does not carry into the next frame";
 }
 
 struct CameraCase {

@@ -1,12 +1,16 @@
 // shared_engine/tests/frame_prepare_test.cpp — the CPU half of a frame: what each batch holds and in
 // which order (that is the painter order), image and glyph groups in the shared text buffer, light
 // labels and gizmos, and the capacity errors that stop a frame before the GPU is touched.
+#include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared_engine/draw_queue.h"
 #include "shared_engine/frame.h"
 
 namespace morlo::engine {
@@ -277,6 +281,112 @@ INSTANTIATE_TEST_SUITE_P(
                     OutlineCase{"four_thousand", 4000, 0, nullptr},
                     OutlineCase{"four_thousand_and_full_lines", 4000, 8192, nullptr},
                     OutlineCase{"own_lines_over", 4000, 8193, "Too many lines (8193); max is 8192"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The front pass replayed from its draws: every record is told apart by its colour (an image by
+// its texture), and the ids in the order the draws paint them must be the call order.
+struct FrontOrderCase {
+  const char* name;
+  const char* calls;  // R rectangle, A triangle, T text, I image, L line, one record each; v: a layer down, ^: back up
+  std::size_t draws;  // how many draws the pass takes
+  const char* painted = nullptr;  // the records in painter order, as digits; null: in call order
+};
+
+class FrontPassOrderTest : public FramePrepareTest, public testing::WithParamInterface<FrontOrderCase> {};
+
+class PixelQueue : public DrawQueue {
+ public:
+  bool pixel_camera_enabled() const override { return true; }
+  const DrawLists& queued() const { return lists_; }
+};
+
+TEST_P(FrontPassOrderTest, TheFrontPassPaintsInCallOrder) {
+  const FrontOrderCase& c = GetParam();
+  PixelQueue queue;
+  const std::string calls = c.calls;
+  // Record i is coloured 8 * i / 255 in red, which survives packing to bytes and to half floats.
+  const auto colour = [](std::size_t i) { return Color{static_cast<double>(i) * 8 / 255, 0.5, 0.25, 1}; };
+  std::size_t records = 0;
+  for (const char call : calls) {
+    if (call == 'v' || call == '^') {
+      queue.set_front_layer(call == 'v' ? -1 : 0);
+      continue;
+    }
+    const std::size_t i = records++;
+    const double x = static_cast<double>(i) * 10;
+    switch (call) {
+      case 'R':
+        queue.draw_overlay_rectangle({.color = colour(i), .corner_0 = Vec3{x, 0}, .corner_3 = Vec3{x + 50, 50}});
+        break;
+      case 'A':
+        queue.draw_overlay_triangle({.color = colour(i),
+                                     .points = std::array<Vec3, 3>{Vec3{x, 0}, Vec3{x + 40, 0}, Vec3{x, 40}}});
+        break;
+      case 'T':
+        queue.draw_overlay_textbox("Ok", {.font_size = 20, .position = {x, 10, 0}, .color = colour(i)});
+        break;
+      case 'L':
+        queue.draw_overlay_line({.color = colour(i), .p0 = Vec3{x, 5}, .p1 = Vec3{x + 60, 5}});
+        break;
+      case 'I':
+        queue.draw_image_rect({.corner_0 = Vec3{x, 0}, .corner_3 = Vec3{x + 30, 30},
+                               .texture_key = "image " + std::to_string(i), .rgba_bytes = px(9), .tex_w = 2,
+                               .tex_h = 2, .overlay = true});
+        break;
+    }
+  }
+  const PreparedFrame& f = preparer.prepare({.lists = queue.queued(), .width = 320, .height = 240}, textures);
+
+  std::vector<std::size_t> painted;
+  const auto paint = [&](std::size_t id) {
+    if (painted.empty() || painted.back() != id) painted.push_back(id);
+  };
+  const auto solid_ids = [&](std::span<const SolidVertex> stream, const OverlayDraw& d) {
+    ASSERT_LE(d.first + d.count, stream.size());
+    for (const SolidVertex& v : stream.subspan(d.first, d.count)) paint(v.rgba.r / 8);
+  };
+  for (const OverlayDraw& d : f.overlay_draws) {
+    switch (d.kind) {
+      case OverlayDraw::Kind::Rectangles: solid_ids(f.overlay_rectangles, d); break;
+      case OverlayDraw::Kind::Triangles: solid_ids(f.overlay_triangles, d); break;
+      case OverlayDraw::Kind::Lines: solid_ids(f.overlay_lines, d); break;
+      case OverlayDraw::Kind::Groups:
+        ASSERT_LE(d.first + d.count, f.overlay_groups.size());
+        for (const DrawGroup& g : f.overlay_groups.subspan(d.first, d.count)) {
+          if (g.kind == TexKind::Rgba) {
+            for (const auto& [key, texture] : textures.images) {
+              if (&texture == g.texture) paint(std::stoul(key.substr(6)));
+            }
+            continue;
+          }
+          for (const TextVertex& v : f.text.subspan(g.first_vertex, g.vertex_count)) {
+            paint(static_cast<std::size_t>(std::lround(half_value(v.rgba.r) * 255 / 8)));
+          }
+        }
+        break;
+    }
+  }
+  std::vector<std::size_t> expected(records);
+  std::iota(expected.begin(), expected.end(), std::size_t{0});
+  if (c.painted) {
+    expected.clear();
+    for (const char* d = c.painted; *d; ++d) expected.push_back(static_cast<std::size_t>(*d - '0'));
+  }
+  EXPECT_EQ(painted, expected);
+  EXPECT_EQ(f.overlay_draws.size(), c.draws) << "records of kinds in painter order share their draws";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interleavings, FrontPassOrderTest,
+    testing::Values(FrontOrderCase{"panel_after_text", "TR", 2}, FrontOrderCase{"text_on_its_panel", "RT", 2},
+                    FrontOrderCase{"dialog_over_dialog", "RTTRTRT", 6},
+                    FrontOrderCase{"text_under_each_panel", "TRTRTR", 6},
+                    FrontOrderCase{"kinds_in_painter_order", "RRAATTIILL", 4},
+                    FrontOrderCase{"each_kind_after_a_later_one", "LIRTALIT", 7},
+                    FrontOrderCase{"images_and_lines_covered", "ILRTAIR", 7},
+                    // A lower layer paints first, whatever the call order, and keeps call order inside.
+                    FrontOrderCase{"page_fields_a_layer_down", "RTvTR^RT", 5, "230145"},
+                    FrontOrderCase{"layer_down_at_the_start", "vT^RvR", 2, "021"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramePrepareTest, MeshInstancesAreGroupedByMeshAndTextureInFirstUseOrder) {

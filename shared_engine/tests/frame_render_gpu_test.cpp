@@ -1,7 +1,8 @@
 // shared_engine/tests/frame_render_gpu_test.cpp — what the renderer puts on the screen, read back from
 // the X server: draw calls where the pixel camera says, with their colour and opacity; the fixed
-// painter order; legible text in its measured box; image rectangles with their textures, changes
-// anywhere in them shown; thousands of thin outlines in one frame.
+// painter order of the base pass, and the front pass painted in call order; legible text in its
+// measured box; image rectangles with their textures, changes anywhere in them shown; thousands of
+// thin outlines in one frame.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -134,6 +135,108 @@ TEST_F(RendererGpuTest, OverlayTextAndImagesLieOverEveryBaseDraw) {
   EXPECT_TRUE(near(p.at(40, 19), {0, 0, 255})) << "the overlay text background lies over base rectangles";
   EXPECT_TRUE(near(p.at(40, 40), {255, 255, 255})) << "and the overlay glyphs over their background";
   EXPECT_TRUE(near(p.at(300, 200), {255, 0, 0}));
+}
+
+// Pixels inside [x0, x1) x [y0, y1) whose every channel is at least `level`: white glyph ink.
+int bright_pixels(const Picture& p, int x0, int y0, int x1, int y1, int level = 200) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto px = p.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      n += px[0] >= level && px[1] >= level && px[2] >= level;
+    }
+  }
+  return n;
+}
+
+// The brightest channel value inside the box.
+int brightest(const Picture& p, int x0, int y0, int x1, int y1) {
+  int m = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto px = p.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      m = std::max({m, px[0], px[1], px[2]});
+    }
+  }
+  return m;
+}
+
+// The front pass paints in call order, kinds interleaved several times: a dialog's panel queued
+// after a page text covers it, the dialog's own text lies over its panel, a dim leaves what it
+// covers dimmed, and the same holds for triangles, lines and images queued before a panel.
+TEST_F(RendererGpuTest, FrontPassPaintsInCallOrderTextsIncluded) {
+  open();
+  const auto green_tex = quadrants(2, 2, {{{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}}});
+  const auto text = [](DrawApi& api, const char* t, double x, double y) {
+    api.draw_overlay_textbox(t, {.font_size = 40, .position = {x, y, 0}, .color = WHITE, .padding = 0,
+                                 .anchor = "center"});
+  };
+  const auto panel = [](DrawApi& api, double x0, double y0, double x1, double y1, Color c, double t = 1.0) {
+    api.draw_overlay_rectangle({.color = c, .transparency = t, .corner_0 = Vec3{x0, y0}, .corner_3 = Vec3{x1, y1}});
+  };
+  const auto queue = [&](DrawApi& api) {
+    // 1: a page text, then a panel over it.
+    text(api, "X", 50, 50);
+    panel(api, 10, 10, 90, 90, RED);
+    // 2: a panel, then its own text.
+    panel(api, 110, 10, 190, 90, BLUE);
+    text(api, "X", 150, 50);
+    // 3: text, panel, text, panel again: the last panel covers both texts.
+    text(api, "X", 250, 50);
+    panel(api, 210, 10, 290, 90, GREEN);
+    text(api, "O", 250, 50);
+    panel(api, 215, 15, 285, 85, BLUE);
+    // 4: a panel and its text under a half dim.
+    panel(api, 10, 130, 90, 210, BLUE);
+    text(api, "X", 50, 170);
+    panel(api, 0, 120, 100, 220, Color{0, 0, 0, 1}, 0.5);
+    // 5: a line and an image, then a panel over both.
+    api.draw_overlay_line({.color = WHITE, .p0 = Vec3{110, 150.5}, .p1 = Vec3{190, 150.5}});
+    api.draw_image_rect({.corner_0 = Vec3{120, 160}, .corner_3 = Vec3{180, 200}, .texture_key = "green",
+                         .rgba_bytes = green_tex, .tex_w = 2, .tex_h = 2, .overlay = true});
+    panel(api, 110, 130, 190, 210, RED);
+    // 6: a text, then a triangle over it.
+    text(api, "X", 250, 170);
+    api.draw_overlay_triangle({.color = RED, .points = std::array<Vec3, 3>{Vec3{200, 120}, Vec3{300, 120},
+                                                                           Vec3{250, 230}}});
+  };
+  const auto p = show(queue, [](const Picture& pic) { return bright_pixels(pic, 110, 10, 190, 90) > 50; });
+  save(p, "front_pass_call_order");
+  EXPECT_EQ(bright_pixels(p, 10, 10, 90, 90), 0) << "a panel queued after a text covers it";
+  EXPECT_TRUE(near(p.at(50, 50), {255, 0, 0}));
+  EXPECT_GT(bright_pixels(p, 110, 10, 190, 90), 50) << "a panel's own text lies over it";
+  EXPECT_EQ(bright_pixels(p, 210, 10, 290, 90), 0) << "the second panel covers both texts";
+  EXPECT_TRUE(near(p.at(250, 50), {0, 0, 255}));
+  EXPECT_TRUE(near(p.at(212, 12), {0, 255, 0}));
+  const int dimmed = brightest(p, 10, 130, 90, 210);
+  EXPECT_GT(dimmed, 100) << "the dimmed text still shows";
+  EXPECT_LT(dimmed, 150) << "the dim covers the text as it covers its panel";
+  EXPECT_TRUE(near(p.at(15, 135), {0, 0, 128}, 8));
+  EXPECT_TRUE(near(p.at(150, 150), {255, 0, 0})) << "a panel covers a line queued before it";
+  EXPECT_TRUE(near(p.at(150, 180), {255, 0, 0})) << "and an image";
+  EXPECT_TRUE(near(p.at(250, 170), {255, 0, 0})) << "a triangle covers a text queued before it";
+}
+
+// A layer down lies under the default layer whatever the call order: a page's field text queued
+// after a dialog's panel stays under it, and the dialog's own text over both.
+TEST_F(RendererGpuTest, ALowerFrontLayerLiesUnderTheDefaultOne) {
+  open();
+  const auto queue = [](DrawApi& api) {
+    api.draw_overlay_rectangle({.color = BLUE, .corner_0 = Vec3{100, 60}, .corner_3 = Vec3{220, 180}});
+    api.draw_overlay_textbox("O", {.font_size = 40, .position = {190, 120, 0}, .color = WHITE, .padding = 0,
+                                   .anchor = "center"});
+    api.set_front_layer(-1);
+    api.draw_overlay_textbox("X", {.font_size = 40, .position = {120, 120, 0}, .color = WHITE, .padding = 0,
+                                   .anchor = "center"});
+    api.draw_overlay_textbox("X", {.font_size = 40, .position = {40, 120, 0}, .color = WHITE, .padding = 0,
+                                   .anchor = "center"});
+    api.set_front_layer(0);
+  };
+  const auto p = show(queue, [](const Picture& pic) { return bright_pixels(pic, 170, 60, 220, 180) > 30; });
+  save(p, "front_layer_down");
+  EXPECT_EQ(bright_pixels(p, 100, 60, 160, 180), 0) << "the lower layer's text shows over the panel";
+  EXPECT_GT(bright_pixels(p, 0, 60, 80, 180), 30) << "beside the panel it is drawn";
+  EXPECT_GT(bright_pixels(p, 170, 60, 220, 180), 30) << "the panel's own text lies over it";
 }
 
 TEST_F(RendererGpuTest, TextDrawsLegibleGlyphsInsideItsMeasuredBox) {

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -424,6 +425,84 @@ TEST_F(GlyphAtlasTest, InsetAtlasOfARealFontKeepsLayoutAndShrinksInk) {
   EXPECT_EQ(inset->glyph(U'W')->advance, base->glyph(U'W')->advance);
   // A different padding is a different base, so it never shares the eroded copy.
   EXPECT_NE(build_font_atlas_inset("arial", false, 64, 2, 3)->width, inset->width);
+}
+
+// Once on the GPU an atlas keeps only its coverage runs; every reader after that gets the very
+// bytes it had, base and inset atlases alike, and the next release frees them again.
+TEST_F(GlyphAtlasTest, ReleasedPixelsComeBackByteForByteFromAnEighthOfTheirSize) {
+  AtlasPtr base = build_font_atlas("arial");
+  AtlasPtr inset = build_font_atlas_inset("arial", false, 64, 2);
+  const std::vector<std::uint8_t> base_bytes(base->rgba.begin(), base->rgba.end());
+  const std::vector<std::uint8_t> inset_bytes(inset->rgba.begin(), inset->rgba.end());
+  ASSERT_EQ(base_bytes.size(), static_cast<size_t>(base->width) * base->height * 4);
+
+  EXPECT_EQ(release_font_atlas_pixels(), base_bytes.size() + inset_bytes.size());
+  EXPECT_FALSE(base->rgba.held());
+  EXPECT_FALSE(inset->rgba.held());
+  EXPECT_LT(base->rgba.compact_bytes(), base_bytes.size() / 8);
+  EXPECT_EQ(release_font_atlas_pixels(), 0u) << "nothing was read since";
+
+  const auto held = base->rgba.pixels();  // as a reader on another thread holds them
+  EXPECT_EQ(*held, base_bytes);
+  EXPECT_EQ(std::vector<std::uint8_t>(inset->rgba.begin(), inset->rgba.end()), inset_bytes);
+  EXPECT_EQ(alpha_at(*base, 0, 0), base_bytes[3]);
+  EXPECT_EQ(release_font_atlas_pixels(), base_bytes.size() + inset_bytes.size());
+  EXPECT_EQ(*held, base_bytes) << "a holder keeps its bytes through a release";
+  // An atlas copied from a released one reads the same bytes.
+  const FontAtlasData copy = *base;
+  EXPECT_TRUE(std::equal(copy.rgba.begin(), copy.rgba.end(), base_bytes.begin(), base_bytes.end()));
+}
+
+struct RunsCase {
+  const char* name;
+  std::vector<std::uint8_t> alphas;
+};
+
+class AtlasRunsTest : public ::testing::TestWithParam<RunsCase> {};
+
+std::vector<std::uint8_t> white_ink(const std::vector<std::uint8_t>& alphas) {
+  std::vector<std::uint8_t> rgba;
+  for (std::uint8_t a : alphas) {
+    const std::uint8_t c = a ? 255 : 0;
+    rgba.insert(rgba.end(), {c, c, c, a});
+  }
+  return rgba;
+}
+
+TEST_P(AtlasRunsTest, ReleasedBytesAreBuiltAgainExactly) {
+  const std::vector<std::uint8_t> bytes = white_ink(GetParam().alphas);
+  AtlasPixels pixels(bytes);
+  ASSERT_TRUE(pixels.release());
+  EXPECT_FALSE(pixels.held());
+  EXPECT_EQ(pixels.size(), bytes.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.end()), bytes);
+}
+
+std::vector<std::uint8_t> repeated(std::initializer_list<std::pair<int, std::uint8_t>> runs) {
+  std::vector<std::uint8_t> out;
+  for (auto [n, a] : runs) out.insert(out.end(), static_cast<size_t>(n), a);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, AtlasRunsTest,
+    ::testing::Values(RunsCase{"AllClear", repeated({{300, 0}})}, RunsCase{"AllInk", repeated({{300, 9}})},
+                      RunsCase{"Alternating", {0, 1, 0, 255, 0, 7, 0}},
+                      RunsCase{"RunsLongerThanOneCountByte", repeated({{20000, 0}, {200, 128}, {129, 0}, {1, 3}})},
+                      RunsCase{"InkFirstAndLast", {200, 0, 0, 0, 17}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AtlasPixelsTest, ColoursTheAlphaDoesNotImplyAreNeverReleased) {
+  std::vector<std::uint8_t> bytes = white_ink({0, 40, 0});
+  bytes[4] = 10;  // a tinted ink pixel: the alpha plane alone would lose it
+  AtlasPixels tinted(bytes);
+  EXPECT_FALSE(tinted.release());
+  EXPECT_TRUE(tinted.held());
+  EXPECT_EQ(std::vector<std::uint8_t>(tinted.begin(), tinted.end()), bytes);
+  std::vector<std::uint8_t> dark = white_ink({0, 0});
+  dark[1] = 1;  // colour under no ink
+  AtlasPixels clear_but_coloured(dark);
+  EXPECT_FALSE(clear_but_coloured.release());
 }
 
 }  // namespace

@@ -240,6 +240,67 @@ void draw_friends_chat_overlay(engine::DrawApi& front, PlayProject& project, con
   }
 }
 
+// The text fields drawn with the Friends/Chat panel are the page's own (drawn in front only to lie
+// over their boxes) and the chat's draft. A draw inside the open panel stays where it is queued,
+// over the chat; every other goes a layer down, under every dialog, panel and dim of the front
+// pass, as the page it belongs to.
+class PageFieldsBelow : public engine::OverlayRedirect {
+ public:
+  PageFieldsBelow(engine::DrawApi& target, const std::vector<Aabb>& panel) : OverlayRedirect(target), panel_(panel) {}
+
+  void draw_rectangle(const engine::RectangleOptions& o) override {
+    layered(anchor(o), [&] { OverlayRedirect::draw_rectangle(o); });
+  }
+  void draw_overlay_rectangle(const engine::RectangleOptions& o) override {
+    layered(anchor(o), [&] { OverlayRedirect::draw_overlay_rectangle(o); });
+  }
+  void draw_textbox(std::string_view text, const engine::TextboxOptions& o = {}) override {
+    layered(o.position, [&] { OverlayRedirect::draw_textbox(text, o); });
+  }
+  void draw_overlay_textbox(std::string_view text, const engine::TextboxOptions& o = {}) override {
+    layered(o.position, [&] { OverlayRedirect::draw_overlay_textbox(text, o); });
+  }
+  void draw_line(const engine::LineOptions& o) override {
+    layered(anchor(o), [&] { OverlayRedirect::draw_line(o); });
+  }
+  void draw_overlay_line(const engine::LineOptions& o) override {
+    layered(anchor(o), [&] { OverlayRedirect::draw_overlay_line(o); });
+  }
+  void draw_triangle(const engine::TriangleOptions& o) override {
+    layered(anchor(o), [&] { OverlayRedirect::draw_triangle(o); });
+  }
+  void draw_overlay_triangle(const engine::TriangleOptions& o) override {
+    layered(anchor(o), [&] { OverlayRedirect::draw_overlay_triangle(o); });
+  }
+
+ private:
+  // One draw in its layer, the frame's own layer back after it (a failing draw included).
+  template <class Draw>
+  void layered(const engine::Vec3& at, Draw&& draw) {
+    struct Restore {
+      engine::DrawApi& target;
+      ~Restore() { target.set_front_layer(0); }
+    } restore{target()};
+    target().set_front_layer(in_panel(at) ? 0 : -1);
+    draw();
+  }
+  static engine::Vec3 anchor(const engine::RectangleOptions& o) {
+    if (o.corner_0 && o.corner_3) return {(o.corner_0->x + o.corner_3->x) / 2, (o.corner_0->y + o.corner_3->y) / 2, 0};
+    return o.center.value_or(o.corner_0.value_or(engine::Vec3{}));
+  }
+  static engine::Vec3 anchor(const engine::TriangleOptions& o) {
+    return o.points ? (*o.points)[0] : o.center.value_or(engine::Vec3{});
+  }
+  static engine::Vec3 anchor(const engine::LineOptions& o) { return o.p0.value_or(o.center.value_or(engine::Vec3{})); }
+  bool in_panel(const engine::Vec3& p) const {
+    for (const Aabb& b : panel_) {
+      if (p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1) return true;
+    }
+    return false;
+  }
+  const std::vector<Aabb>& panel_;
+};
+
 // The frame's hand-over list, or the visible objects that pass the test when the base pass left none.
 template <class Test>
 const std::vector<EditorObject*>& handed_or_visible(PlayProject& project, const std::vector<EditorObject*>& handed,
@@ -583,7 +644,12 @@ void draw_client_frame(engine::DrawApi& renderer, PlayProject& project, ClientCo
   if (!cp_open) {
     redraw_friends_chat_front(renderer, project, context);
     if (slots.chat) slots.chat->draw(front, project);
-    if (slots.text_fields) slots.text_fields->draw(front, project);
+    if (slots.text_fields) {
+      auto& panel = scratch().covers;
+      friends_chat_cover_boxes(project, panel);
+      PageFieldsBelow fields(renderer, panel);
+      slots.text_fields->draw(fields, project);
+    }
     if (slots.friends) {
       slots.friends->draw_friends_status(renderer, project);
       slots.friends->draw_delete_confirm(renderer, project);

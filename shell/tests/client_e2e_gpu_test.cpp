@@ -193,9 +193,9 @@ TEST(ClientEndToEnd, TypedSignInWithEnter) {
   const auto [wx, wy] = window_origin(w.d, win);
 
   // A wrong password first: the server refuses and the page stays.
-  click(w.d, wx + 520 - VIEW_X0, wy + 420 - VIEW_Y0);  // the name box
+  click(w.d, wx + 520 - VIEW_X0, wy + 468 - VIEW_Y0);  // the name box
   type(w.d, "ann");
-  click(w.d, wx + 520 - VIEW_X0, wy + 512 - VIEW_Y0);  // the password box
+  click(w.d, wx + 520 - VIEW_X0, wy + 560 - VIEW_Y0);  // the password box
   type(w.d, "wrong");
   w.shot(win, "sign_in_typed");
   key(w.d, "Return");
@@ -204,7 +204,7 @@ TEST(ClientEndToEnd, TypedSignInWithEnter) {
   w.shot(win, "sign_in_refused");
 
   // The password field was kept; type the right one in its place.
-  click(w.d, wx + 520 - VIEW_X0, wy + 512 - VIEW_Y0);
+  click(w.d, wx + 520 - VIEW_X0, wy + 560 - VIEW_Y0);
   for (int i = 0; i < 5; ++i) key(w.d, "BackSpace");
   type(w.d, "pass1");
   key(w.d, "Return");

@@ -47,6 +47,9 @@ inline constexpr Rgb TX2 = rgb8(163, 168, 179);
 inline constexpr Rgb DK = rgb8(15, 17, 18);
 inline constexpr Rgb ACC = rgb8(38, 184, 82);
 inline constexpr Rgb ERR = rgb8(219, 61, 61);
+// Red for text on the dark surfaces (BG, S1, S2): at least 4.5:1 against each, where ERR is 3.2:1 on
+// S1. ERR stays the fill of destructive plates.
+inline constexpr Rgb ERR_TX = rgb8(255, 115, 115);
 inline constexpr Rgb AMB = rgb8(245, 179, 51);
 inline constexpr Rgb AMB2 = rgb8(255, 209, 115);
 inline constexpr Rgb TAV = rgb8(46, 74, 117);
@@ -64,11 +67,12 @@ enum class Face { L, A, Ab };
 
 // ---- conditions ---------------------------------------------------------------------------------
 
-// The ten Events pages, in the order the Events twin lists them.
-inline const TextList EVENT_PAGES = {"Events Base",        "Events: Create",     "Events: Are you Sure?",
-                                     "Events: Detail",     "Events: Match",      "Events: Results",
-                                     "Events: Bracket 16", "Events: Bracket 32", "Events: Bracket 64",
-                                     "Events: Bracket 128"};
+// The nine Events pages, in the order the Events twin lists them. "Events: Are you Sure?" is not one:
+// it is only ever on over Create or Detail, and the client draws whatever carries its tag as part of
+// that dialog (square, without the underline) and takes it for the dialog being open.
+inline const TextList EVENT_PAGES = {"Events Base",        "Events: Create",     "Events: Detail",
+                                     "Events: Match",      "Events: Results",    "Events: Bracket 16",
+                                     "Events: Bracket 32", "Events: Bracket 64", "Events: Bracket 128"};
 
 // ---- looks --------------------------------------------------------------------------------------
 

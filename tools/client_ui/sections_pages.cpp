@@ -11,6 +11,10 @@ namespace {
 
 const TextList AUTH = {"Login", "Register"};
 
+// The description's box on a game page's About card (x 74-850, y 736-976): 24 in from the card's
+// left edge like the heading above it, from 24 under the heading's row to 24 above the card's end.
+constexpr double ABOUT_LEFT = 98, ABOUT_TOP = 796, ABOUT_W = 728, ABOUT_H = 156;
+
 }  // namespace
 
 void add_conditions(model::EditorState& state) {
@@ -127,39 +131,42 @@ void sign_in_and_registration(Layout& out) {
   out.text({.name = "Auth Tile B Label", .x = 1228, .y = 740, .text = "3D Stakkor", .rotation = -8},
            lbl(Face::L, 24, TX));
 
-  // Sign-in.
+  // Sign-in (card x 280-760, y 288-772). The client shows a refused sign-in centred at y 610, so that
+  // line is the gap between the password field and the button: 17 above and 19 below its text.
   out.section({"Login"});
-  out.rect({.name = "Login Card", .x = 520, .y = 510, .w = 480, .h = 540, .r = 16}, card(S1));
-  out.text({.name = "Login Title", .x = 520, .y = 296, .text = "Sign in"}, lbl(Face::L, 32, TX));
-  out.text({.name = "Login Sub", .x = 520, .y = 334, .text = "Welcome back to Morlo"}, lbl(Face::A, 16, TX2));
-  out.text({.name = "Login User Label", .x = 304, .y = 386, .left = true, .text = "Username"},
+  out.rect({.name = "Login Card", .x = 520, .y = 530, .w = 480, .h = 484, .r = 16}, card(S1));
+  out.text({.name = "Login Title", .x = 520, .y = 344, .text = "Sign in"}, lbl(Face::L, 32, TX));
+  out.text({.name = "Login Sub", .x = 520, .y = 382, .text = "Welcome back to Morlo"}, lbl(Face::A, 16, TX2));
+  out.text({.name = "Login User Label", .x = 304, .y = 434, .left = true, .text = "Username"},
            lbl(Face::Ab, 14, TX2));
-  out.rect({.name = "Rect 66", .x = 520, .y = 420, .w = 432, .h = 44, .r = 8, .hit = H()}, in_box());
-  out.text({.name = "Login Pass Label", .x = 304, .y = 478, .left = true, .text = "Password"},
+  out.rect({.name = "Rect 66", .x = 520, .y = 468, .w = 432, .h = 44, .r = 8, .hit = H()}, in_box());
+  out.text({.name = "Login Pass Label", .x = 304, .y = 526, .left = true, .text = "Password"},
            lbl(Face::Ab, 14, TX2));
-  out.rect({.name = "Rect 68", .x = 520, .y = 512, .w = 432, .h = 44, .r = 8, .hit = H()}, in_box());
-  out.text({.name = "Login 4", .x = 520, .y = 672, .w = 432, .h = 48, .r = 10, .hit = H(), .text = "Sign in"},
+  out.rect({.name = "Rect 68", .x = 520, .y = 560, .w = 432, .h = 44, .r = 8, .hit = H()}, in_box());
+  out.text({.name = "Login 4", .x = 520, .y = 664, .w = 432, .h = 48, .r = 10, .hit = H(), .text = "Sign in"},
            with_face(btn(ACC, DK), Face::L, 20));
-  out.text({.name = "Go Register", .x = 520, .y = 736, .w = 320, .h = 32, .hit = GO("Register"),
+  out.text({.name = "Go Register", .x = 520, .y = 728, .w = 320, .h = 32, .hit = GO("Register"),
             .text = "New here? Create an account"},
            underlined(lbl(Face::A, 16, ACC)));
 
-  // Registration: field k at y 316 + 84k.
+  // Registration (card x 280-760, y 176-896): field k at y 324 + 84k, its label 34 above it; the
+  // title stands 56 under the card's top like "Sign in", 40 clear of the first label. A refused
+  // registration shows centred at y 800, between the button and the link.
   out.section({"Register"});
-  out.rect({.name = "Register Card", .x = 520, .y = 544, .w = 480, .h = 704, .r = 16}, card(S1));
+  out.rect({.name = "Register Card", .x = 520, .y = 536, .w = 480, .h = 720, .r = 16}, card(S1));
   const char* boxes[] = {"Reg Email Box", "Reg User Box", "Reg Name Box", "Reg Pass Box", "Reg Referral Box"};
   const char* labels[] = {"Reg Label Email", "Reg Label User", "Reg Label Name", "Reg Label Pass",
                           "Reg Label Referral"};
   const char* label_texts[] = {"Email", "Username", "Display name", "Password", "Referral code (optional)"};
   for (int k = 0; k < 5; ++k) {
-    out.rect({.name = boxes[k], .x = 520, .y = 316.0 + 84 * k, .w = 432, .h = 44, .r = 8, .hit = H()}, in_box());
+    out.rect({.name = boxes[k], .x = 520, .y = 324.0 + 84 * k, .w = 432, .h = 44, .r = 8, .hit = H()}, in_box());
   }
-  out.text({.name = "Register Title", .x = 520, .y = 240, .text = "Create account"}, lbl(Face::L, 32, TX));
+  out.text({.name = "Register Title", .x = 520, .y = 232, .text = "Create account"}, lbl(Face::L, 32, TX));
   for (int k = 0; k < 5; ++k) {
-    out.text({.name = labels[k], .x = 304, .y = 316.0 + 84 * k - 34, .left = true, .text = label_texts[k]},
+    out.text({.name = labels[k], .x = 304, .y = 324.0 + 84 * k - 34, .left = true, .text = label_texts[k]},
              lbl(Face::Ab, 14, TX2));
   }
-  out.text({.name = "Register 5", .x = 520, .y = 728, .w = 432, .h = 48, .r = 10, .hit = H(), .text = "Create account"},
+  out.text({.name = "Register 5", .x = 520, .y = 736, .w = 432, .h = 48, .r = 10, .hit = H(), .text = "Create account"},
            with_face(btn(ACC, DK), Face::L, 20));
   out.text({.name = "Go Login", .x = 520, .y = 852, .w = 340, .h = 32, .hit = GO("Login"),
             .text = "Already have an account? Sign in"},
@@ -286,6 +293,9 @@ void store_and_free_games(Layout& out) {
 }
 
 void game_pages(Layout& out) {
+  // Two columns of S1 cards, like every other page's cards: the cover over "About this game" on the
+  // left (x 74-850), the price panel on the right (x 874-1426). Both end at y 976, so the dock's
+  // launchers below them (y 992-1032) sit on the page, as on Home and Events, not on a card's edge.
   out.section({});
   const TextList tags[] = {{"Game: 3D Tavlo"}, {"Game: 3D Stakkor"}};
   auto pair = [&](auto&& each) {
@@ -300,14 +310,14 @@ void game_pages(Layout& out) {
     out.rect({.name = g == 0 ? "Rect 56" : "Rect 55", .x = 462, .y = 490, .w = 744, .h = 419, .tags = t}, plate(S2));
   });
   pair([&](int g, const TextList& t) {
-    out.rect({.name = g == 0 ? "Tavlo About Card" : "Stakkor About Card", .x = 462, .y = 886, .w = 776, .h = 300,
+    out.rect({.name = g == 0 ? "Tavlo About Card" : "Stakkor About Card", .x = 462, .y = 856, .w = 776, .h = 240,
               .r = 16, .tags = t},
-             plate(IN));
+             card(S1));
   });
   pair([&](int g, const TextList& t) {
-    out.rect({.name = g == 0 ? "Tavlo Info Card" : "Stakkor Info Card", .x = 1150, .y = 652, .w = 552, .h = 768,
+    out.rect({.name = g == 0 ? "Tavlo Info Card" : "Stakkor Info Card", .x = 1150, .y = 622, .w = 552, .h = 708,
               .r = 16, .tags = t},
-             card(S3));
+             card(S1));
   });
   pair([&](int g, const TextList& t) {
     out.text({.name = g == 0 ? "Store 6" : "Store 7", .x = 74, .y = 176, .left = true, .tags = t, .hit = NAV("Store"),
@@ -320,17 +330,17 @@ void game_pages(Layout& out) {
              lbl(Face::L, 32, TX));
   });
   pair([&](int g, const TextList& t) {
-    out.text({.name = g == 0 ? "Tavlo About Head" : "Stakkor About Head", .x = 98, .y = 768, .left = true, .tags = t,
-              .text = "About this game"},
-             lbl(Face::L, 22, DK));
+    out.text({.name = g == 0 ? "Tavlo About Head" : "Stakkor About Head", .x = ABOUT_LEFT, .y = 772, .left = true,
+              .tags = t, .text = "About this game"},
+             lbl(Face::L, 22, TX));
   });
   pair([&](int g, const TextList& t) {
-    TextLook desc = lbl(Face::L, 26, DK);
-    desc.pads = {20, 0, 0, 0};
-    desc.pads_given = true;
-    out.text({.name = g == 0 ? "Tavlo Description" : "Stakkor Description", .x = 462, .y = 912, .w = 736, .h = 220,
-              .tags = t, .text = g == 0 ? "About 3D Tavlo" : "About 3D Stakkor"},
-             desc);
+    // The client writes the description into this box at load, wrapped to its width and set from its
+    // top-left corner: the paragraph starts under the heading, on the heading's left edge.
+    out.text({.name = g == 0 ? "Tavlo Description" : "Stakkor Description", .x = ABOUT_LEFT + ABOUT_W / 2,
+              .y = ABOUT_TOP + ABOUT_H / 2, .w = ABOUT_W, .h = ABOUT_H, .tags = t,
+              .text = g == 0 ? "About 3D Tavlo" : "About 3D Stakkor"},
+             lbl(Face::A, 16, TX));
   });
   pair([&](int g, const TextList& t) {
     out.text({.name = g == 0 ? "$ 5" : "$ 5 2", .x = 1150, .y = 330, .w = 240, .h = 48, .tags = t, .text = "$5"},
@@ -410,7 +420,7 @@ void profile(Layout& out) {
   out.text({.name = "Profile Title", .x = 74, .y = 208, .left = true, .text = "Profile"}, lbl(Face::L, 32, TX));
   out.text({.name = "Account Head", .x = 98, .y = 292, .left = true, .text = "Account"}, lbl(Face::L, 22, TX));
   out.text({.name = "Log Out", .x = 662, .y = 292, .w = 112, .h = 36, .r = 10, .hit = H(), .text = "Log out"},
-           with_face(ghost(ERR), Face::Ab, 14));
+           with_face(ghost(ERR_TX), Face::Ab, 14));
   const std::pair<const char*, double> rows[] = {
       {"Display Name:", 344}, {"Username:", 400}, {"Email:", 456}, {"Referral Code:", 512}};
   for (const auto& [name, y] : rows) {
@@ -480,7 +490,7 @@ void settings_page(Layout& out) {
             .text = "Edit profile"},
            with_face(btn(S3, TX), Face::L, 16));
   out.text({.name = "Settings Log Out", .x = 918, .y = 468, .w = 240, .h = 44, .r = 10, .hit = H(), .text = "Log out"},
-           ghost(ERR));
+           ghost(ERR_TX));
 }
 
 }  // namespace morlo::client_ui::detail

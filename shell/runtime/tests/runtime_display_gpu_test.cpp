@@ -1,12 +1,15 @@
 // shell/runtime/tests/runtime_display_gpu_test.cpp — every page and overlay of the played project
 // drawn by draw_client_frame through the real renderer, read back from the X server, written as
-// test_output/runtime/<page>.png and checked at a few pixels: the dark Store tab, the covers, the
-// black description on the About card, the friends list over Home and the opaque confirmation.
+// test_output/runtime/<page>.png and checked at a few pixels: the dark Store tab, the one look of
+// every page's active tab, the covers, the game page's cards and the dock below them, the black
+// description on the About card, the friends list over Home and the opaque confirmation.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <tuple>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -120,6 +123,38 @@ std::vector<Probe> probes_for(const std::string& name, PlayProject& p) {
   if (name == "game_tavlo") {
     out.push_back(around("black description on the About card", need("Tavlo Description"), 4, {0, 0, 0}, 300, 40));
     out.push_back(around("detail cover", need("Rect 56"), 10, cover_centre("tavlo_3d_detail.png"), 20, 12));
+  }
+  if (name == "game_tavlo" || name == "game_stakkor") {
+    // One dark card for the cover, "About this game" and the price panel.
+    const std::string g = name == "game_tavlo" ? "Tavlo" : "Stakkor";
+    for (const std::string& card : {g + " Video [Cont]", g + " About Card", g + " Info Card"}) {
+      const EditorObject& o = need(card.c_str());
+      const double x0 = o.x - o.rect_w / 2;
+      out.push_back({card + " in the cards' S1", x0 + 6, o.y - 3, x0 + 12, o.y + 3, {42, 43, 46}, 30});
+    }
+    // The dock's launchers stand on the page below the cards, as on every page: the page's colour
+    // around them, where the price panel used to run under them.
+    for (const auto& [what, x, y] : {std::tuple{"left of Friends", 1206.0, 1012.0}, {"between the cards and the dock", 1320.0, 984.0},
+                                     {"right of Chat", 1436.0, 1012.0}}) {
+      out.push_back({std::string("page background ") + what, x - 3, y - 3, x + 3, y + 3, {31, 32, 34}, 30});
+    }
+  }
+  // The active tab of every page: the one tab look (the active fill inside the black ring, the green
+  // underline, rounded corners showing the top bar).
+  const std::pair<const char*, const char*> active_tabs[] = {
+      {"home", "Home 3"},           {"store", "Store Dark"},        {"game_tavlo", "Store Dark"},
+      {"game_stakkor", "Store Dark"}, {"library", "Library 2"},     {"settings", "Settings 2"},
+      {"free_games", "Free Games Tab On"}, {"profile", "Profile Tab On"}, {"events", "Events 4"},
+      {"events_create", "Events 4"}, {"events_detail", "Events 4"}, {"events_match", "Events 4"},
+      {"events_results", "Events 4"}, {"events_bracket_16", "Events 4"}, {"confirm_events", "Events 4"}};
+  for (const auto& [page, tab_name] : active_tabs) {
+    if (name != page) continue;
+    const EditorObject& tab = need(tab_name);
+    const double x0 = tab.x - tab.box_width / 2, y0 = tab.y - tab.box_height / 2;
+    const std::string t = std::string(tab_name) + ": ";
+    out.push_back({t + "active fill", x0 + 6, tab.y - 8, x0 + 14, tab.y + 8, {54, 54, 54}, 100});
+    out.push_back({t + "green underline", tab.x - 15, tab.y + 10, tab.x + 15, tab.y + 18, {38, 184, 82}, 60});
+    out.push_back({t + "rounded corner", x0, y0, x0 + 1, y0 + 1, {42, 43, 46}, 3});
   }
   if (name == "friends_list") {
     // The panel's rows in front of Home's cards: the list rows' colour across the list.

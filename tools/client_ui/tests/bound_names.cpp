@@ -10,10 +10,9 @@ using Tags = std::vector<std::string>;
 const std::string R = "rectangle", T = "textbox", L = "line", TRI = "triangle", LI = "list", G = "generic";
 
 const Tags NONE = {};
-const Tags EVENTS_ALL = {"Events Base",        "Events: Create",     "Events: Are you Sure?",
-                         "Events: Detail",     "Events: Match",      "Events: Results",
-                         "Events: Bracket 16", "Events: Bracket 32", "Events: Bracket 64",
-                         "Events: Bracket 128"};
+const Tags EVENTS_ALL = {"Events Base",        "Events: Create",     "Events: Detail",
+                         "Events: Match",      "Events: Results",    "Events: Bracket 16",
+                         "Events: Bracket 32", "Events: Bracket 64", "Events: Bracket 128"};
 const Tags PE = {"Payment Methods: payment exists"}, NP = {"Payment Methods: no payment exists"};
 const Tags AP = {"Add Payment Method: Purchase"}, AF = {"Add Payment Method: Profile"};
 const Tags ED = {"Edit Payment Method: Default"}, ES = {"Edit Payment Method: Secondary"};

@@ -440,7 +440,7 @@ Problems payment_menu_centring(Fixture& f) {
 Problems launcher_zone(Fixture& f) {
   Problems out;
   for (auto& o : root(f.project).objects) {
-    if (!tagged_with_page(*o) || o->name == "Tavlo Info Card" || o->name == "Stakkor Info Card") continue;
+    if (!tagged_with_page(*o)) continue;
     const scene::Aabb b = box(*o);
     if (b.x1 > 1218 && b.x0 < 1426 && b.y1 > 984 && b.y0 < 1036) {
       out.push_back("\"" + o->name + "\" reaches the launcher zone: " + describe(b));

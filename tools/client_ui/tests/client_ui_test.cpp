@@ -1,10 +1,14 @@
 // tools/client_ui/tests/client_ui_test.cpp — the generator writes one file and one set of covers:
 // the same bytes on every run, a document the reader takes back and the writer gives again
-// unchanged, and a clear stop when a font it measures with is missing.
+// unchanged, and a clear stop when a font it measures with is missing; and the looks its values
+// show: the active tabs carry only page tags, the game page's cards are one card on one left edge
+// above the dock, the sign-in forms keep a normal rhythm, red text reads on its card.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include "designer/scene/object_geometry.h"
 #include "tools/client_ui/client_ui.h"
 #include "tools/client_ui/layout_kit.h"
+#include "tools/client_ui/tests/layout_view.h"
 
 namespace morlo::client_ui {
 namespace {
@@ -140,6 +145,124 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ClientUiKeptEdgeTest,
                            for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return n;
                          });
+
+// ---- looks -------------------------------------------------------------------------------------
+
+using model::EditorObject;
+
+EditorObject& must(model::ProjectContent& project, std::string_view name) {
+  EditorObject* o = testing::find(project, name);
+  if (o == nullptr) throw std::runtime_error("missing " + std::string(name));
+  return *o;
+}
+
+scene::Aabb box_of(EditorObject& o) { return scene::object_aabb(o); }
+
+// The client draws an object tagged with a dialog's condition as part of that dialog (square, no
+// underline) and takes it for the dialog being open, so a tab twin carries page conditions only.
+TEST(ClientUiLookTest, EveryTabTwinIsTaggedWithPagesOnly) {
+  model::ProjectContent project = testing::read_back_project();
+  for (const char* twin :
+       {"Home 3", "Store Dark", "Library 2", "Events 4", "Settings 2", "Free Games Tab On", "Profile Tab On"}) {
+    const EditorObject& o = must(project, twin);
+    ASSERT_FALSE(o.condition_tags.empty()) << twin;
+    for (const std::string& tag : o.condition_tags) {
+      const auto& pages = testing::page_conditions();
+      EXPECT_NE(std::find(pages.begin(), pages.end(), tag), pages.end()) << twin << " is tagged " << tag;
+      EXPECT_NE(tag, "Events: Are you Sure?") << twin << " is tagged with the Events confirmation";
+    }
+  }
+}
+
+class ClientUiGamePageTest : public ::testing::TestWithParam<std::string> {};
+
+// The cover card, "About this game" and the price panel: one card look; the heading and the
+// description's box on one left edge, 24 inside the card; the paragraph's box starts under the
+// heading at a normal gap; both columns end above the dock's launchers (y 992).
+TEST_P(ClientUiGamePageTest, OneCardLookOnOneLeftEdgeAboveTheDock) {
+  model::ProjectContent project = testing::read_back_project();
+  const std::string g = GetParam();
+  EditorObject& video = must(project, g + " Video [Cont]");
+  EditorObject& about = must(project, g + " About Card");
+  EditorObject& info = must(project, g + " Info Card");
+  for (EditorObject* card : {&about, &info}) {
+    EXPECT_EQ(card->rect_layer_colors, video.rect_layer_colors) << card->name;
+    EXPECT_EQ(card->rect_layer_gaps, video.rect_layer_gaps) << card->name;
+    EXPECT_EQ(card->corner_radius, video.corner_radius) << card->name;
+    EXPECT_LE(box_of(*card).y1, 976.0) << card->name;
+  }
+  EXPECT_DOUBLE_EQ(box_of(about).y1, box_of(info).y1);
+  EXPECT_DOUBLE_EQ(box_of(video).y0, box_of(info).y0);
+
+  EditorObject& head = must(project, g + " About Head");
+  EditorObject& desc = must(project, g + " Description");
+  const double card_left = box_of(about).x0;
+  EXPECT_NEAR(box_of(head).x0, card_left + 24, 0.5);
+  EXPECT_NEAR(desc.x - desc.box_width / 2 + desc.pad_left, box_of(head).x0, 0.5);
+  const double gap = (desc.y - desc.box_height / 2 + desc.pad_top) - box_of(head).y1;
+  EXPECT_GE(gap, 8.0);
+  EXPECT_LE(gap, 24.0);
+  EXPECT_LE(desc.y + desc.box_height / 2, box_of(about).y1 - 16);
+  // Light text on the dark card, in the body face.
+  EXPECT_EQ(head.text_layer_colors, (model::ColorList{detail::solid(detail::TX)}));
+  EXPECT_EQ(desc.text_layer_colors, (model::ColorList{detail::solid(detail::TX)}));
+  EXPECT_EQ(desc.font_type, "arial");
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ClientUiGamePageTest, ::testing::Values("Tavlo", "Stakkor"));
+
+// The client shows a refused sign-in as one L18 line centred at y 610: that line is the gap between
+// the password field and the button, with room either side and nothing more; the registration's
+// title stands clear of its first label.
+TEST(ClientUiLookTest, TheSignInFormsKeepANormalRhythm) {
+  model::ProjectContent project = testing::read_back_project();
+  const double field_bottom = box_of(must(project, "Rect 68")).y1;
+  const double button_top = box_of(must(project, "Login 4")).y0;
+  constexpr double ERROR_Y = 610, ERROR_HALF = 11;
+  EXPECT_LE(field_bottom + 12, ERROR_Y - ERROR_HALF);
+  EXPECT_GE(button_top - 12, ERROR_Y + ERROR_HALF);
+  EXPECT_LE(button_top - field_bottom, 64.0);
+
+  const double title_bottom = box_of(must(project, "Register Title")).y1;
+  const double label_top = box_of(must(project, "Reg Label Email")).y0;
+  EXPECT_GE(label_top - title_bottom, 32.0);
+  // Each form's objects inside its card.
+  for (const auto& [card, tag] : {std::pair{"Login Card", "Login"}, std::pair{"Register Card", "Register"}}) {
+    const scene::Aabb c = box_of(must(project, card));
+    for (auto& o : testing::root(project).objects) {
+      if (o->condition_tags != std::vector<std::string>{tag} || o->name == card) continue;
+      const scene::Aabb b = box_of(*o);
+      EXPECT_TRUE(b.x0 >= c.x0 + 16 && b.x1 <= c.x1 - 16 && b.y0 >= c.y0 + 16 && b.y1 <= c.y1 - 16)
+          << o->name << " leaves " << card;
+    }
+  }
+}
+
+// The WCAG contrast of two colours.
+double relative_luminance(const Rgb& c) {
+  auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2]);
+}
+double contrast(const Rgb& a, const Rgb& b) {
+  const double la = relative_luminance(a), lb = relative_luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Red labels of the pages read at 4.5:1 on the card they stand on (its innermost fill).
+TEST(ClientUiLookTest, RedTextReadsOnItsCard) {
+  model::ProjectContent project = testing::read_back_project();
+  for (const auto& [label, card] : {std::pair{"Log Out", "Profile Panel"}, std::pair{"Settings Log Out", "Settings Account Card"}}) {
+    EditorObject& text = must(project, label);
+    EditorObject& under = must(project, card);
+    const scene::Aabb c = box_of(under);
+    ASSERT_TRUE(text.x > c.x0 && text.x < c.x1 && text.y > c.y0 && text.y < c.y1) << label;
+    const Rgb fg = color_primary(text.text_layer_colors.front());
+    const Rgb bg = color_primary(under.rect_layer_colors.back());
+    EXPECT_GE(contrast(fg, bg), 4.5) << label;
+  }
+  EXPECT_LT(contrast(detail::ERR, detail::S1), 4.5);  // why the text has a colour of its own
+  for (const Rgb& surface : {detail::BG, detail::S1, detail::S2}) EXPECT_GE(contrast(detail::ERR_TX, surface), 4.5);
+}
 
 TEST(ClientUiGeneratorTest, TheProgramFailsWithoutItsFolder) {
   const std::string command = std::string("\"") + MORLO_CLIENT_UI_GEN + "\" > /dev/null 2>&1";

@@ -339,15 +339,21 @@ void EventsUi::apply_detail(PlayProject& project) {
   hitbox_only(project, "Join Tournament", false);
 }
 
-void EventsUi::draw_need_purchase(engine::DrawApi& renderer, PlayProject& project) {
+EventsUi::ActionFoot EventsUi::below_join_button(PlayProject& project) {
   EditorObject* button = project.find("Sign Up");
   if (!button) button = project.find("Create Tournament 2");
-  if (!button) return;
-  const double x = std::isfinite(button->x) ? button->x : 1141;
-  const double y = std::isfinite(button->y) ? button->y : 701;
+  if (!button) return {.x = DETAIL_ACTION_X, .y = DETAIL_ACTION_BOTTOM};
+  const double x = std::isfinite(button->x) ? button->x : DETAIL_ACTION_X;
+  const double y = std::isfinite(button->y) ? button->y : DETAIL_ACTION_BOTTOM - 20;
   const double h = button->box_height > 0 ? button->box_height : button->rect_h > 0 ? button->rect_h : 40;
-  const double line = y + h / 2 + 18;
-  renderer.draw_textbox("Must Download Game.", {.font_type = "lilitaone", .font_size = 16,
+  return {.x = x, .y = y + h / 2};
+}
+
+double EventsUi::draw_need_purchase(engine::DrawApi& renderer, PlayProject& project) {
+  const ActionFoot under = below_join_button(project);
+  const double x = under.x;
+  const double line = under.y + 18;
+  renderer.draw_textbox(NEED_PURCHASE_LINE, {.font_type = "lilitaone", .font_size = 16,
                                                 .position = {x, line, 0}, .color = {1, 1, 1, 1},
                                                 .y_down = true, .anchor = "center"});
   double bw = 144, bh = 50, by = line + 40;
@@ -384,6 +390,7 @@ void EventsUi::draw_need_purchase(engine::DrawApi& renderer, PlayProject& projec
   }
   if (!runtime::friends_chat_covers_point(project, x, by))
     hits_.push_back({Box{x - bw / 2, by - bh / 2, x + bw / 2, by + bh / 2}, "buy_game"});
+  return by + bh / 2;
 }
 
 void EventsUi::draw_status_at(engine::DrawApi& renderer, double x, double y) {

@@ -462,8 +462,13 @@ void EventsUi::draw(engine::DrawApi& renderer, PlayProject& project) {
     draw_focused_caret(renderer, project);
     draw_create_status(renderer, project);
   } else if (screen_ == Screen::Detail) {
-    if (need_purchase_game()) draw_need_purchase(renderer, project);
-    draw_status_at(renderer, 946, 800);
+    // The status is one more line under the join button, or under the purchase prompt when that
+    // shows; a status that only repeats the prompt's line is not drawn twice.
+    const ActionFoot under = below_join_button(project);
+    double bottom = under.y;
+    const bool prompt = need_purchase_game();
+    if (prompt) bottom = draw_need_purchase(renderer, project);
+    if (!prompt || status_ != NEED_PURCHASE_LINE) draw_status_at(renderer, under.x, bottom + DETAIL_STATUS_GAP);
   } else if (screen_ == Screen::Match) {
     draw_status_at(renderer, 362, 686);
   }
@@ -474,6 +479,13 @@ void EventsUi::draw(engine::DrawApi& renderer, PlayProject& project) {
 bool EventsUi::handle_click(PlayProject& project, double sx, double sy) {
   if (runtime::friends_chat_covers_point(project, sx, sy)) return false;
   if (!enabled()) return false;
+  // The confirmation dims the whole page: a press beside its panel is taken and does nothing, so
+  // no page control under the dim answers it.
+  if (confirm_ && events_page_active(project)) {
+    const std::optional<Box> panel = object_box(project.find("Rect 185"));
+    if (!panel || !box_contains(*panel, sx, sy)) return true;
+    return false;
+  }
   if (list_press(project, sx, sy)) return true;
   if (!events_page_active(project)) return false;
   for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {

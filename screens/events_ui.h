@@ -40,6 +40,10 @@ inline constexpr std::string_view EVENT_SUBCONDS[] = {COND_CREATE, COND_SURE, CO
 
 inline constexpr const char* NOT_STARTED = "The tournament hasn't started yet.";
 inline constexpr const char* ONE_YEAR_LIMIT = "Can't schedule more than 1 year in advance.";
+// The Join page's prompt when the game is not owned; the service refuses a join with the same words.
+inline constexpr std::string_view NEED_PURCHASE_LINE = "Must Download Game.";
+// Where the Join page's action column stands when it has no join button, and the status's gap below it.
+inline constexpr double DETAIL_ACTION_X = 1046, DETAIL_ACTION_BOTTOM = 786, DETAIL_STATUS_GAP = 18;
 // The Events list without a tournament says so and how to start one.
 inline constexpr std::string_view NO_TOURNAMENTS = "No tournaments yet";
 // The create form's fee label, and its prize line, which must not promise a pot that a free entry has not.
@@ -188,7 +192,13 @@ class EventsUi : public runtime::EventsSlot {
   void apply_detail(runtime::PlayProject& project);
   void apply_match(runtime::PlayProject& project);
   void apply_bracket(runtime::PlayProject& project);
-  void draw_need_purchase(engine::DrawApi& renderer, runtime::PlayProject& project);
+  // The join button's centre x and bottom edge, the Join page's action column without one.
+  struct ActionFoot {
+    double x = 0, y = 0;
+  };
+  ActionFoot below_join_button(runtime::PlayProject& project);
+  // Draws the purchase prompt under the join button; returns the prompt's bottom edge.
+  double draw_need_purchase(engine::DrawApi& renderer, runtime::PlayProject& project);
   void draw_status_at(engine::DrawApi& renderer, double x, double y);
 
   // The create form.

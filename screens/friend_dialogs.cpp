@@ -4,10 +4,12 @@
 #include <exception>
 
 #include "designer/scene/list_layout.h"
+#include "designer/scene/shape_draw.h"
 #include "screens/chat_ui.h"
 #include "screens/friends_list_ui.h"
 #include "screens/friends_util.h"
 #include "shell/services/friends.h"
+#include "shared_engine/overlay_redirect.h"
 
 namespace morlo::screens {
 using runtime::PlayProject;
@@ -17,35 +19,30 @@ namespace {
 
 engine::Color col(const Rgb& c, double a = 1) { return engine::color_from_rgb(c, a); }
 
-Rgb fill_of(const EditorObject& o) {
-  if (!o.rect_layer_colors.empty()) {
-    const ColorSpec& c = o.rect_layer_colors.back();
-    if (!c.stops.empty()) return c.stops.front();
-  }
-  return DIALOG_FILL;
+Rgb ink_of(const EditorObject& o) {
+  if (!o.text_layer_colors.empty() && !o.text_layer_colors.front().stops.empty())
+    return o.text_layer_colors.front().stops.front();
+  return DIALOG_INK;
 }
 
 double positive_or(double v, double fallback) { return v > 0 ? v : fallback; }
 
-constexpr double DELETE_PANEL_W = 360;
+// Where a project without the authored dialogs puts them.
+constexpr double DELETE_PANEL_W = 440, DELETE_PANEL_H = 220;
 constexpr double DELETE_LINE_MARGIN = 20;
+constexpr double DIALOG_BUTTON_W = 140, DIALOG_BUTTON_H = 48;
+constexpr double INCOMING_X = 750, INCOMING_Y = 194, INCOMING_W = 400, INCOMING_H = 96;
+// The minimise chip sits this far inside the request's top right corner.
+constexpr double CHIP_INSET = 8;
 
-void place_rect(EditorObject& o, double cx, double cy, double w, double h) {
-  o.x = cx;
-  o.y = cy;
-  o.rect_w = w;
-  o.rect_h = h;
-  o.rect_x0 = cx - w / 2;
-  o.rect_x1 = cx + w / 2;
-  o.rect_y0 = cy - h / 2;
-  o.rect_y1 = cy + h / 2;
-}
-
-void place_button(EditorObject& o, double cx, double cy, double w, double h) {
-  o.x = cx;
-  o.y = cy;
-  o.box_width = o.rect_w = w;
-  o.box_height = o.rect_h = h;
+// Moves an object by (dx, dy), its rectangle corners with it.
+void shift(EditorObject& o, double dx, double dy) {
+  o.x += dx;
+  o.y += dy;
+  o.rect_x0 += dx;
+  o.rect_x1 += dx;
+  o.rect_y0 += dy;
+  o.rect_y1 += dy;
 }
 
 // The project's own click actions neither run nor come back.
@@ -69,12 +66,6 @@ void rounded(engine::DrawApi& r, double cx, double cy, double w, double h, const
                             .corner_3 = engine::Vec3{cx + w / 2, cy + h / 2, 0}, .corner_radius = radius});
 }
 
-void outline(engine::DrawApi& r, double cx, double cy, double w, double h, double width, double radius) {
-  r.draw_overlay_rectangle({.color = col(DIALOG_INK), .fill = false, .width = width,
-                            .corner_0 = engine::Vec3{cx - w / 2, cy - h / 2, 0},
-                            .corner_3 = engine::Vec3{cx + w / 2, cy + h / 2, 0}, .corner_radius = radius});
-}
-
 void centred_text(engine::DrawApi& r, std::string_view text, double x, double y, std::string_view font, double fs,
                   const Rgb& c, bool bold = false) {
   r.draw_overlay_textbox(text, {.font_type = std::string(font), .font_size = fs, .position = {x, y, 0},
@@ -83,11 +74,11 @@ void centred_text(engine::DrawApi& r, std::string_view text, double x, double y,
 
 }  // namespace
 
-std::string delete_confirm_line(std::string_view name, double max_width) {
+std::string delete_confirm_line(std::string_view name, double max_width, std::string_view font, double font_size) {
   const std::string before = "Remove ", after = " from your friends?";
   const std::string who = name.empty() ? std::string("this friend") : std::string(name);
-  const double room = max_width - scene::measure_text_width(before + after, "arial", DELETE_LINE_FONT);
-  return before + scene::ellipsize_text(who, std::max(4.0, room), "arial", DELETE_LINE_FONT) + after;
+  const double room = max_width - scene::measure_text_width(before + after, font, font_size);
+  return before + scene::ellipsize_text(who, std::max(4.0, room), font, font_size) + after;
 }
 
 bool FriendsListUi::delete_confirm_open(PlayProject& project) { return condition_on(project, COND_DELETE_CONFIRM); }
@@ -111,28 +102,31 @@ bool FriendsListUi::hit_named(PlayProject& project, std::string_view name, doubl
 void FriendsListUi::open_delete_confirm(PlayProject& project, std::string_view code, std::string_view name) {
   pending_code_ = upper_trim(code);
   pending_name_ = trim(name);
-  pending_line_ = delete_confirm_line(pending_name_, DELETE_PANEL_W - 2 * DELETE_LINE_MARGIN);
   set_condition_named(project, COND_DELETE_CONFIRM, true);
-  // Named copies: the lambda below captures them (captured structured bindings are not portable to clang 14).
-  const auto center = confirm_center(project);
-  const double cx = center.first;
-  const double cy = center.second;
-  for (const char* n : {OBJ_DELETE_PANEL, OBJ_DELETE_TITLE, OBJ_DELETE_YES, OBJ_DELETE_NO}) {
-    each_named(project, n, [&](EditorObject& o) {
+  // The dialog keeps its authored layout and is only moved onto the client's centre; a project
+  // without the authored panel gets the same dialog at the same size.
+  const auto [cx, cy] = confirm_center(project);
+  double panel_w = DELETE_PANEL_W;
+  double dx = 0, dy = 0;
+  if (EditorObject* panel = first_named(project, OBJ_DELETE_PANEL)) {
+    panel_w = positive_or(panel->rect_w, DELETE_PANEL_W);
+    dx = cx - panel->x;
+    dy = cy - panel->y;
+  }
+  for (const char* n : {OBJ_DELETE_PANEL, OBJ_DELETE_TITLE, OBJ_DELETE_SUB, OBJ_DELETE_YES, OBJ_DELETE_NO}) {
+    const std::string_view which(n);
+    each_named(project, which, [&](EditorObject& o) {
       o.transparency = 1;
       quiet(o);
-      o.has_hitbox = std::string_view(n) != OBJ_DELETE_TITLE;
-      if (std::string_view(n) == OBJ_DELETE_PANEL) {
-        place_rect(o, cx, cy, DELETE_PANEL_W, 200);
-      } else if (std::string_view(n) == OBJ_DELETE_TITLE) {
-        o.x = cx;
-        o.y = cy - 45;
-        o.text = "Are you Sure?";
-      } else {
-        place_button(o, std::string_view(n) == OBJ_DELETE_YES ? cx - 70 : cx + 70, cy + 40, 110, 44);
-      }
+      o.has_hitbox = which == OBJ_DELETE_YES || which == OBJ_DELETE_NO || which == OBJ_DELETE_PANEL;
+      shift(o, dx, dy);
+      if (which == OBJ_DELETE_TITLE) o.text = "Are you Sure?";
     });
   }
+  const EditorObject* sub = first_named(project, OBJ_DELETE_SUB);
+  pending_line_ = delete_confirm_line(pending_name_, panel_w - 2 * DELETE_LINE_MARGIN,
+                                      sub && !sub->font_type.empty() ? std::string_view(sub->font_type) : "arial",
+                                      sub && sub->font_size > 0 ? sub->font_size : DELETE_LINE_FONT);
   print("[client] delete confirm open " + single_quoted(pending_name_) + " " + pending_code_);
 }
 
@@ -215,28 +209,17 @@ void FriendsListUi::send_selected_requests(PlayProject& /*project*/, EditorObjec
 
 // ---- the incoming request popup ------------------------------------------------------------------------
 
-FriendsListUi::Anchor FriendsListUi::popup_anchor(PlayProject& project) {
-  std::vector<EditorObject*> lists = iter_friends_search_lists(project);
-  if (lists.empty()) return {};
-  EditorObject& list = *lists.front();
-  try {
-    const scene::ListMetrics m = scene::list_metrics(list);
-    return {.x = list.x, .top = list.y - m.h / 2, .w = m.w};
-  } catch (const std::exception&) {
-    const double w = list.list_w > 0 ? list.list_w : positive_or(list.rect_w, 422);
-    const double h = list.list_h > 0 ? list.list_h : positive_or(list.rect_h, 630);
-    return {.x = list.x, .top = list.y - h / 2, .w = w};
-  }
-}
-
 void FriendsListUi::layout_incoming_objects(PlayProject& project) {
-  const Anchor a = popup_anchor(project);
-  const double pw = std::clamp(a.w, 280.0, 420.0);
-  const double ph = 200;
-  const double cx = a.x;
-  const double cy = a.top - 14 - ph / 2;
-  chip_x_ = cx + pw / 2 - CHIP_W / 2;
-  chip_y_ = (cy - ph / 2) - 4 - CHIP_H / 2;
+  // The notice stays where it is authored; the chip goes inside its top right corner.
+  double cx = INCOMING_X, cy = INCOMING_Y, pw = INCOMING_W, ph = INCOMING_H;
+  if (EditorObject* panel = first_named(project, OBJ_INCOMING_PANEL)) {
+    cx = panel->x;
+    cy = panel->y;
+    pw = positive_or(panel->rect_w, INCOMING_W);
+    ph = positive_or(panel->rect_h, INCOMING_H);
+  }
+  chip_x_ = cx + pw / 2 - CHIP_INSET - CHIP_W / 2;
+  chip_y_ = cy - ph / 2 + CHIP_INSET + CHIP_H / 2;
   for (const char* n : {OBJ_INCOMING_PANEL, OBJ_INCOMING_TITLE, OBJ_INCOMING_ACCEPT, OBJ_INCOMING_DECLINE}) {
     const std::string_view name(n);
     each_named(project, name, [&](EditorObject& o) {
@@ -247,20 +230,16 @@ void FriendsListUi::layout_incoming_objects(PlayProject& project) {
         return;
       }
       o.transparency = 1;
-      if (name == OBJ_INCOMING_PANEL) {
-        o.has_hitbox = true;
-        place_rect(o, cx, cy, pw, ph);
-      } else if (name == OBJ_INCOMING_TITLE) {
-        o.has_hitbox = false;
-        o.x = cx;
-        o.y = cy - 45;
-        o.text = incoming_name_ + " sent you a Friend Request";
-        o.box_width = o.rect_w = pw - 20;
-      } else {
-        o.has_hitbox = true;
-        const bool accept = name == OBJ_INCOMING_ACCEPT;
-        place_button(o, accept ? cx - 80 : cx + 80, cy + 40, 130, 44);
-        o.text = accept ? "Accept" : "Decline";
+      o.has_hitbox = name != OBJ_INCOMING_TITLE;
+      if (name == OBJ_INCOMING_TITLE) {
+        // Centred on the notice, the title keeps clear of the chip on both sides.
+        const std::string_view font = o.font_type.empty() ? std::string_view("arial") : std::string_view(o.font_type);
+        const double size = o.font_size > 0 ? o.font_size : 16;
+        const std::string after = " sent you a Friend Request";
+        const double room = pw - 4 * CHIP_INSET - 2 * CHIP_W - scene::measure_text_width(after, font, size, o.bold);
+        o.text = scene::ellipsize_text(incoming_name_, std::max(4.0, room), font, size, o.bold) + after;
+      } else if (name != OBJ_INCOMING_PANEL) {
+        o.text = name == OBJ_INCOMING_ACCEPT ? "Accept" : "Decline";
       }
     });
   }
@@ -362,28 +341,35 @@ bool FriendsListUi::handle_incoming_request_click(PlayProject& project, double s
 
 // ---- drawing ----------------------------------------------------------------------------------------------
 
-void FriendsListUi::draw_panel(engine::DrawApi& r, const EditorObject& o, double def_w, double def_h) {
-  const double w = positive_or(o.rect_w, def_w);
-  const double h = positive_or(o.rect_h, def_h);
-  const double radius = o.corner_radius > 0 ? o.corner_radius : 8;
-  rounded(r, o.x, o.y, w, h, fill_of(o), radius);
-  outline(r, o.x, o.y, w, h, 2.5, radius);
+void FriendsListUi::draw_panel(engine::DrawApi& r, EditorObject& o) {
+  // The panel as authored: its outer layer is the outline, its inner one the fill.
+  engine::OverlayRedirect front(r);
+  try {
+    scene::draw_rectangle(front, o);
+  } catch (const std::exception&) {
+  }
 }
 
-void FriendsListUi::draw_button(engine::DrawApi& r, const EditorObject& o, std::string_view label, double def_w,
-                                double def_h, double def_fs) {
-  const double w = o.box_width > 0 ? o.box_width : positive_or(o.rect_w, def_w);
-  const double h = o.box_height > 0 ? o.box_height : positive_or(o.rect_h, def_h);
-  const double radius = o.corner_radius > 0 ? o.corner_radius : 4;
-  rounded(r, o.x, o.y, w, h, fill_of(o), radius);
-  outline(r, o.x, o.y, w, h, 2, radius);
+void FriendsListUi::draw_button(engine::DrawApi& r, EditorObject& o, std::string_view label, double def_fs) {
+  const double w = o.box_width > 0 ? o.box_width : positive_or(o.rect_w, DIALOG_BUTTON_W);
+  const double h = o.box_height > 0 ? o.box_height : positive_or(o.rect_h, DIALOG_BUTTON_H);
+  const double radius = std::clamp(o.corner_radius, 0.0, std::min(w, h) / 2);
+  // One rounded plate per authored fill layer, each inset by its gap.
+  const std::size_t layers = std::max<std::size_t>(1, o.rect_layer_colors.size());
+  double inset = 0;
+  for (std::size_t i = 0; i < layers; ++i) {
+    const Rgb fill = i < o.rect_layer_colors.size() && !o.rect_layer_colors[i].stops.empty()
+                         ? o.rect_layer_colors[i].stops.front()
+                         : DIALOG_FILL;
+    rounded(r, o.x, o.y, w - 2 * inset, h - 2 * inset, fill, std::max(0.0, radius - inset));
+    if (i < o.rect_layer_gaps.size()) inset += std::max(0.0, o.rect_layer_gaps[i]);
+  }
   centred_text(r, label, o.x, o.y, o.font_type.empty() ? "lilitaone" : o.font_type,
-               o.font_size > 0 ? o.font_size : def_fs, DIALOG_INK);
+               o.font_size > 0 ? o.font_size : def_fs, ink_of(o));
 }
 
 void FriendsListUi::draw_chip(engine::DrawApi& r) {
-  rounded(r, chip_x_, chip_y_, CHIP_W, CHIP_H, DIALOG_FILL, 3);
-  outline(r, chip_x_, chip_y_, CHIP_W, CHIP_H, 1.5, 3);
+  rounded(r, chip_x_, chip_y_, CHIP_W, CHIP_H, DIALOG_FILL, 4);
   const double dx = 0.22 * CHIP_W;
   const double dy = 0.22 * CHIP_H;
   r.draw_overlay_triangle({.color = col(DIALOG_INK), .fill = true,
@@ -394,39 +380,47 @@ void FriendsListUi::draw_chip(engine::DrawApi& r) {
 
 void FriendsListUi::draw_delete_confirm(engine::DrawApi& r, PlayProject& project) {
   if (!delete_confirm_open(project)) return;
-  if (EditorObject* client = first_named(project, "Client")) {
+  // One dim over the page: the authored one, else the client's size at the same opacity.
+  if (EditorObject* dim = first_named(project, OBJ_DELETE_DIM)) {
+    draw_panel(r, *dim);
+  } else if (EditorObject* client = first_named(project, "Client")) {
     const double w = positive_or(client->rect_w, 1400);
     const double h = positive_or(client->rect_h, 1100);
-    r.draw_overlay_rectangle({.color = engine::Color{0, 0, 0, 1}, .fill = true, .transparency = 0.45,
+    r.draw_overlay_rectangle({.color = engine::Color{0, 0, 0, 1}, .fill = true, .transparency = DELETE_DIM_OPACITY,
                               .corner_0 = engine::Vec3{client->x - w / 2, client->y - h / 2, 0},
                               .corner_3 = engine::Vec3{client->x + w / 2, client->y + h / 2, 0}});
   }
-  if (EditorObject* panel = first_named(project, OBJ_DELETE_PANEL)) draw_panel(r, *panel, 360, 200);
+  if (EditorObject* panel = first_named(project, OBJ_DELETE_PANEL)) draw_panel(r, *panel);
   if (EditorObject* title = first_named(project, OBJ_DELETE_TITLE)) {
     centred_text(r, title->text.empty() ? "Are you Sure?" : title->text, title->x, title->y,
                  title->font_type.empty() ? "lilitaone" : title->font_type,
-                 title->font_size > 0 ? title->font_size : 26, DIALOG_INK);
+                 title->font_size > 0 ? title->font_size : 26, ink_of(*title));
   }
   if (!pending_line_.empty()) {
-    const auto [cx, cy] = confirm_center(project);
-    centred_text(r, pending_line_, cx, cy - 6, "arial", DELETE_LINE_FONT, DIALOG_INK);
+    if (EditorObject* sub = first_named(project, OBJ_DELETE_SUB)) {
+      centred_text(r, pending_line_, sub->x, sub->y, sub->font_type.empty() ? "arial" : sub->font_type,
+                   sub->font_size > 0 ? sub->font_size : DELETE_LINE_FONT, ink_of(*sub), sub->bold);
+    } else {
+      const auto [cx, cy] = confirm_center(project);
+      centred_text(r, pending_line_, cx, cy - 8, "arial", DELETE_LINE_FONT, DIALOG_INK);
+    }
   }
-  if (EditorObject* yes = first_named(project, OBJ_DELETE_YES)) draw_button(r, *yes, "Yes", 110, 44, 22);
-  if (EditorObject* no = first_named(project, OBJ_DELETE_NO)) draw_button(r, *no, "No", 110, 44, 22);
+  if (EditorObject* yes = first_named(project, OBJ_DELETE_YES)) draw_button(r, *yes, "Yes", 18);
+  if (EditorObject* no = first_named(project, OBJ_DELETE_NO)) draw_button(r, *no, "No", 18);
 }
 
 void FriendsListUi::draw_incoming_request(engine::DrawApi& r, PlayProject& project) {
   if (!incoming_request_open(project)) return;
   if (!minimized_) {
-    if (EditorObject* panel = first_named(project, OBJ_INCOMING_PANEL)) draw_panel(r, *panel, 420, 220);
+    if (EditorObject* panel = first_named(project, OBJ_INCOMING_PANEL)) draw_panel(r, *panel);
     if (EditorObject* title = first_named(project, OBJ_INCOMING_TITLE)) {
-      centred_text(r, title->text, title->x, title->y, title->font_type.empty() ? "lilitaone" : title->font_type,
-                   title->font_size > 0 ? title->font_size : 22, DIALOG_INK);
+      centred_text(r, title->text, title->x, title->y, title->font_type.empty() ? "arial" : title->font_type,
+                   title->font_size > 0 ? title->font_size : 16, ink_of(*title), title->bold);
     }
     if (EditorObject* accept = first_named(project, OBJ_INCOMING_ACCEPT))
-      draw_button(r, *accept, accept->text.empty() ? "Accept" : accept->text, 130, 44, 22);
+      draw_button(r, *accept, accept->text.empty() ? "Accept" : accept->text, 16);
     if (EditorObject* decline = first_named(project, OBJ_INCOMING_DECLINE))
-      draw_button(r, *decline, decline->text.empty() ? "Decline" : decline->text, 130, 44, 22);
+      draw_button(r, *decline, decline->text.empty() ? "Decline" : decline->text, 16);
   }
   draw_chip(r);
 }

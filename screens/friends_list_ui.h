@@ -34,7 +34,9 @@ inline constexpr const char* COND_FRIENDS_LIST = "Friends List";
 inline constexpr const char* COND_DELETE_CONFIRM = "Friends: Delete Confirm";
 inline constexpr const char* COND_INCOMING = "Friends: Incoming Request";
 inline constexpr const char* OBJ_DELETE_PANEL = "Friends Delete Panel";
+inline constexpr const char* OBJ_DELETE_DIM = "Friends Delete Dim";
 inline constexpr const char* OBJ_DELETE_TITLE = "Are you Sure";
+inline constexpr const char* OBJ_DELETE_SUB = "Friends Delete Sub";
 inline constexpr const char* OBJ_DELETE_YES = "Delete Yes";
 inline constexpr const char* OBJ_DELETE_NO = "Delete No";
 inline constexpr const char* OBJ_INCOMING_PANEL = "Friends Incoming Panel";
@@ -74,14 +76,16 @@ inline constexpr std::string_view ADD_NO_MATCH_LINE = "No one has that friend co
 inline constexpr std::string_view NO_FRIEND_MATCHES_LINE = "No friend matches.";
 std::string_view empty_rows_line(std::string_view mode, std::string_view query);
 // The removal dialog's line under "Are you Sure?": who Yes removes, the name cut with "..." so that
-// the line fits `max_width` at DELETE_LINE_FONT points.
-inline constexpr double DELETE_LINE_FONT = 16;
-std::string delete_confirm_line(std::string_view name, double max_width);
+// the line fits `max_width` in `font` at `font_size` points.
+inline constexpr double DELETE_LINE_FONT = 14;
+std::string delete_confirm_line(std::string_view name, double max_width, std::string_view font = "arial",
+                                double font_size = DELETE_LINE_FONT);
+// The page under the removal dialog is dimmed to this opacity when the project authors no dim.
+inline constexpr double DELETE_DIM_OPACITY = 0.45;
 
-// With no friends-search list shown the popup and the status stand above where the list would be.
+// With no friends-search list shown the status stands above where the list would be.
 inline constexpr double DEFAULT_ANCHOR_X = 1243;
 inline constexpr double DEFAULT_ANCHOR_TOP = 575;
-inline constexpr double DEFAULT_ANCHOR_W = 422;
 
 // Whether a list type names a friends-search list ("friends_search" and its spellings, any case).
 bool is_friends_search_type(std::string_view list_type);
@@ -144,11 +148,6 @@ class FriendsListUi : public runtime::FriendsSlot {
   const std::string& incoming_name() const { return incoming_name_; }
   bool incoming_minimized() const { return minimized_; }
   std::pair<double, double> chip_center() const { return {chip_x_, chip_y_}; }
-  // The popup's anchor: centre x, top and width of the first shown list, else the defaults.
-  struct Anchor {
-    double x = DEFAULT_ANCHOR_X, top = DEFAULT_ANCHOR_TOP, w = DEFAULT_ANCHOR_W;
-  };
-  Anchor popup_anchor(runtime::PlayProject& project);
   // The delete confirmation's centre: the "Client" object's, else (750, 750).
   std::pair<double, double> confirm_center(runtime::PlayProject& project);
 
@@ -168,9 +167,8 @@ class FriendsListUi : public runtime::FriendsSlot {
   void layout_incoming_objects(runtime::PlayProject& project);
   bool hit_named(runtime::PlayProject& project, std::string_view name, double sx, double sy);
   std::vector<EditorObject*> wheel_lists(runtime::PlayProject& project);
-  void draw_panel(engine::DrawApi& r, const EditorObject& o, double def_w, double def_h);
-  void draw_button(engine::DrawApi& r, const EditorObject& o, std::string_view label, double def_w, double def_h,
-                   double def_fs);
+  void draw_panel(engine::DrawApi& r, EditorObject& o);
+  void draw_button(engine::DrawApi& r, EditorObject& o, std::string_view label, double def_fs);
   void draw_chip(engine::DrawApi& r);
 
   FriendsListDeps deps_;

@@ -23,8 +23,9 @@ constexpr const char* OBJ_CONFIRM_PANEL = "Rect 172";
 constexpr const char* OBJ_CONFIRM_TITLE = "Are you sure?";
 constexpr const char* OBJ_CONFIRM_YES = "Yes";
 constexpr const char* OBJ_CONFIRM_NO = "No";
-constexpr std::array<std::string_view, 5> CONFIRM_NAMES = {OBJ_CONFIRM_PANEL, OBJ_CONFIRM_TITLE, OBJ_CONFIRM_DETAIL,
-                                                           OBJ_CONFIRM_YES, OBJ_CONFIRM_NO};
+// The dim first, so that it is drawn under the panel.
+constexpr std::array<std::string_view, 6> CONFIRM_NAMES = {OBJ_CONFIRM_DIM,    OBJ_CONFIRM_PANEL, OBJ_CONFIRM_TITLE,
+                                                           OBJ_CONFIRM_DETAIL, OBJ_CONFIRM_YES,   OBJ_CONFIRM_NO};
 constexpr std::array<std::string_view, 3> PROFILE_FIELDS = {"profile_display", "profile_username", "profile_email"};
 
 bool confirm_name(std::string_view name) {
@@ -104,6 +105,13 @@ void PurchaseConfirm::ensure_confirm_hitboxes(PlayProject& project) {
     if (o.condition_tags.size() != 1 || o.condition_tags.front() != COND_PURCHASE_CONFIRM) {
       o.condition_tags = {COND_PURCHASE_CONFIRM};
       tags_changed = true;
+    }
+    if (o.name == OBJ_CONFIRM_DIM) {
+      // Authored hidden; while the dialog is up it darkens the page and takes no press of its own
+      // (the dialog takes every press).
+      o.transparency = CONFIRM_DIM_OPACITY;
+      o.has_hitbox = false;
+      continue;
     }
     o.transparency = 1;
     if (o.name == OBJ_CONFIRM_TITLE || o.name == OBJ_CONFIRM_DETAIL) {
@@ -220,8 +228,12 @@ void PurchaseConfirm::collect_into(PlayProject& project, std::vector<EditorObjec
   if (profile_pending_ && !runtime::cond_on(*project.model, "Profile")) set_cond(project, "Profile", true);
   ensure_confirm_hitboxes(project);
   if (!out) return;
+  // The dim before the rest in whatever order the project holds them; it keeps its own opacity.
   for (auto& op : s->objects) {
-    if (!confirm_name(op->name)) continue;
+    if (op->name == OBJ_CONFIRM_DIM) out->push_back(op.get());
+  }
+  for (auto& op : s->objects) {
+    if (!confirm_name(op->name) || op->name == OBJ_CONFIRM_DIM) continue;
     op->transparency = 1;
     out->push_back(op.get());
   }

@@ -24,6 +24,9 @@ struct PendingProfileEdit {
 
 // The dialog's subtitle object: what Yes will do, named.
 inline constexpr const char* OBJ_CONFIRM_DETAIL = "Are you sure? Detail";
+// The dim over the whole view behind the dialog, and its opacity while the dialog is up.
+inline constexpr const char* OBJ_CONFIRM_DIM = "Purchase Sure Dim";
+inline constexpr double CONFIRM_DIM_OPACITY = 0.45;
 
 // What a confirmation is about: the game bought (its title and price) or started, or the profile
 // field and its new value. Never a password or a card number: none of the three actions takes one.

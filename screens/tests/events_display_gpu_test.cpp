@@ -4,6 +4,7 @@
 // screen with and without the game, the match screen, the automatic start, and both brackets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -68,6 +69,23 @@ class EventsDisplayGpuTest : public ::testing::Test {
     return [bg](const Pixel& p) {
       return std::abs(p[0] - bg[0] * 255) + std::abs(p[1] - bg[1] * 255) + std::abs(p[2] - bg[2] * 255) > 30;
     };
+  }
+  // What is left of a box's lit pixels between two pictures, their median: 0.55 under one 45 % dim,
+  // about 0.3 under two, 1 where nothing dims them.
+  double left_of_light(const morlo::testing::CapturedImage& before, const morlo::testing::CapturedImage& after, Box b) {
+    std::vector<double> left;
+    for (int y = static_cast<int>(b.y0); y <= static_cast<int>(b.y1); y += 2)
+      for (int x = static_cast<int>(b.x0); x <= static_cast<int>(b.x1); x += 2) {
+        const int px = static_cast<int>(std::lround(x - w.project->view.x0));
+        const int py = static_cast<int>(std::lround(y - w.project->view.y0));
+        if (px < 0 || py < 0 || px >= before.width || py >= before.height) continue;
+        const Pixel p = before.pixel(px, py), q = after.pixel(px, py);
+        const int lit = p[0] + p[1] + p[2];
+        if (lit >= 150) left.push_back((q[0] + q[1] + q[2]) / static_cast<double>(lit));
+      }
+    if (left.empty()) return -1;
+    std::nth_element(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(left.size() / 2), left.end());
+    return left[left.size() / 2];
   }
   static bool red(const Pixel& p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; }
   static bool grey(const Pixel& p) { return p[0] > 150 && p[0] < 215 && std::abs(p[0] - p[2]) < 30 && p[1] > 150; }
@@ -153,6 +171,28 @@ TEST_F(EventsDisplayGpuTest, CreateFormItsRedMessageAndTheConfirmation) {
   const auto sure = frame("06_create_are_you_sure");
   EXPECT_GT(differing(form, sure), 2000) << "the confirmation did not show over the form";
   EXPECT_TRUE(w.on(COND_SURE));
+  // The page, its top bar and its own Events tab under one dim of 45 %.
+  EXPECT_NEAR(left_of_light(form, sure, {60, 70, 1440, 130}), 0.55, 0.06) << "the top bar is not dimmed once";
+  EXPECT_NEAR(left_of_light(form, sure, box_of("8")), 0.55, 0.06) << "the form is not dimmed once";
+  EXPECT_NEAR(left_of_light(form, sure, box_of("Events 4")), 0.55, 0.06) << "the Events tab stands above the dim";
+  // The one confirmation panel, 440 x 220 of its fill, with rounded buttons.
+  const runtime::EditorObject& panel = w.obj("Rect 185");
+  ASSERT_FALSE(panel.rect_layer_colors.empty());
+  const Rgb fill = panel.rect_layer_colors.back().stops.front();
+  const auto is_fill = [&](const Pixel& p) {
+    return std::abs(p[0] - 255 * fill[0]) < 12 && std::abs(p[1] - 255 * fill[1]) < 12 &&
+           std::abs(p[2] - 255 * fill[2]) < 12;
+  };
+  EXPECT_EQ(panel.rect_w, 440);
+  EXPECT_EQ(panel.rect_h, 220);
+  EXPECT_EQ(count(sure, around(panel.x - 212, panel.y + 90, 1, 1), is_fill), 9);
+  EXPECT_EQ(count(sure, around(panel.x - 226, panel.y, 1, 1), is_fill), 0) << "the panel is wider than 440";
+  for (const char* name : {"Yes 2 Plate", "No 2 Plate"}) {
+    const runtime::EditorObject& b = w.obj(name);
+    EXPECT_EQ(count(sure, around(b.x - b.rect_w / 2 + 1, b.y - b.rect_h / 2 + 1, 0, 0), is_fill), 1)
+        << name << ": a square corner";
+    EXPECT_EQ(count(sure, around(b.x - b.rect_w / 2 + 8, b.y, 0, 0), is_fill), 0) << name << ": no button";
+  }
   // Its line says what Yes creates: the game and the start the form holds.
   auto& f = w.ui.form();
   const runtime::EditorObject& sub = w.obj("Events Sure Sub");

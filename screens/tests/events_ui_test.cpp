@@ -222,10 +222,20 @@ TEST(EventsScreens, ARefusedJoinStaysOnTheDetailScreenAndIsDrawn) {
   EXPECT_EQ(w.ui.status(), "Must Download Game.");
   RecordingRenderer r;
   w.ui.draw(r, *w.project);
+  // The purchase prompt already says it: the page shows the words once.
+  const auto t = texts_of(r);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "Must Download Game."), 1);
+  EXPECT_EQ(overlay_text(r, "Must Download Game."), nullptr);
+  // Without the prompt the status is the line under the join button, wherever that stands.
+  w.me.owned = {services::test::TAVLO};
+  runtime::EditorObject& join = w.obj("Sign Up");
+  join.x = 900;
+  r.reset();
+  w.ui.draw(r, *w.project);
   const auto* line = overlay_text(r, "Must Download Game.");
   ASSERT_NE(line, nullptr);
-  EXPECT_DOUBLE_EQ(line->options.position.x, 946);
-  EXPECT_DOUBLE_EQ(line->options.position.y, 800);
+  EXPECT_DOUBLE_EQ(line->options.position.x, 900);
+  EXPECT_DOUBLE_EQ(line->options.position.y, join.y + join.box_height / 2 + DETAIL_STATUS_GAP);
   EXPECT_EQ(line->options.font_type, "lilitaone");
   EXPECT_DOUBLE_EQ(line->options.font_size, 16);
 }
@@ -536,6 +546,13 @@ TEST(EventsForm, CreateFlowWithTheYearLimitAndAnEndOnTheNextDay) {
   ASSERT_TRUE(w.ui.confirm()) << w.ui.status();
   EXPECT_TRUE(w.on(COND_SURE));
   EXPECT_TRUE(w.on(COND_CREATE));
+  // Under the dim the form's own button does not answer: the press is taken and nothing is created.
+  const auto created_before = w.me.events.list_tournaments().size();
+  const runtime::EditorObject& create = w.obj("Create Tournament");
+  EXPECT_TRUE(w.ui.handle_click(*w.project, create.x, create.y));
+  EXPECT_TRUE(w.ui.confirm());
+  EXPECT_EQ(w.me.events.list_tournaments().size(), created_before);
+  EXPECT_FALSE(w.ui.handle_click(*w.project, w.obj("Yes 2").x, w.obj("Yes 2").y)) << "the panel's Yes is the loop's";
   w.press("Yes 2");
   ASSERT_EQ(w.ui.screen(), Screen::Detail) << w.ui.status();
   const auto t = w.me.events.get_tournament(w.ui.selected());

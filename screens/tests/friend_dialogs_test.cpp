@@ -1,5 +1,6 @@
 // screens/tests/friend_dialogs_test.cpp — the removal confirmation, the incoming request popup with
 // its chip, sending picked requests and the status line, over two real profiles.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -22,7 +23,7 @@ const morlo::testing::TextboxCall* text_call(const RecordingRenderer& r, std::st
   return nullptr;
 }
 
-TEST(DeleteConfirmTest, OpensCentredOnTheClientAndAnswersYesNoAndOutside) {
+TEST(DeleteConfirmTest, OpensInTheAuthoredLayoutOnTheClientAndAnswersYesNoAndOutside) {
   SocialScreens s;
   s.show({COND_FRIENDS_LIST});
   s.friends.apply(*s.project);
@@ -35,10 +36,15 @@ TEST(DeleteConfirmTest, OpensCentredOnTheClientAndAnswersYesNoAndOutside) {
   const EditorObject& panel = s.named(OBJ_DELETE_PANEL);
   EXPECT_EQ(panel.x, client.x);
   EXPECT_EQ(panel.y, client.y);
-  EXPECT_EQ(panel.rect_w, 360);
+  EXPECT_EQ(panel.rect_w, 440);
+  EXPECT_EQ(panel.rect_h, 220);
   const EditorObject& yes = s.named(OBJ_DELETE_YES);
-  EXPECT_EQ(yes.x, client.x - 70);
-  EXPECT_EQ(yes.y, client.y + 40);
+  EXPECT_EQ(yes.x, client.x - 80);
+  EXPECT_EQ(yes.y, client.y + 52);
+  EXPECT_EQ(yes.box_width, 140);
+  EXPECT_EQ(yes.box_height, 48);
+  EXPECT_EQ(s.named(OBJ_DELETE_NO).x, client.x + 80);
+  EXPECT_EQ(s.named(OBJ_DELETE_TITLE).y, client.y - 48);
   EXPECT_TRUE(yes.hitbox_actions.empty());
   EXPECT_TRUE(yes.hitbox_defaults_seeded);
   EXPECT_EQ(s.named(OBJ_DELETE_TITLE).text, "Are you Sure?");
@@ -47,23 +53,29 @@ TEST(DeleteConfirmTest, OpensCentredOnTheClientAndAnswersYesNoAndOutside) {
   s.friends.draw_delete_confirm(drawn, *s.project);
   const auto* who = text_call(drawn, "Remove Bob B from your friends?");
   ASSERT_NE(who, nullptr) << "the dialog does not say whom it removes";
+  // At the authored subtitle's place and in its font, between the title and the buttons.
+  const EditorObject& sub = s.named(OBJ_DELETE_SUB);
+  EXPECT_EQ(who->options.position.x, sub.x);
+  EXPECT_EQ(who->options.position.y, sub.y);
+  EXPECT_EQ(who->options.font_type, sub.font_type);
+  EXPECT_EQ(who->options.font_size, sub.font_size);
   EXPECT_GT(who->options.position.y, s.named(OBJ_DELETE_TITLE).y);
-  EXPECT_LT(who->options.position.y + DELETE_LINE_FONT / 2, yes.y - yes.box_height / 2);
-  EXPECT_LE(scene::measure_text_width(delete_confirm_line(std::string(80, 'w'), 320), "arial", DELETE_LINE_FONT), 320)
+  EXPECT_LT(who->options.position.y + sub.font_size / 2, yes.y - yes.box_height / 2);
+  EXPECT_LE(scene::measure_text_width(delete_confirm_line(std::string(80, 'w'), 400), "arial", DELETE_LINE_FONT), 400)
       << "a long name leaves the panel";
 
   // Modal: a press elsewhere is taken and does nothing, through the list's own press too.
   EXPECT_TRUE(s.friends.handle_click(*s.project, list.x, list.y));
   EXPECT_TRUE(s.friends.delete_confirm_open(*s.project));
 
-  EXPECT_TRUE(s.friends.handle_delete_confirm_click(*s.project, client.x + 70, client.y + 40));
+  EXPECT_TRUE(s.friends.handle_delete_confirm_click(*s.project, client.x + 80, client.y + 52));
   EXPECT_FALSE(s.friends.delete_confirm_open(*s.project));
   EXPECT_TRUE(s.printed("[client] delete confirm cancelled"));
   EXPECT_EQ(s.ann.friends.list_friends().size(), 1u);
 
   s.chat.open_friend(s.bob_code, "bob");
   s.friends.open_delete_confirm(*s.project, s.bob_code, "Bob B");
-  EXPECT_TRUE(s.friends.handle_delete_confirm_click(*s.project, client.x - 70, client.y + 40));
+  EXPECT_TRUE(s.friends.handle_delete_confirm_click(*s.project, client.x - 80, client.y + 52));
   EXPECT_TRUE(s.printed("[client] delete friend 'Bob B' " + s.bob_code + ": Removed."));
   EXPECT_TRUE(s.ann.friends.list_friends().empty());
   EXPECT_TRUE(list.list_items.empty());
@@ -98,7 +110,7 @@ TEST(DeleteConfirmTest, DeleteWithASelectedRowAsksFirstAndEscapeCloses) {
   EXPECT_EQ(s.friends.pending_removal_code(), "");
 }
 
-TEST(DeleteConfirmTest, DrawsTheDimmingPanelTitleAndButtons) {
+TEST(DeleteConfirmTest, DrawsOneDimThenThePanelTitleAndRoundedButtons) {
   SocialScreens s;
   RecordingRenderer r;
   s.friends.draw_delete_confirm(r, *s.project);
@@ -109,6 +121,17 @@ TEST(DeleteConfirmTest, DrawsTheDimmingPanelTitleAndButtons) {
   ASSERT_FALSE(rects.empty());
   EXPECT_EQ(rects[0]->transparency, 0.45);
   EXPECT_EQ(rects[0]->color, (engine::Color{0, 0, 0, 1}));
+  // A second translucent layer would darken the page twice.
+  EXPECT_EQ(std::count_if(rects.begin(), rects.end(), [](const auto* o) { return o->transparency < 1; }), 1);
+  // The buttons are rounded plates of their authored fill.
+  const EditorObject& yes = s.named(OBJ_DELETE_YES);
+  const auto plate = std::find_if(rects.begin(), rects.end(), [&](const auto* o) {
+    return o->fill && o->corner_0 && o->corner_3 && o->corner_0->x == yes.x - yes.box_width / 2 &&
+           o->corner_3->y == yes.y + yes.box_height / 2;
+  });
+  ASSERT_NE(plate, rects.end()) << "no plate under Yes";
+  EXPECT_EQ((*plate)->corner_radius, yes.corner_radius);
+  EXPECT_GT(yes.corner_radius, 0);
   EXPECT_TRUE(text_call(r, "Are you Sure?"));
   EXPECT_TRUE(text_call(r, "Yes"));
   EXPECT_TRUE(text_call(r, "No"));
@@ -192,7 +215,7 @@ struct Requests {
   }
 };
 
-TEST(IncomingRequestTest, PopupStandsAboveTheListOrWhereItWouldBe) {
+TEST(IncomingRequestTest, PopupIsTheAuthoredNoticeWithItsChipInsideWhateverIsOpen) {
   Requests q;
   SocialScreens& s = q.s;
   s.friends.apply(*s.project);  // Friends List closed: still synced
@@ -201,22 +224,40 @@ TEST(IncomingRequestTest, PopupStandsAboveTheListOrWhereItWouldBe) {
   EXPECT_EQ(s.named(OBJ_INCOMING_TITLE).text, "Cat C sent you a Friend Request");
   EXPECT_TRUE(s.printed("[client] incoming request from 'Cat C' " + q.cat_code));
   const EditorObject& panel = s.named(OBJ_INCOMING_PANEL);
-  EXPECT_EQ(panel.x, DEFAULT_ANCHOR_X);
-  EXPECT_EQ(panel.y, DEFAULT_ANCHOR_TOP - 14 - 100);
-  EXPECT_EQ(panel.rect_w, 420);  // 422 clamped
-  EXPECT_EQ(s.friends.chip_center(), (std::pair<double, double>{DEFAULT_ANCHOR_X + 210 - 14,
-                                                                 DEFAULT_ANCHOR_TOP - 14 - 200 - 4 - 11}));
-
+  const auto check_place = [&] {
+    // Centred under the top bar, its buttons and chip inside it.
+    EXPECT_EQ(panel.x, 750);
+    EXPECT_EQ(panel.y, 194);
+    EXPECT_EQ(panel.rect_w, 400);
+    EXPECT_EQ(panel.rect_h, 96);
+    EXPECT_EQ(s.named(OBJ_INCOMING_ACCEPT).x, 680);
+    EXPECT_EQ(s.named(OBJ_INCOMING_DECLINE).x, 820);
+    EXPECT_EQ(s.named(OBJ_INCOMING_ACCEPT).y, 218);
+    const auto [cx, cy] = s.friends.chip_center();
+    EXPECT_LE(cx + CHIP_W / 2, panel.x + panel.rect_w / 2);
+    EXPECT_GE(cy - CHIP_H / 2, panel.y - panel.rect_h / 2);
+    EXPECT_GT(cx - CHIP_W / 2, panel.x + panel.rect_w / 4);
+    EXPECT_LT(cy + CHIP_H / 2, panel.y);
+  };
+  check_place();
   s.show({COND_FRIENDS_LIST});
   s.friends.apply(*s.project);
-  const EditorObject& list = s.list();
-  const scene::ListMetrics m = scene::list_metrics(const_cast<EditorObject&>(list));
-  const double top = list.y - m.h / 2;
-  EXPECT_EQ(panel.x, list.x);
-  EXPECT_EQ(panel.y, top - 114);
-  EXPECT_EQ(panel.rect_w, std::clamp(m.w, 280.0, 420.0));
-  EXPECT_EQ(s.named(OBJ_INCOMING_ACCEPT).x, list.x - 80);
-  EXPECT_EQ(s.named(OBJ_INCOMING_DECLINE).x, list.x + 80);
+  check_place();
+}
+
+TEST(IncomingRequestTest, ALongNameIsCutSoTheTitleKeepsClearOfTheChip) {
+  SocialScreens s(false);
+  services::test::SocialProfile wil(s.world, "wil");
+  wil.sign_up("wil", std::string(40, 'W'));
+  ASSERT_TRUE(wil.friends.send_friend_request(s.ann_code, "ann").ok);
+  s.friends.apply(*s.project);
+  ASSERT_TRUE(s.friends.incoming_request_open(*s.project));
+  const EditorObject& title = s.named(OBJ_INCOMING_TITLE);
+  const EditorObject& panel = s.named(OBJ_INCOMING_PANEL);
+  EXPECT_TRUE(title.text.ends_with("... sent you a Friend Request")) << title.text;
+  const double half = scene::measure_text_width(title.text, title.font_type, title.font_size, title.bold) / 2;
+  EXPECT_LT(title.x + half, s.friends.chip_center().first - CHIP_W / 2);
+  EXPECT_GT(title.x - half, panel.x - panel.rect_w / 2);
 }
 
 TEST(IncomingRequestTest, TheChipMinimisesAndOnlyItTakesPressesThen) {

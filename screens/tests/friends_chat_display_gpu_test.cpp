@@ -134,7 +134,10 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   // 11. The dimmed delete confirmation.
   ASSERT_TRUE(s.friends.handle_key("ESCAPE", *s.project));
   s.friends.apply(*s.project);
-  const Pixel before = at(frame("11_before_dim"), 300, 300);
+  // The probe: the fill of Home's "Browse Store" button, clear of its caption.
+  const EditorObject& store = s.named("Store 2");
+  const double probe_x = store.x - store.box_width / 2 + 12, probe_y = store.y;
+  const Pixel before = at(frame("11_before_dim"), probe_x, probe_y);
   // A row press in delete mode, after the list was drawn, names Bob as the service knows him.
   scene::set_mode(list, MODE_DELETE);
   s.friends.apply(*s.project);
@@ -142,18 +145,37 @@ TEST_F(FriendsChatDisplayGpuTest, FriendsListModesRequestsAndTheRemoval) {
   ASSERT_TRUE(s.friends.handle_click(*s.project, list.x, row0));
   ASSERT_EQ(s.friends.pending_removal_code(), s.bob_code);
   shot = frame("11_delete_confirm");
-  const Pixel dimmed = at(shot, 300, 300);
-  EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], before[0] + before[1] + before[2]) << "not dimmed";
+  // Darkened once to 45 %: a second dim would leave about 30 %.
+  const Pixel dimmed = at(shot, probe_x, probe_y);
+  ASSERT_GT(before[1], 120) << "the probe is not on the green button";
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(dimmed[c], 0.55 * before[c], 8) << "channel " << c;
+  // The confirmation style's panel: 440 x 220 of its fill, the dim right outside it.
   const EditorObject& panel = s.named(OBJ_DELETE_PANEL);
-  EXPECT_NEAR(at(shot, panel.x - 150, panel.y + 80)[0], 255 * fill_of(panel)[0], 12);
+  const Rgb fill = fill_of(panel);
+  const auto is_fill = [&](const Pixel& p) {
+    return std::abs(p[0] - 255 * fill[0]) < 12 && std::abs(p[1] - 255 * fill[1]) < 12 &&
+           std::abs(p[2] - 255 * fill[2]) < 12;
+  };
+  EXPECT_EQ(panel.rect_w, 440);
+  EXPECT_EQ(panel.rect_h, 220);
+  EXPECT_TRUE(is_fill(at(shot, panel.x - 150, panel.y + 80)));
+  EXPECT_TRUE(is_fill(at(shot, panel.x - 214, panel.y)));
+  EXPECT_TRUE(is_fill(at(shot, panel.x, panel.y + 104)));
+  EXPECT_FALSE(is_fill(at(shot, panel.x - 224, panel.y)));
+  EXPECT_FALSE(is_fill(at(shot, panel.x, panel.y + 114)));
+  // Rounded red Yes: its corner pixel is the panel's fill, its body red.
+  const EditorObject& yes = s.named(OBJ_DELETE_YES);
+  EXPECT_TRUE(red(at(shot, yes.x - yes.box_width / 2 + 8, yes.y)));
+  EXPECT_TRUE(is_fill(at(shot, yes.x - yes.box_width / 2 + 1, yes.y - yes.box_height / 2 + 1))) << "a square corner";
   EXPECT_TRUE(s.printed("[client] delete confirm open 'Bob B' " + s.bob_code));
-  // Under the title, the line that names whom Yes removes, drawn whole inside the panel.
+  // At the subtitle's place, the line that names whom Yes removes, drawn whole inside the panel.
   EXPECT_EQ(s.friends.pending_removal_line(), "Remove Bob B from your friends?");
-  const auto line = testing::ink_span(shot, s.project->view, panel.x - 170, panel.x + 170, panel.y - 14, panel.y + 2,
-                                      [](const Pixel& p) { return std::min({p[0], p[1], p[2]}) > 200; });
+  const EditorObject& sub = s.named(OBJ_DELETE_SUB);
+  const auto line = testing::ink_span(shot, s.project->view, panel.x - 200, panel.x + 200, sub.y - 6, sub.y + 6,
+                                      [](const Pixel& p) { return std::min({p[0], p[1], p[2]}) > 120; });
   ASSERT_TRUE(line) << "no line naming the friend";
   EXPECT_NEAR(line->second - line->first,
-              scene::measure_text_width(s.friends.pending_removal_line(), "arial", DELETE_LINE_FONT), 8);
+              scene::measure_text_width(s.friends.pending_removal_line(), sub.font_type, sub.font_size), 8);
 }
 
 TEST(FriendsChatEmptyDisplayGpuTest, AFriendlessListAndChatSayWhatToDo) {
@@ -207,23 +229,39 @@ TEST_F(FriendsChatDisplayGpuTest, IncomingRequestPopupChipAcceptAndAFailedAccept
   dan.services.store.update([](Json& state) { state["friend_requests_out"] = Json::array(); });
   s.show({"Home", COND_FRIENDS_LIST});
 
-  // 4. The popup above the list.
+  // 4. The notice under the top bar, its chip inside its top right corner.
   auto shot = frame("04_incoming_popup");
   ASSERT_TRUE(s.friends.incoming_request_open(*s.project));
   const EditorObject& panel = s.named(OBJ_INCOMING_PANEL);
   EXPECT_NEAR(at(shot, panel.x - panel.rect_w / 2 + 12, panel.y)[0], 255 * fill_of(panel)[0], 12);
-  EXPECT_GT(count(shot, panel.x - 150, panel.y - 55, panel.x + 150, panel.y - 35, light), 30) << "no title";
-
-  // 5. Its chip.
+  EXPECT_GT(count(shot, panel.x - 150, panel.y - 32, panel.x + 150, panel.y - 16, light), 30) << "no title";
   const auto [cx, cy] = s.friends.chip_center();
-  ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, cx, cy));
-  shot = frame("05_incoming_chip");
   EXPECT_GT(count(shot, cx - 4, cy - 3, cx + 4, cy + 3, light), 5) << "no triangle in the chip";
-  EXPECT_FALSE(light(at(shot, panel.x - 60, panel.y + 40)));
+  const double right = panel.x + panel.rect_w / 2, top = panel.y - panel.rect_h / 2;
+  EXPECT_EQ(count(shot, right + 2, top - 6, right + 40, panel.y, light), 0) << "something pokes out of the notice";
+  const EditorObject& accept = s.named(OBJ_INCOMING_ACCEPT);
+  EXPECT_TRUE(green(at(shot, accept.x - accept.box_width / 2 + 8, accept.y)));
+
+  // 5. Minimised to its chip: the page under the notice is the page as it is without it, "Browse
+  // Store" whole in both.
+  ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, cx, cy));
+  const auto chip = frame("05_incoming_chip");
+  EXPECT_GT(count(chip, cx - 4, cy - 3, cx + 4, cy + 3, light), 5) << "no triangle in the chip";
+  EXPECT_FALSE(green(at(chip, accept.x - accept.box_width / 2 + 8, accept.y)));
+  const EditorObject& store = s.named("Store 2");
+  int changed = 0, store_green = 0;
+  for (double y = store.y - store.box_height / 2; y <= store.y + store.box_height / 2; y += 1) {
+    for (double x = store.x - store.box_width / 2; x <= store.x + store.box_width / 2; x += 1) {
+      changed += at(shot, x, y) != at(chip, x, y);
+      store_green += green(at(shot, x, y));
+    }
+  }
+  EXPECT_EQ(changed, 0) << "the notice covers Browse Store";
+  EXPECT_GT(store_green, 5000) << "no Browse Store under the probe";
+  shot = chip;
 
   // 6. Accepted: "You and Cat C are now friends", Cat online.
   ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, cx, cy));
-  const EditorObject& accept = s.named(OBJ_INCOMING_ACCEPT);
   ASSERT_TRUE(s.friends.handle_incoming_request_click(*s.project, accept.x, accept.y));
   shot = frame("06_now_friends");
   EXPECT_EQ(s.friends.active_status(), "You and Cat C are now friends");

@@ -91,8 +91,14 @@ TEST_F(ConfirmTest, APurchaseConfirmationNeedsAnOpenPurchaseWithACard) {
   EXPECT_EQ(w.obj("Yes").condition_tags, (model::TextList{COND_PURCHASE_CONFIRM}));
   EXPECT_TRUE(w.obj("Yes").has_hitbox);
   EXPECT_FALSE(w.obj("Are you sure?").has_hitbox);
-  // The four objects, and the subtitle where the project has one.
-  EXPECT_EQ(w.flow->collect_confirm_objects(w.pr()).size(), w.pr().find(OBJ_CONFIRM_DETAIL) ? 5u : 4u);
+  // The dim first at its own opacity, then the panel and the rest opaque.
+  const auto shown = w.flow->collect_confirm_objects(w.pr());
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0]->name, OBJ_CONFIRM_DIM);
+  EXPECT_EQ(shown[0]->transparency, CONFIRM_DIM_OPACITY);
+  EXPECT_FALSE(shown[0]->has_hitbox);
+  EXPECT_EQ(shown[1]->name, "Rect 172");
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i]->transparency, 1) << shown[i]->name;
 }
 
 TEST_F(ConfirmTest, TheSubtitleNamesTheGameAndItsPriceTheLaunchOrTheProfileChange) {

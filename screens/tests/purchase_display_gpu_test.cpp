@@ -113,6 +113,43 @@ class PurchaseDisplayGpuTest : public ::testing::Test {
            }) == 0;
   }
 
+  // What is left of the top bar's lit pixels under a confirmation, their median: 0.55 under one
+  // 45 % dim, about 0.3 under two, 0 under an opaque one.
+  double left_of_light(const Image& before, const Image& after) {
+    std::vector<double> left;
+    for (double x = 70; x <= 1430; x += 3)
+      for (double y = 72; y <= 128; y += 3) {
+        const auto p = at(before, x, y), q = at(after, x, y);
+        const int lit = p[0] + p[1] + p[2];
+        if (lit >= 150) left.push_back((q[0] + q[1] + q[2]) / static_cast<double>(lit));
+      }
+    if (left.empty()) return -1;
+    std::nth_element(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(left.size() / 2), left.end());
+    return left[left.size() / 2];
+  }
+  // The one confirmation style: a 440 x 220 panel of its fill on the dimmed page, rounded buttons.
+  void expect_confirmation_style(const Image& before, const Image& img) {
+    EXPECT_NEAR(left_of_light(before, img), 0.55, 0.06) << "the page is not dimmed once to 45 %";
+    const EditorObject& panel = w_->obj("Rect 172");
+    ASSERT_FALSE(panel.rect_layer_colors.empty());
+    const Rgb fill = panel.rect_layer_colors.back().stops.front();
+    const auto is_fill = [&](const std::array<std::uint8_t, 4>& px) {
+      return std::abs(px[0] - 255 * fill[0]) < 12 && std::abs(px[1] - 255 * fill[1]) < 12 &&
+             std::abs(px[2] - 255 * fill[2]) < 12;
+    };
+    EXPECT_EQ(panel.rect_w, 440);
+    EXPECT_EQ(panel.rect_h, 220);
+    EXPECT_TRUE(is_fill(at(img, panel.x - 212, panel.y + 90)));
+    EXPECT_TRUE(is_fill(at(img, panel.x + 212, panel.y - 90)));
+    EXPECT_FALSE(is_fill(at(img, panel.x - 226, panel.y))) << "the panel is wider than 440";
+    EXPECT_FALSE(is_fill(at(img, panel.x, panel.y + 116))) << "the panel is taller than 220";
+    for (const char* name : {"Yes", "No"}) {
+      const EditorObject& b = w_->obj(name);
+      EXPECT_TRUE(is_fill(at(img, b.x - b.box_width / 2 + 1, b.y - b.box_height / 2 + 1))) << name << ": a square corner";
+      EXPECT_FALSE(is_fill(at(img, b.x - b.box_width / 2 + 8, b.y))) << name << ": no button";
+    }
+  }
+
   PurchaseWorld* w_ = nullptr;
   std::unique_ptr<PaymentFormBanner> banner_;
   static std::unique_ptr<engine::VulkanRenderer> renderer_;
@@ -171,6 +208,7 @@ TEST_F(PurchaseDisplayGpuTest, ASimulatedPurchaseFromTheStoreToTheLibraryAndTheL
   ASSERT_TRUE(flow.open_purchase_confirm_from_modal(w.pr()));
   const Image sure = frame("05_are_you_sure");
   EXPECT_GT(changed(list, sure, box_of("Yes")), 20);
+  expect_confirmation_style(list, sure);
   EXPECT_EQ(detail.text, "Buy 3D Tavlo for $4.99?");
   EXPECT_NEAR(ink_width(sure, detail), scene::measure_text_width(detail.text, detail.font_type, detail.font_size), 8)
       << "the subtitle is not drawn whole";
@@ -210,6 +248,7 @@ TEST_F(PurchaseDisplayGpuTest, ASimulatedPurchaseFromTheStoreToTheLibraryAndTheL
   ASSERT_TRUE(flow.open_launch_confirm(w.pr(), *product));
   const Image launch = frame("09_launch_confirm");
   EXPECT_GT(changed(library, launch, box_of("No")), 20);
+  expect_confirmation_style(library, launch);
   ASSERT_TRUE(w.press_confirm("Yes"));
   EXPECT_TRUE(w.printed_prefix("[client] launch confirm Yes \xE2\x86\x92 Started"));
   const std::filesystem::path bin = *w.svc->packages.install_dir(services::TAVLO_ID) / "bin";
@@ -285,8 +324,10 @@ TEST_F(PurchaseDisplayGpuTest, ProfileCardsTheLimitBannerAndTheProfileConfirmati
   w.world().clock->advance(15 * 86'400.0);
   w.show({"Profile", "Friends, Chat closed"});
   w.fields->set("profile_display", "Annie");
+  const Image profile_page = frame("13_profile");
   ASSERT_TRUE(flow.open_profile_edit_confirm(w.pr(), "profile_display", "Ann A", "Annie"));
   const Image asking = frame("13_display_name_confirm");
+  expect_confirmation_style(profile_page, asking);
   ASSERT_TRUE(w.press_confirm("Yes"));
   const Image confirmed = frame("13_display_name_saved");
   EXPECT_TRUE(w.printed("[client] profile confirm Yes \xE2\x86\x92 profile_display"));

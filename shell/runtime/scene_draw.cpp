@@ -4,6 +4,7 @@
 // password change, confirmations, the Friends/Chat panel, open dropdowns) and leaves those lists on
 // the project for the front passes of the same frame. Every list the passes build is a vector kept
 // on the project, so a steady frame builds no new storage of its own.
+#include <algorithm>
 #include <cmath>
 
 #include "designer/model/layer_colors.h"
@@ -24,6 +25,20 @@ namespace morlo::runtime {
 namespace {
 
 engine::Color col(const Rgb& c, double a = 1.0) { return engine::color_from_rgb(c, a); }
+
+// The purchase confirmation's dim and panel, drawn in that order under the rest of the dialog.
+constexpr std::string_view PURCHASE_SURE_DIM = "Purchase Sure Dim";
+constexpr std::string_view PURCHASE_SURE_PANEL = "Rect 172";
+
+// An object of the Events confirmation alone: one named for it, or one tagged with its condition
+// and no other. The active Events tab carries that condition among every Events page's, and is the
+// page's: it is drawn with the page, under the dim.
+bool in_events_confirmation(const EditorObject& o) {
+  if (!is_events_sure_object(o)) return false;
+  if (name_in(EVENTS_SURE_NAMES, o.name)) return true;
+  return std::all_of(o.condition_tags.begin(), o.condition_tags.end(),
+                     [](const std::string& t) { return t == EVENTS_SURE_CONDITION; });
+}
 
 struct Scratch {
   std::vector<model::ShellScale> rect_shells;
@@ -159,10 +174,14 @@ bool draws_in_base(const EditorObject& o) { return o.transparency > MIN_OPACITY;
 void draw_purchase_confirm_overlay(engine::DrawApi& renderer, const std::vector<EditorObject*>& objects,
                                    ClientContext& context) {
   engine::OverlayRedirect front(renderer);
-  for (int pass = 0; pass < 2; ++pass) {
+  // The dim at its own opacity, then the panel, then the rest of the dialog opaque whatever its own.
+  const auto rank = [](const EditorObject& o) {
+    return o.name == PURCHASE_SURE_DIM ? 0 : o.name == PURCHASE_SURE_PANEL ? 1 : 2;
+  };
+  for (int r = 0; r < 3; ++r) {
     for (EditorObject* o : objects) {
-      if ((o->name == "Rect 172") != (pass == 0) || o->transparency <= MIN_OPACITY) continue;
-      draw_front_modal_object(front, *o, 1.0, context);  // opaque, whatever its own opacity
+      if (rank(*o) != r || o->transparency <= MIN_OPACITY) continue;
+      draw_front_modal_object(front, *o, r == 0 ? o->transparency : 1.0, context);
     }
   }
 }
@@ -379,9 +398,11 @@ void draw_front_modal_object(engine::DrawApi& renderer, EditorObject& o, double 
       for (int li = 0; li < n; ++li) {
         try {
           const Rgb c = colors.empty() ? o.color : color_primary(colors[std::min<std::size_t>(li, colors.size() - 1)]);
+          // The plate keeps the textbox's rounded corners, each inner layer rounded the less by its inset.
           front.draw_rectangle({.color = col(c), .fill = true, .transparency = base_t,
                                 .center = engine::Vec3{o.x, o.y, 0},
-                                .lengths = engine::RectLengths{std::max(1.0, w - 2 * inset), std::max(1.0, h - 2 * inset)}});
+                                .lengths = engine::RectLengths{std::max(1.0, w - 2 * inset), std::max(1.0, h - 2 * inset)},
+                                .corner_radius = std::max(0.0, o.corner_radius - inset)});
         } catch (...) {
         }
         if (static_cast<std::size_t>(li) < gaps.size()) inset += std::max(0.0, gaps[static_cast<std::size_t>(li)]);
@@ -412,7 +433,12 @@ void draw_front_modal_object(engine::DrawApi& renderer, EditorObject& o, double 
   }
 }
 
-void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
+namespace {
+
+// The base pass; with `dialogs` the confirmations and the password change in front of it too. The
+// client's frame draws those once, last, over everything else in front: a translucent dim drawn a
+// second time would darken the page twice.
+void draw_scene_pass(engine::DrawApi& renderer, PlayProject& project, ClientContext& context, bool dialogs) {
   EditorModel& m = *project.model;
   FrontHandOver& front = project.front;
   front.clear();
@@ -471,7 +497,7 @@ void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& 
     if (is_friends_or_chat_ui_object(*o)) F.push_back(o);
     if (is_purchase_ui_object(*o)) P.push_back(o);
     if (is_change_password_ui_object(*o)) C.push_back(o);
-    if (is_events_sure_object(*o)) E.push_back(o);
+    if (in_events_confirmation(*o)) E.push_back(o);
     if (o->kind == model::KIND_LIST && list_is_dropdown(*o) && o->list_dropdown_open) D.push_back(o);
   }
   if (slots.purchase) {
@@ -503,7 +529,7 @@ void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& 
   B.clear();
   for (EditorObject* o : V) {
     if (is_purchase_ui_object(*o) || is_change_password_ui_object(*o) || contains(K, o) || is_purchase_confirm_object(*o, context) ||
-        is_events_sure_object(*o) || is_friends_delete_confirm_object(*o) || is_friends_incoming_request_object(*o) ||
+        in_events_confirmation(*o) || is_friends_delete_confirm_object(*o) || is_friends_incoming_request_object(*o) ||
         is_friends_or_chat_ui_object(*o) || is_chat_space_guide(*o) || contains(D, o))
       continue;
     B.push_back(o);
@@ -557,9 +583,16 @@ void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& 
     }
   }
   front.suppress_friends_overlay = cp_open;
+  if (!dialogs) return;
   if (confirm_open) draw_purchase_confirm_overlay(renderer, K, context);
   if (cp_open) draw_change_password_overlay(renderer, C, context);
   if (sure_open) draw_events_sure_overlay(renderer, E, context);
+}
+
+}  // namespace
+
+void draw_scene(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
+  draw_scene_pass(renderer, project, context, true);
 }
 
 void redraw_friends_chat_front(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
@@ -585,7 +618,7 @@ void redraw_payment_front(engine::DrawApi& renderer, PlayProject& project, Clien
     bool blocked = false;
     for (EditorObject* o : visible(project)) {
       blocked = blocked || is_change_password_ui_object(*o) || is_purchase_confirm_object(*o, context) ||
-                is_events_sure_object(*o);
+                in_events_confirmation(*o);
       if (is_purchase_ui_object(*o)) fallback.push_back(o);
     }
     if (blocked) return;
@@ -625,18 +658,22 @@ void redraw_purchase_confirm_front(engine::DrawApi& renderer, PlayProject& proje
 
 void redraw_events_sure_front(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
   const auto& objects = handed_or_visible(project, project.front.events_sure, project.scratch.e,
-                                          [](const EditorObject& o) { return is_events_sure_object(o); });
+                                          [](const EditorObject& o) { return in_events_confirmation(o); });
   draw_events_sure_overlay(renderer, objects, context);
 }
 
 void draw_client_frame(engine::DrawApi& renderer, PlayProject& project, ClientContext& context) {
   ScreenSlots none;
   ScreenSlots& slots = context.slots ? *context.slots : none;
-  draw_scene(renderer, project, context);
+  draw_scene_pass(renderer, project, context, false);
   const bool cp_open = slots.profile ? slots.profile->change_password_active(project) : !project.front.change_password.empty();
   const bool confirm_up =
       slots.purchase ? slots.purchase->purchase_confirm_active(project) : !project.front.purchase_confirm.empty();
   const bool sure_up = slots.events ? slots.events->events_sure_active(project) : !project.front.events_sure.empty();
+  // Each dialog the base pass held back is drawn here, once, whichever of the two saw it up.
+  const bool cp_drawn = cp_open || !project.front.change_password.empty();
+  const bool confirm_drawn = confirm_up || !project.front.purchase_confirm.empty();
+  const bool sure_drawn = sure_up || !project.front.events_sure.empty();
   const bool payment_menu = purchase_overlay_active(project) && !cp_open && !confirm_up;
   if (!cp_open && !confirm_up && !sure_up && slots.events) slots.events->draw(renderer, project);
   if (payment_menu && !sure_up) redraw_payment_front(renderer, project, context);
@@ -656,12 +693,10 @@ void draw_client_frame(engine::DrawApi& renderer, PlayProject& project, ClientCo
       slots.friends->draw_incoming_request(renderer, project);
     }
   }
-  if (sure_up) redraw_events_sure_front(renderer, project, context);
-  if (cp_open) {
-    redraw_change_password_front(renderer, project, context);
-    if (slots.text_fields) slots.text_fields->draw(front, project);
-  }
-  if (confirm_up) redraw_purchase_confirm_front(renderer, project, context);
+  if (sure_drawn) redraw_events_sure_front(renderer, project, context);
+  if (cp_drawn) redraw_change_password_front(renderer, project, context);
+  if (cp_open && slots.text_fields) slots.text_fields->draw(front, project);
+  if (confirm_drawn) redraw_purchase_confirm_front(renderer, project, context);
   if (slots.form_error) slots.form_error->draw_form_error(renderer, project);
   redraw_open_dropdowns_front(renderer, project, context);
 }

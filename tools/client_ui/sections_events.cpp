@@ -13,6 +13,18 @@ namespace {
 
 const TextLook ROW_LABEL = lbl(Face::A, 16, TX2);
 
+// The right column of the Join and Check-in pages starts 30 right of where the match status ends and
+// reaches the page's right edge: the game art (16:9) on top, level with the detail card, the Join
+// actions below it.
+constexpr double PAGE_RIGHT = 1426;
+constexpr double ART_LEFT = 666;
+constexpr double ART_W = PAGE_RIGHT - ART_LEFT;
+constexpr double ART_X = ART_LEFT + ART_W / 2;
+constexpr double ART_H = ART_W * 9 / 16;
+constexpr double DETAIL_TOP = 256;
+constexpr double ACTION_TOP = DETAIL_TOP + ART_H + 24;
+constexpr double ACTION_H = 240;
+
 // The "‹ Events" link of a sub-page; the two that are navigation names carry the navigation actions.
 void back_to_events(Layout& out, const char* name, bool navigates) {
   out.text({.name = name, .x = 74, .y = 176, .left = true, .hit = navigates ? NAV("Events Base") : H(),
@@ -121,9 +133,12 @@ void events_create(Layout& out) {
 
 void events_detail(Layout& out) {
   out.section({"Events: Detail"});
-  out.rect({.name = "Detail Card", .x = 350, .y = 458, .w = 552, .h = 404, .r = 16}, card(S1));
-  out.rect({.name = "Detail Action Card", .x = 946, .y = 760, .w = 560, .h = 320, .r = 16}, card(S3));
-  out.rect({.name = "Rect 187", .x = 946, .y = 430, .w = 560, .h = 315, .tags = TextList{"Events: Detail", "Events: Match"}},
+  out.rect({.name = "Detail Card", .x = 350, .y = DETAIL_TOP + ART_H / 2, .w = 552, .h = ART_H, .r = 16}, card(S1));
+  out.rect({.name = "Detail Action Card", .x = ART_X, .y = ACTION_TOP + ACTION_H / 2, .w = ART_W, .h = ACTION_H,
+            .r = 16},
+           card(S3));
+  out.rect({.name = "Rect 187", .x = ART_X, .y = DETAIL_TOP + ART_H / 2, .w = ART_W, .h = ART_H,
+            .tags = TextList{"Events: Detail", "Events: Match"}},
            plate(S2));
   back_to_events(out, "Events 6", true);
   out.text({.name = "Join Tournament", .x = 74, .y = 212, .left = true, .text = "Join Tournament"},
@@ -143,9 +158,11 @@ void events_detail(Layout& out) {
   out.text({.name = "9999 4", .x = 410, .y = 532, .text = "0"}, lbl(Face::Ab, 16, TX));
   out.text({.name = "Detail Players Sep", .x = 440, .y = 532, .text = "/"}, lbl(Face::A, 16, TX2));
   out.text({.name = "9999 3", .x = 470, .y = 532, .text = "16"}, lbl(Face::Ab, 16, TX));
-  out.text({.name = "Sign Up", .x = 946, .y = 652, .w = 300, .h = 52, .r = 10, .hit = H(), .text = "Sign Up"},
+  out.text({.name = "Sign Up", .x = ART_X, .y = ACTION_TOP + 52, .w = 300, .h = 52, .r = 10, .hit = H(),
+            .text = "Sign Up"},
            with_face(btn(ACC, DK), Face::L, 20));
-  out.text({.name = "Detail Note", .x = 946, .y = 880, .text = "Joining is free. Check in from the match screen."},
+  out.text({.name = "Detail Note", .x = ART_X, .y = ACTION_TOP + ACTION_H - 28,
+            .text = "Joining is free. Check in from the match screen."},
            lbl(Face::A, 14, TX2));
 }
 
@@ -161,11 +178,12 @@ void events_match(Layout& out) {
   out.text({.name = "Match Countdown", .x = 362, .y = 452, .text = "0:00:00"}, lbl(Face::L, 40, ACC));
   out.text({.name = "Opponent Label", .x = 362, .y = 512, .text = "Opponent"}, lbl(Face::A, 14, TX2));
   out.text({.name = "Match Opponent", .x = 362, .y = 544, .text = "Waiting"}, lbl(Face::L, 22, TX));
-  // The status box ends 30 left of the art (x 636). Its text is wider than the 200 units first
+  // The status box ends 30 left of the art. Its text is wider than the 200 units first
   // planned, so the box takes the measured text (with the 5 % every box keeps) and stays right-aligned.
   const std::string status = "Open a tournament from Events first.";
   const double status_w = std::max(200.0, std::ceil(1.05 * Layout::text_width(status, Face::A, 16) / 2) * 2);
-  out.text({.name = "Match Status", .x = 636 - status_w / 2, .y = 640, .w = status_w, .h = 40, .text = status},
+  out.text({.name = "Match Status", .x = ART_LEFT - 30 - status_w / 2, .y = 640, .w = status_w, .h = 40,
+            .text = status},
            lbl(Face::A, 16, TX));
   out.text({.name = "Check In 2", .x = 182, .y = 740, .w = 168, .h = 48, .r = 10, .hit = H(), .text = "Check In"},
            with_face(btn(ACC, DK), Face::L, 16));
@@ -173,7 +191,8 @@ void events_match(Layout& out) {
            with_face(btn(S3, TX), Face::L, 16));
   out.text({.name = "Open Game", .x = 542, .y = 740, .w = 168, .h = 48, .r = 10, .hit = H(), .text = "Open game"},
            with_face(btn(S3, TX), Face::L, 16));
-  out.text({.name = "Match Tip", .x = 946, .y = 620, .text = "The game opens by itself when your match starts."},
+  out.text({.name = "Match Tip", .x = ART_X, .y = DETAIL_TOP + ART_H + 24,
+            .text = "The game opens by itself when your match starts."},
            lbl(Face::A, 14, TX2));
 }
 

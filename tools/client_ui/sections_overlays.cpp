@@ -57,13 +57,17 @@ void chat_layout(Layout& out, const ChatNames& n) {
   panel_look.gaps = {2.4};
   out.rect({.name = n.panel, .x = 1110 + dx, .y = 784, .w = 632, .h = 504, .r = 16, .tags = tags}, panel_look);
   out.rect({.name = n.sidebar, .x = 906 + dx, .y = 784, .w = 200, .h = 480, .r = 12, .tags = tags}, panel_look);
+  // The partner rows and their name slots stay hidden until the chat screen fills them with the
+  // user's conversations, so a frame drawn before that shows no placeholder rows.
   for (int k = 0; k < 9; ++k) {
     out.rect({.name = n.rows[k], .x = 900 + dx, .y = 604.0 + 46 * k, .w = 176, .h = 38, .r = 8, .tags = tags,
-              .hit = H()},
+              .hit = H(), .transparency = 0},
              plate(S2));
   }
   out.rect({.name = n.track, .x = 1000 + dx, .y = 802, .w = 6, .h = 420, .r = 3, .tags = tags}, plate(S2));
-  out.rect({.name = n.thumb, .x = 1000 + dx, .y = 632, .w = 6, .h = 80, .r = 3, .tags = tags}, plate(TX2));
+  // Like the rows, the thumb shows once there is more to scroll to.
+  out.rect({.name = n.thumb, .x = 1000 + dx, .y = 632, .w = 6, .h = 80, .r = 3, .tags = tags, .transparency = 0},
+           plate(TX2));
   out.rect({.name = n.guide, .x = 1216 + dx, .y = 754, .w = 396, .h = 324, .tags = tags}, plate(S3));
   out.rect({.name = n.compose, .x = 1174 + dx, .y = 970, .w = 312, .h = 84, .r = 10, .tags = tags, .hit = H()},
            plate(IN));
@@ -79,10 +83,11 @@ void chat_layout(Layout& out, const ChatNames& n) {
            lbl(Face::Ab, 14, TX2));
   for (int k = 0; k < 9; ++k) {
     out.text({.name = n.slots[k], .x = 900 + dx, .y = 604.0 + 46 * k, .w = 168, .h = 30, .tags = tags, .hit = H(),
-              .text = "[username]"},
+              .text = "", .transparency = 0},
              lbl(Face::A, 16, TX));
   }
-  out.text({.name = n.header, .x = 1216 + dx, .y = 558, .tags = tags, .text = "[username]"}, lbl(Face::L, 22, TX));
+  // "Chat" until a partner is chosen, as the chat screen titles it then.
+  out.text({.name = n.header, .x = 1216 + dx, .y = 558, .tags = tags, .text = "Chat"}, lbl(Face::L, 22, TX));
   out.text({.name = n.send, .x = 1372 + dx, .y = 970, .w = 72, .h = 44, .r = 10, .tags = tags, .hit = H(), .text = "Send"},
            with_face(btn(IN, DK), Face::L, 22));
   if (!on) {
@@ -112,6 +117,56 @@ void cap_text(Layout& out, const Cap& c, TextList tags) {
   out.text({.name = c.name, .x = c.x, .y = c.y, .w = c.w, .h = c.h, .tags = std::move(tags), .hit = H(), .text = c.text},
            lbl(c.face, c.size, c.color));
 }
+
+// One style for every confirmation: the page dimmed, a 440 x 220 panel on the view's centre, its
+// title, one line saying what is confirmed, and two rounded buttons side by side.
+constexpr double CONFIRM_X = 750, CONFIRM_Y = 560, CONFIRM_W = 440, CONFIRM_H = 220, CONFIRM_R = 16;
+constexpr double CONFIRM_TITLE_Y = 512, CONFIRM_SUB_Y = 552;
+constexpr double CONFIRM_BUTTON_Y = 612, CONFIRM_BUTTON_W = 140, CONFIRM_BUTTON_H = 48, CONFIRM_BUTTON_R = 10;
+constexpr double CONFIRM_YES_X = 670, CONFIRM_NO_X = 830;
+constexpr double CONFIRM_DIM = 0.45;
+const TextLook CONFIRM_TITLE = lbl(Face::L, 26, TX);
+const TextLook CONFIRM_SUB = lbl(Face::A, 14, TX2);
+
+// The dim covers the whole view, rounded as the window is.
+void confirm_dim(Layout& out, const char* name, double transparency) {
+  out.rect({.name = name, .x = 750, .y = 560, .w = 1400, .h = 1000, .r = 24, .transparency = transparency}, plate(K));
+}
+
+Row confirm_panel_row(const char* name, bool hit = true) {
+  return {.name = name, .x = CONFIRM_X, .y = CONFIRM_Y, .w = CONFIRM_W, .h = CONFIRM_H, .r = CONFIRM_R,
+          .hit = hit ? H() : no_hit()};
+}
+
+Row confirm_title_row(const char* name) {
+  return {.name = name, .x = CONFIRM_X, .y = CONFIRM_TITLE_Y, .text = "Are you Sure?"};
+}
+
+Row confirm_plate_row(const char* name, double x) {
+  return {.name = name, .x = x, .y = CONFIRM_BUTTON_Y, .w = CONFIRM_BUTTON_W, .h = CONFIRM_BUTTON_H,
+          .r = CONFIRM_BUTTON_R};
+}
+
+// A confirmation button drawn as one textbox at a plate's place.
+Row confirm_button_row(const char* name, double x, const char* text, bool hit = true) {
+  Row row = confirm_plate_row(name, x);
+  row.hit = hit ? H() : no_hit();
+  row.text = text;
+  return row;
+}
+
+// The button look of a plate with its cap: one flat fill, no outline.
+TextLook confirm_button(const Rgb& fill, const Rgb& ink) {
+  return {.face = Face::L, .size = 18, .color = ink, .border = true, .fill = true, .rect_layers = {solid(fill)},
+          .rect_width = 1, .pads = {16, 16, 8, 8}, .pads_given = true};
+}
+
+// The incoming request is a notice centred under the top bar (which ends at 140), in the one band
+// no page puts a control in, and never over the Friends/Chat panel: that panel's dividers and frame
+// are drawn after every front fill, so they would cross it.
+constexpr double INCOMING_W = 400, INCOMING_H = 96;
+constexpr double INCOMING_X = 750, INCOMING_Y = 140 + 6 + INCOMING_H / 2;
+constexpr double INCOMING_BUTTON_W = 120, INCOMING_BUTTON_H = 34, INCOMING_BUTTON_DX = 70;
 
 }  // namespace
 
@@ -279,12 +334,17 @@ void payment_form(Layout& out) {
 }
 
 void dialogs(Layout& out) {
-  // Purchase confirmation: exactly four objects.
+  // Purchase confirmation, in the one confirmation style. Its dim is authored hidden: the client's
+  // front pass draws every object of this dialog opaque, and an opaque dim would black out the window.
   out.section({"Purchase: Are you Sure"});
-  out.rect({.name = "Rect 172", .x = 750, .y = 560, .w = 440, .h = 220, .r = 16, .hit = H()}, panel(S1));
-  out.text({.name = "Are you sure?", .x = 750, .y = 516, .text = "Are you Sure?"}, lbl(Face::L, 26, TX));
-  out.text({.name = "Yes", .x = 670, .y = 604, .w = 140, .h = 48, .r = 10, .hit = H(), .text = "Yes"}, btn(ACC, DK));
-  out.text({.name = "No", .x = 830, .y = 604, .w = 140, .h = 48, .r = 10, .hit = H(), .text = "No"}, btn(S3, TX));
+  confirm_dim(out, "Purchase Sure Dim", 0);
+  out.rect(confirm_panel_row("Rect 172"), panel(S1));
+  out.text(confirm_title_row("Are you sure?"), CONFIRM_TITLE);
+  // The screens write what is being confirmed here: the game and its price, or the profile change.
+  out.text({.name = "Are you sure? Detail", .x = CONFIRM_X, .y = CONFIRM_SUB_Y, .text = "Please confirm to continue."},
+           CONFIRM_SUB);
+  out.text(confirm_button_row("Yes", CONFIRM_YES_X, "Yes"), confirm_button(ACC, DK));
+  out.text(confirm_button_row("No", CONFIRM_NO_X, "No"), confirm_button(S3, TX));
 
   // Password change.
   out.section({"Change Password"});
@@ -313,36 +373,53 @@ void dialogs(Layout& out) {
   out.line({.name = "CP Close A"}, 974, 344, 990, 360, TX, 2);
   out.line({.name = "CP Close B"}, 974, 360, 990, 344, TX, 2);
 
-  // Events confirmation.
+  // Events confirmation. The client draws "Rect 185" before the rest of the dialog, so the same
+  // panel is drawn once more above the dim.
   out.section({"Events: Are you Sure?"});
-  out.rect({.name = "Rect 185", .x = 750, .y = 560, .w = 440, .h = 220, .r = 16, .hit = H()}, panel(S1));
-  out.rect({.name = "Yes 2 Plate", .x = 670, .y = 612, .w = 140, .h = 48, .r = 10}, plate(ACC));
-  out.rect({.name = "No 2 Plate", .x = 830, .y = 612, .w = 140, .h = 48, .r = 10}, plate(S3));
-  out.text({.name = "Are you Sure?", .x = 750, .y = 512, .text = "Are you Sure?"}, lbl(Face::L, 26, TX));
-  out.text({.name = "Events Sure Sub", .x = 750, .y = 552, .text = "Please confirm to continue."},
-           lbl(Face::A, 14, TX2));
-  cap_text(out, {"Yes 2", 670, 612, 140, 48, "Yes", DK, Face::L, 18}, out.section_tags());
-  cap_text(out, {"No 2", 830, 612, 140, 48, "No", TX, Face::L, 18}, out.section_tags());
+  confirm_dim(out, "Events Sure Dim", CONFIRM_DIM);
+  out.rect(confirm_panel_row("Rect 185"), panel(S1));
+  out.rect(confirm_panel_row("Events Sure Panel", false), panel(S1));
+  out.rect(confirm_plate_row("Yes 2 Plate", CONFIRM_YES_X), plate(ACC));
+  out.rect(confirm_plate_row("No 2 Plate", CONFIRM_NO_X), plate(S3));
+  out.text(confirm_title_row("Are you Sure?"), CONFIRM_TITLE);
+  out.text({.name = "Events Sure Sub", .x = CONFIRM_X, .y = CONFIRM_SUB_Y, .text = "Please confirm to continue."},
+           CONFIRM_SUB);
+  cap_text(out, {"Yes 2", CONFIRM_YES_X, CONFIRM_BUTTON_Y, CONFIRM_BUTTON_W, CONFIRM_BUTTON_H, "Yes", DK, Face::L, 18},
+           out.section_tags());
+  cap_text(out, {"No 2", CONFIRM_NO_X, CONFIRM_BUTTON_Y, CONFIRM_BUTTON_W, CONFIRM_BUTTON_H, "No", TX, Face::L, 18},
+           out.section_tags());
 
-  // Friends dialogs, authored for their look at the places the client puts them.
-  TextLook dialog_btn{.face = Face::L, .size = 20, .color = TX, .border = true, .fill = true, .rect_width = 1,
-                      .pads = {8, 8, 4, 4}, .pads_given = true};
+  // Friends dialogs, authored for their look at the places the client puts them. The delete
+  // confirmation is the same dialog as the two above; removing a friend is the destructive choice.
   out.section({"Friends: Delete Confirm"});
-  out.rect({.name = "Friends Delete Panel", .x = 750, .y = 560, .w = 360, .h = 200, .r = 12}, plate(S1));
-  out.text({.name = "Are you Sure", .x = 750, .y = 524, .text = "Are you Sure?"}, lbl(Face::L, 24, TX));
-  dialog_btn.rect_layers = {solid(ERR)};
-  out.text({.name = "Delete Yes", .x = 680, .y = 604, .w = 110, .h = 44, .r = 8, .text = "Yes"}, dialog_btn);
-  dialog_btn.rect_layers = {solid(S3)};
-  out.text({.name = "Delete No", .x = 820, .y = 604, .w = 110, .h = 44, .r = 8, .text = "No"}, dialog_btn);
+  confirm_dim(out, "Friends Delete Dim", CONFIRM_DIM);
+  out.rect(confirm_panel_row("Friends Delete Panel", false), panel(S1));
+  out.text(confirm_title_row("Are you Sure"), CONFIRM_TITLE);
+  out.text({.name = "Friends Delete Sub", .x = CONFIRM_X, .y = CONFIRM_SUB_Y,
+            .text = "They will be removed from your friends."},
+           CONFIRM_SUB);
+  out.text(confirm_button_row("Delete Yes", CONFIRM_YES_X, "Yes", false), confirm_button(ERR, TX));
+  out.text(confirm_button_row("Delete No", CONFIRM_NO_X, "No", false), confirm_button(S3, TX));
+
+  // The incoming request: its minimise chip belongs inside its top right corner.
+  TextLook dialog_btn{.face = Face::L, .size = 16, .color = TX, .border = true, .fill = true, .rect_width = 1,
+                      .pads = {8, 8, 4, 4}, .pads_given = true};
   out.section({"Friends: Incoming Request"});
-  out.rect({.name = "Friends Incoming Panel", .x = 1216, .y = 418, .w = 420, .h = 200, .r = 12}, plate(S1));
-  out.text({.name = "Friend Request Title", .x = 1216, .y = 378, .text = "Friend request from [username]"},
+  out.rect({.name = "Friends Incoming Panel", .x = INCOMING_X, .y = INCOMING_Y, .w = INCOMING_W, .h = INCOMING_H,
+            .r = 12},
+           panel(S1));
+  out.text({.name = "Friend Request Title", .x = INCOMING_X, .y = INCOMING_Y - 24, .text = "Friend request"},
            lbl(Face::Ab, 16, TX));
-  dialog_btn.size = 18;
   dialog_btn.rect_layers = {solid(ACC)};
-  out.text({.name = "Request Accept", .x = 1136, .y = 458, .w = 130, .h = 44, .r = 8, .text = "Accept"}, dialog_btn);
+  dialog_btn.color = DK;
+  out.text({.name = "Request Accept", .x = INCOMING_X - INCOMING_BUTTON_DX, .y = INCOMING_Y + 24,
+            .w = INCOMING_BUTTON_W, .h = INCOMING_BUTTON_H, .r = 8, .text = "Accept"},
+           dialog_btn);
   dialog_btn.rect_layers = {solid(S3)};
-  out.text({.name = "Request Decline", .x = 1296, .y = 458, .w = 130, .h = 44, .r = 8, .text = "Decline"}, dialog_btn);
+  dialog_btn.color = TX;
+  out.text({.name = "Request Decline", .x = INCOMING_X + INCOMING_BUTTON_DX, .y = INCOMING_Y + 24,
+            .w = INCOMING_BUTTON_W, .h = INCOMING_BUTTON_H, .r = 8, .text = "Decline"},
+           dialog_btn);
 }
 
 void parked_names(Layout& out) {

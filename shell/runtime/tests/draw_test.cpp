@@ -2,6 +2,7 @@
 // renderer: order, held-back groups, tiers, covers and descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -157,6 +158,84 @@ TEST(FrontPassTest, ConfirmationHidesPaymentsAndIsOpaque) {
     }
   }
   EXPECT_FALSE(has(got, "OT:Are you sure?")) << "0.001 is still left out";
+}
+
+// Each dialog's dim is drawn once a frame, at its own opacity and under its panel: drawn twice a
+// 45 % dim would darken the page to about 70 %.
+struct DimCase {
+  const char* name;
+  const char* condition;
+  const char* dim;
+  const char* panel;
+};
+
+void PrintTo(const DimCase& c, std::ostream* os) { *os << c.name; }
+
+class DimOnceTest : public ::testing::TestWithParam<DimCase> {};
+
+TEST_P(DimOnceTest, TheDimIsDrawnOnceAtItsOwnOpacityUnderThePanel) {
+  const DimCase& c = GetParam();
+  DrawFixture f;
+  // As the played project authors each dialog: the dim first, then the panel.
+  ProjectBuilder b({"Home", c.condition});
+  b.rect("Page Box", 100, 100, 10, 10, {"Home"});
+  auto& dim = b.rect(c.dim, 751, 560, 1400, 1000, {c.condition});
+  dim.transparency = 0.45;
+  b.rect(c.panel, 600, 560, 440, 220, {c.condition});
+  f.load(b, {"Home", c.condition});
+  const auto got = f.frame();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "OR751"), 1) << ::testing::PrintToString(got);
+  EXPECT_FALSE(has(got, "R751")) << "the dim is drawn with the page too";
+  for (const auto* o : f.r.args_of<engine::RectangleOptions>(DrawCall::OverlayRectangle)) {
+    if (o->center && std::lround(o->center->x) == 751) {
+      EXPECT_DOUBLE_EQ(o->transparency, 0.45);
+    }
+  }
+  ASSERT_TRUE(has(got, "OR600")) << ::testing::PrintToString(got);
+  EXPECT_LT(index_of(got, "OR751"), index_of(got, "OR600"));
+  EXPECT_LT(index_of(got, "R100"), index_of(got, "OR751"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DimOnceTest,
+    ::testing::Values(DimCase{"purchase", "Purchase: Are you Sure", "Purchase Sure Dim", "Rect 172"},
+                      DimCase{"events", "Events: Are you Sure?", "Events Sure Dim", "Events Sure Panel"},
+                      DimCase{"password", "Change Password", "CP Dim", "CP Panel"}),
+    [](const ::testing::TestParamInfo<DimCase>& info) { return std::string(info.param.name); });
+
+TEST(FrontPassTest, AnEventsTabOfEveryEventsPageStaysWithThePageUnderTheConfirmation) {
+  DrawFixture f;
+  ProjectBuilder b({"Events Base", "Events: Create", "Events: Are you Sure?"});
+  b.text("Events 4", "Events", 710, 100, {"Events Base", "Events: Create", "Events: Are you Sure?"});
+  b.rect("Rect 185", 750, 560, 440, 220, {"Events: Are you Sure?"});
+  b.text("Yes 2", "Yes", 670, 612, {"Events: Are you Sure?"});
+  f.load(b, {"Events: Create", "Events: Are you Sure?"});
+  const auto got = f.frame();
+  EXPECT_TRUE(has(got, "T:Events")) << "the tab is not drawn with the page";
+  EXPECT_FALSE(has(got, "OT:Events")) << "the tab is drawn above the dim";
+  EXPECT_TRUE(has(got, "OT:Yes"));
+  EXPECT_EQ(std::count(got.begin(), got.end(), "OT:Yes"), 1) << "the confirmation is drawn twice";
+}
+
+TEST(FrontPassTest, AFilledConfirmationButtonKeepsItsRoundedCorners) {
+  DrawFixture f;
+  ProjectBuilder b({"Home", "Purchase: Are you Sure"});
+  b.rect("Rect 172", 750, 560, 440, 220, {"Purchase: Are you Sure"});
+  auto& yes = b.text("Yes", "Yes", 670, 612, {"Purchase: Are you Sure"});
+  yes.box_width = 140;
+  yes.box_height = 48;
+  yes.corner_radius = 10;
+  yes.rect_fill = true;
+  yes.rect_layer_colors = {ColorSpec::solid(Rgb{0.2, 0.7, 0.3})};
+  f.load(b, {"Home", "Purchase: Are you Sure"});
+  f.frame();
+  bool plate = false;
+  for (const auto* o : f.r.args_of<engine::RectangleOptions>(DrawCall::OverlayRectangle)) {
+    if (!o->center || std::lround(o->center->x) != 670 || !o->lengths) continue;
+    plate = true;
+    EXPECT_EQ(o->corner_radius, 10);
+  }
+  EXPECT_TRUE(plate) << "no plate under Yes";
 }
 
 TEST(FrontPassTest, ChangePasswordDrawsThePanelInBaseAndTheCrossLast) {

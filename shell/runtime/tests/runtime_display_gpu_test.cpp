@@ -160,14 +160,20 @@ std::vector<Probe> probes_for(const std::string& name, PlayProject& p) {
       {"free_games", "Free Games Tab On"}, {"profile", "Profile Tab On"}, {"events", "Events 4"},
       {"events_create", "Events 4"}, {"events_detail", "Events 4"}, {"events_match", "Events 4"},
       {"events_results", "Events 4"}, {"events_bracket_16", "Events 4"}, {"confirm_events", "Events 4"}};
+  // Under the Events confirmation the tab is the page's, dimmed with it to 55 % of its colours.
+  const double shown = name == "confirm_events" ? 0.55 : 1;
+  const auto dimmed = [&](Rgb8 c) {
+    return Rgb8{static_cast<int>(std::lround(c.r * shown)), static_cast<int>(std::lround(c.g * shown)),
+                static_cast<int>(std::lround(c.b * shown))};
+  };
   for (const auto& [page, tab_name] : active_tabs) {
     if (name != page) continue;
     const EditorObject& tab = need(tab_name);
     const double x0 = tab.x - tab.box_width / 2, y0 = tab.y - tab.box_height / 2;
     const std::string t = std::string(tab_name) + ": ";
-    out.push_back({t + "active fill", x0 + 6, tab.y - 8, x0 + 14, tab.y + 8, {54, 54, 54}, 100});
-    out.push_back({t + "green underline", tab.x - 15, tab.y + 10, tab.x + 15, tab.y + 18, {38, 184, 82}, 60});
-    out.push_back({t + "rounded corner", x0, y0, x0 + 1, y0 + 1, {42, 43, 46}, 3});
+    out.push_back({t + "active fill", x0 + 6, tab.y - 8, x0 + 14, tab.y + 8, dimmed({54, 54, 54}), 100});
+    out.push_back({t + "green underline", tab.x - 15, tab.y + 10, tab.x + 15, tab.y + 18, dimmed({38, 184, 82}), 60});
+    out.push_back({t + "rounded corner", x0, y0, x0 + 1, y0 + 1, dimmed({42, 43, 46}), 3});
   }
   if (name == "friends_list") {
     // The panel's rows in front of Home's cards: the list rows' colour across the list.

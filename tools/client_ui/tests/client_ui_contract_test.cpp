@@ -440,7 +440,8 @@ Problems payment_menu_centring(Fixture& f) {
 Problems launcher_zone(Fixture& f) {
   Problems out;
   for (auto& o : root(f.project).objects) {
-    if (!tagged_with_page(*o)) continue;
+    // A confirmation's dim lies over the whole window, the launcher included, while its dialog is up.
+    if (!tagged_with_page(*o) || o->name == "Events Sure Dim") continue;
     const scene::Aabb b = box(*o);
     if (b.x1 > 1218 && b.x0 < 1426 && b.y1 > 984 && b.y0 < 1036) {
       out.push_back("\"" + o->name + "\" reaches the launcher zone: " + describe(b));

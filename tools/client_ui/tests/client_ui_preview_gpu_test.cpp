@@ -114,7 +114,7 @@ std::vector<Preview> previews() {
        with_frame({at("form card", 90, 880, S1), at("create button", 270, 824, ACC)})},
       {"events_detail",
        {"Events: Detail", CLOSED},
-       with_frame({at("detail card", 90, 640, S1), at("sign up", 806, 652, ACC), at("action card", 680, 900, S3)})},
+       with_frame({at("detail card", 90, 640, S1), at("sign up", 906, 760, ACC), at("action card", 680, 900, S3)})},
       {"events_match",
        {"Events: Match", CLOSED},
        with_frame({at("match card", 90, 780, S1), at("check in", 110, 740, ACC)})},
@@ -165,13 +165,13 @@ std::vector<Preview> previews() {
        {at("panel", 500, 480, S1), at("update password", 530, 738, ACC), at("dimmed margin", 62, 600, {14, 14, 15})}},
       {"confirm_events",
        {"Events: Detail", CLOSED, "Events: Are you Sure?"},
-       with_frame({at("panel", 540, 500, S1), at("yes", 610, 612, ACC)})},
+       {at("panel", 540, 500, S1), at("yes", 610, 612, ACC), at("dimmed margin", 62, 600, {17, 18, 19})}},
       {"friends_delete_confirm",
        {"Home", "Friends List", "Friends: Delete Confirm"},
-       with_frame({at("panel", 580, 560, S1), at("yes", 630, 604, ERR)})},
+       {at("panel", 580, 560, S1), at("yes", 630, 604, ERR), at("dimmed margin", 62, 600, {17, 18, 19})}},
       {"friends_incoming_request",
        {"Home", "Friends List", "Friends: Incoming Request"},
-       with_frame({at("panel", 1016, 418, S1), at("accept", 1080, 458, ACC)})},
+       with_frame({at("panel", 570, 160, S1), at("accept", 632, 218, ACC)})},
   };
   for (int n : {16, 32, 64, 128}) {
     const std::string page = "Events: Bracket " + std::to_string(n);

@@ -477,15 +477,15 @@ void EventsUi::draw(engine::DrawApi& renderer, PlayProject& project) {
 // ---- input ------------------------------------------------------------------------------------
 
 bool EventsUi::handle_click(PlayProject& project, double sx, double sy) {
-  if (runtime::friends_chat_covers_point(project, sx, sy)) return false;
   if (!enabled()) return false;
-  // The confirmation dims the whole page: a press beside its panel is taken and does nothing, so
-  // no page control under the dim answers it.
+  // The confirmation dims the whole window, the Friends and Chat panel included: a press beside its
+  // panel is taken and does nothing, so nothing under the dim answers it.
   if (confirm_ && events_page_active(project)) {
     const std::optional<Box> panel = object_box(project.find("Rect 185"));
     if (!panel || !box_contains(*panel, sx, sy)) return true;
     return false;
   }
+  if (runtime::friends_chat_covers_point(project, sx, sy)) return false;
   if (list_press(project, sx, sy)) return true;
   if (!events_page_active(project)) return false;
   for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {

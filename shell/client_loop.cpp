@@ -428,7 +428,10 @@ void ClientLoop::press(double sx, double sy, double screen_x, double screen_y, c
       stop_window_drag();
     }
   }
-  if (!handled && !fc_cover && slots.events && slots.events->handle_click(pr, sx, sy)) {
+  // The Events confirmation's dim lies over the Friends and Chat panel too: the Events screen is
+  // asked first while it is up.
+  const bool events_sure = slots.events && slots.events->events_sure_active(pr);
+  if (!handled && (!fc_cover || events_sure) && slots.events && slots.events->handle_click(pr, sx, sy)) {
     slots.events->apply_conditions(pr);
     handled = true;
     stop_window_drag();

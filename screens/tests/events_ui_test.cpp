@@ -9,6 +9,7 @@
 
 #include "designer/scene/object_geometry.h"
 #include "screens/tests/events_fixture.h"
+#include "shell/runtime/classify.h"
 #include "tests/support/recording_renderer/recording_renderer.h"
 
 namespace morlo::screens {
@@ -553,6 +554,20 @@ TEST(EventsForm, CreateFlowWithTheYearLimitAndAnEndOnTheNextDay) {
   EXPECT_TRUE(w.ui.confirm());
   EXPECT_EQ(w.me.events.list_tournaments().size(), created_before);
   EXPECT_FALSE(w.ui.handle_click(*w.project, w.obj("Yes 2").x, w.obj("Yes 2").y)) << "the panel's Yes is the loop's";
+  // The Friends List open beside the form lies under the same dim: a press on it is taken too.
+  std::vector<std::string> shown = w.project->model->active_condition_names();
+  shown.push_back("Friends List");
+  w.project->model->set_active_conditions(shown);
+  const runtime::EditorObject* panel_part = nullptr;
+  for (runtime::EditorObject* o : runtime::visible(*w.project)) {
+    if (runtime::is_friends_or_chat_ui_object(*o) && o->has_hitbox) panel_part = o;
+  }
+  ASSERT_NE(panel_part, nullptr) << "the Friends List shows a control";
+  ASSERT_TRUE(runtime::friends_chat_covers_point(*w.project, panel_part->x, panel_part->y));
+  EXPECT_TRUE(w.ui.handle_click(*w.project, panel_part->x, panel_part->y)) << panel_part->name;
+  EXPECT_TRUE(w.ui.confirm());
+  shown.pop_back();
+  w.project->model->set_active_conditions(shown);
   w.press("Yes 2");
   ASSERT_EQ(w.ui.screen(), Screen::Detail) << w.ui.status();
   const auto t = w.me.events.get_tournament(w.ui.selected());

@@ -74,13 +74,10 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-struct DialogWorld {
+struct DialogWorld : ClientView {
   OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::TempDir home;
   fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell" / "dialogs";
-  Display* d = nullptr;
-  Window win = 0;
-  int wx = 0, wy = 0;
 
   DialogWorld() {
     fs::create_directories(shots);
@@ -94,17 +91,6 @@ struct DialogWorld {
 
   std::map<std::string, std::string> env(const std::string& api_url) const {
     return {{"LOCALAPPDATA", home.path().string()}, {"MORLO_API_URL", api_url}};
-  }
-  bool open_window(const std::string& profile) {
-    win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
-    if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return false;
-    wait_for_page(win);
-    std::tie(wx, wy) = window_origin(d, win);
-    return true;
-  }
-  void press(int design_x, int design_y) {
-    click(d, wx + design_x - VIEW_X0, wy + design_y - VIEW_Y0);
-    std::this_thread::sleep_for(500ms);
   }
   Image wait_for(const std::string& name, const std::function<bool(const Image&)>& shown) {
     return keep_picture(shots, name, wait_for_picture(win, shown));

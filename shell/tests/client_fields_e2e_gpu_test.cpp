@@ -98,15 +98,12 @@ double spread(const CapturedImage& img, const Box& box) {
   return std::sqrt(std::max(0.0, sq / n - mean_sq) / 3);
 }
 
-struct FieldsWorld {
+struct FieldsWorld : ClientView {
   OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::FakeServer server;
   morlo::testing::FakeStore store{server};
   morlo::testing::TempDir home;
   fs::path shots = fs::path(MORLO_TEST_OUTPUT_DIR) / "shell" / "fields";
-  Display* d = nullptr;
-  Window win = 0;
-  int wx = 0, wy = 0;
 
   FieldsWorld() {
     fs::create_directories(shots);
@@ -138,18 +135,6 @@ struct FieldsWorld {
                                                   env(), home.path() / (profile + ".log"));
     if (client->started()) open_window(profile);
     return client;
-  }
-  bool open_window(const std::string& profile) {
-    win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
-    if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return false;
-    wait_for_page(win);  // the first frame is the Client colour alone
-    std::tie(wx, wy) = window_origin(d, win);
-    return true;
-  }
-  // A press at a point of the designed view, and time for the next frames.
-  void press(int design_x, int design_y) {
-    click(d, wx + design_x - VIEW_X0, wy + design_y - VIEW_Y0);
-    std::this_thread::sleep_for(500ms);
   }
   CapturedImage shot(const std::string& name) {
     std::this_thread::sleep_for(400ms);  // the last key's frame is on the screen

@@ -125,14 +125,11 @@ std::optional<Json> project_object(std::string_view name) {
   return found;
 }
 
-struct StoreWorld {
+struct StoreWorld : ClientView {
   OwnXServer x_server;  // first: everything after it talks to this server
   morlo::testing::TempDir home;
   fs::path opened_log = home.path() / "opened.txt";
   fs::path shots;
-  Display* d = nullptr;
-  Window win = 0;
-  int wx = 0, wy = 0;
 
   explicit StoreWorld(const std::string& folder) : shots(fs::path(MORLO_TEST_OUTPUT_DIR) / "shell" / folder) {
     fs::create_directories(shots);
@@ -159,18 +156,6 @@ struct StoreWorld {
   }
   void forget_env() {
     for (const char* k : {"LOCALAPPDATA", "MORLO_API_URL"}) unsetenv(k);
-  }
-  bool open_window(const std::string& profile) {
-    win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
-    if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return false;
-    wait_for_page(win);  // the first frame is the Client colour alone
-    std::tie(wx, wy) = window_origin(d, win);
-    return true;
-  }
-  // A press at a point of the designed view.
-  void press(int design_x, int design_y) {
-    click(d, wx + design_x - VIEW_X0, wy + design_y - VIEW_Y0);
-    std::this_thread::sleep_for(500ms);
   }
   void shot(const std::string& name) {
     auto captured = morlo::testing::capture_x11_window(win, CaptureSource::Screen);

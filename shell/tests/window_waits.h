@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "shell/tests/client_process_gpu_support.h"
@@ -120,6 +121,32 @@ struct OwnXServer {
   }
   OwnXServer(const OwnXServer&) = delete;
   OwnXServer& operator=(const OwnXServer&) = delete;
+};
+
+// The client's window, pressed at points of the designed view: the view starts at design (50, 60)
+// and is drawn 1:1 in the 1400 x 1000 window. The test's world opens and closes `d` (after its own
+// X server is up, and before that server goes).
+struct ClientView {
+  static constexpr int DESIGN_X0 = 50, DESIGN_Y0 = 60;
+  Display* d = nullptr;
+  Window win = 0;
+  int wx = 0, wy = 0;
+
+  // The window of the client on `profile`, mapped and showing its first page (the very first frame
+  // is the Client colour alone); false when none came.
+  bool open_window(const std::string& profile) {
+    using namespace std::chrono_literals;
+    win = wait_for_window(d, "Vantor (Client \xE2\x80\x94 " + profile + ")", 30s);
+    if (!win || !morlo::testing::wait_until_mapped(win, 5000ms)) return false;
+    wait_for_page(win);
+    std::tie(wx, wy) = window_origin(d, win);
+    return true;
+  }
+  // A press at a point of the designed view, and time for the next frames.
+  void press(int design_x, int design_y) {
+    click(d, wx + design_x - DESIGN_X0, wy + design_y - DESIGN_Y0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
 };
 
 }  // namespace morlo::shell::test

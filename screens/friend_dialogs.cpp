@@ -28,7 +28,7 @@ Rgb ink_of(const EditorObject& o) {
 double positive_or(double v, double fallback) { return v > 0 ? v : fallback; }
 
 // Where a project without the authored dialogs puts them.
-constexpr double DELETE_PANEL_W = 440, DELETE_PANEL_H = 220;
+constexpr double DELETE_PANEL_W = 440;
 constexpr double DELETE_LINE_MARGIN = 20;
 constexpr double DIALOG_BUTTON_W = 140, DIALOG_BUTTON_H = 48;
 constexpr double INCOMING_X = 750, INCOMING_Y = 194, INCOMING_W = 400, INCOMING_H = 96;

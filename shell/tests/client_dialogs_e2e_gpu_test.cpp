@@ -27,7 +27,6 @@ using namespace test;
 using Image = morlo::testing::CapturedImage;
 using Pixel = std::array<std::uint8_t, 4>;
 
-constexpr const char* TAVLO = "com.local.3d-tavlo";
 // The view starts at design (50, 60) and is drawn 1:1 in a 1400 x 1000 window.
 constexpr int VIEW_X0 = 50, VIEW_Y0 = 60;
 // The confirmation style: a 440 x 220 panel on the view's centre, 140 x 48 buttons with corner 10.
@@ -102,8 +101,7 @@ TEST(ClientDialogsEndToEnd, ThePurchaseConfirmationDimsTheGamePageOnceAndTakesTh
   ASSERT_NE(w.d, nullptr);
   morlo::testing::FakeServer server;
   morlo::testing::FakeStore store{server};
-  store.set_features({{"games_free", false}});
-  store.set_catalog({{"products", {{{"id", TAVLO}, {"price_cents", 499}}, {{"id", "com.local.3d-stakkor"}, {"price_cents", 799}}}}});
+  store.price_games();
   store.set_owned_only(true);
   server.add_account({.username = "buyer", .email = "buyer@example.com", .password = "pw123", .display_name = "Buyer"});
   store.set_library("buyer", Json::array());

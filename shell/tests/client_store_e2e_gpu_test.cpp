@@ -202,8 +202,7 @@ TEST(ClientStoreEndToEnd, HostedCheckoutSellsDownloadsAndStartsTheGame) {
   ASSERT_NE(w.d, nullptr);
   morlo::testing::FakeServer server;
   morlo::testing::FakeStore store{server};
-  store.set_features({{"games_free", false}});
-  store.set_catalog({{"products", {{{"id", TAVLO}, {"price_cents", 499}}, {{"id", "com.local.3d-stakkor"}, {"price_cents", 799}}}}});
+  store.price_games();
   store.set_owned_only(true);
   const std::string package = fake_game_zip(w.home.path() / "tavlo.zip");
   ASSERT_FALSE(package.empty());
@@ -303,8 +302,7 @@ TEST_P(ClientHomeEndToEnd, HomeSaysWhatTheLibraryHoldsAndThePricesAfterTheSignIn
   ASSERT_NE(w.d, nullptr);
   morlo::testing::FakeServer server;
   morlo::testing::FakeStore store{server};
-  store.set_features({{"games_free", false}});
-  store.set_catalog({{"products", {{{"id", TAVLO}, {"price_cents", 499}}, {{"id", "com.local.3d-stakkor"}, {"price_cents", 799}}}}});
+  store.price_games();
   server.add_account({.username = "ann", .email = "ann@example.com", .password = "pw123", .display_name = "Ann"});
   store.set_library("ann", c.owns_tavlo ? Json::array({TAVLO}) : Json::array());
   {

@@ -201,6 +201,12 @@ void FakeStore::set_package_url(const std::string& product_id, std::string url) 
   state_->packages[product_id].url = std::move(url);
 }
 
+void FakeStore::price_games() {
+  set_features({{"games_free", false}});
+  set_catalog({{"products",
+                {{{"id", "com.local.3d-tavlo"}, {"price_cents", 499}}, {{"id", "com.local.3d-stakkor"}, {"price_cents", 799}}}}});
+}
+
 void FakeStore::set_owned_only(bool owned_only) {
   std::lock_guard lock(state_->mutex);
   state_->owned_only = owned_only;

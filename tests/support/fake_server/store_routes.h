@@ -35,6 +35,8 @@ class FakeStore {
   // GET /v1/catalog and /v1/features answer these bodies; without one they answer 404.
   void set_catalog(Json body);
   void set_features(Json body);
+  // The games at a price: the free flag off, 3D Tavlo at $4.99 and 3D Stakkor at $7.99.
+  void price_games();
 
   // POST /v1/checkout: without an override a hosted session is made and its page address answered
   // (status 201, {"id", "url"}); the page address starts with the page base (the server's own

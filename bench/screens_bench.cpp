@@ -288,3 +288,71 @@ void BM_ChatView1000Messages(benchmark::State& state) { chat_view_frame(state, 1
 BENCHMARK(BM_ChatView1000Messages);
 
 }  // namespace
+
+// ---- the chat badge's count ------------------------------------------------------------------------
+// The Chat button's badge asks for the unread count every frame: 20 friends with a thread each, one
+// stranger's thread that must not count, without a server and with one configured (its friends list
+// answered from memory). Allocations per frame are reported.
+
+#include "shell/services/chat.h"
+#include "shell/services/friends.h"
+
+namespace {
+
+struct ChatBadgeWorld {
+  explicit ChatBadgeWorld(bool server) : root(PurchaseBenchWorld::make_root(server ? 101 : 100)) {
+    // Nothing listens on the discard port: the list fetch fails at once and the local list answers.
+    if (server) static_cast<services::MapEnvironment&>(*svc.env).set("MORLO_API_URL", "http://127.0.0.1:9");
+    store.update([](Json& s) {
+      s["session"] = Json{{"logged_in", true}, {"username", "ann"}, {"friend_code", "ANN0-0000"}, {"api_token", "t"}};
+      Json friends = Json::array();
+      Json threads = Json::object();
+      for (int i = 0; i < 20; ++i) {
+        const std::string code = "FR" + std::to_string(10 + i) + "-0000";
+        friends.push_back(Json{{"username", "f" + std::to_string(i)}, {"friend_code", code}});
+        threads[code] = Json{{"friend_code", code}, {"username", code}, {"messages", Json::array()}, {"unread", 1}};
+      }
+      threads["STRA-0001"] = Json{{"friend_code", "STRA-0001"}, {"messages", Json::array()}, {"unread", 5}};
+      s["friends_list"] = friends;
+      s["chat_threads"] = threads;
+    });
+    chat.unread_total();
+    friends.wait_idle();
+  }
+  ~ChatBadgeWorld() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  fs::path root;
+  services::Context svc{.clock = std::make_shared<services::ManualClock>(),
+                        .random = std::make_shared<services::SystemRandom>(),
+                        .env = std::make_shared<services::MapEnvironment>(),
+                        .paths = {.shell_dir = root / "shell", .user_root = root / "user"},
+                        .http = std::make_shared<services::CurlHttpClient>(),
+                        .files = std::make_shared<services::FileOps>(),
+                        .vault = std::make_shared<services::KeyFileVault>(root / "user" / "token.key",
+                                                                          std::make_shared<services::SystemRandom>())};
+  services::LocalStateStore store{svc};
+  services::ApiClient api{svc, store};
+  services::Friends friends{svc, store, api};
+  services::Chat chat{svc, store, friends};
+};
+
+void BM_ChatBadgeCount(benchmark::State& state) {
+  ChatBadgeWorld w(state.range(0) != 0);
+  long long unread = 0;
+  const long long before = bench::allocation_count();
+  long long frames = 0;
+  for (auto _ : state) {
+    unread = w.chat.unread_total();
+    benchmark::DoNotOptimize(unread);
+    ++frames;
+  }
+  if (unread != 20) state.SkipWithError("the count is not the friends' 20");
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::allocation_count() - before) / static_cast<double>(std::max(1LL, frames));
+}
+BENCHMARK(BM_ChatBadgeCount)->Arg(0)->Arg(1);
+
+}  // namespace

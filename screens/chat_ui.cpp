@@ -612,8 +612,19 @@ void ChatUi::draw_status(engine::DrawApi& r, PlayProject& project, const ChatVar
                   .color = col(CHAT_STATUS_RED), .y_down = true, .anchor = std::string("center")});
 }
 
+std::string_view ChatUi::empty_line() {
+  if (!active_code_.empty()) return CHAT_NO_MESSAGES_LINE;
+  bool friends = false;
+  try {
+    friends = deps_.chat && deps_.chat->has_friends();
+  } catch (const std::exception&) {
+    friends = false;
+  }
+  return friends ? CHAT_PICK_FRIEND_LINE : CHAT_NO_PARTNER_LINE;
+}
+
 void ChatUi::draw_empty_line(engine::DrawApi& r, const MsgArea& area) {
-  const std::string_view line = active_code_.empty() ? CHAT_NO_PARTNER_LINE : CHAT_NO_MESSAGES_LINE;
+  const std::string_view line = empty_line();
   const MsgWidths widths = msg_widths(area);
   r.draw_textbox(scene::ellipsize_text(line, widths.inner_w, "arial", CHAT_EMPTY_FONT),
                  {.font_type = "arial", .font_size = CHAT_EMPTY_FONT,

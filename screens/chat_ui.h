@@ -33,8 +33,10 @@ inline constexpr int CHAT_SLOTS = 9;
 inline constexpr Rgb BADGE_GREEN = {0.15, 0.72, 0.32};
 inline constexpr Rgb CHAT_STATUS_RED = {0.86, 0.24, 0.24};
 inline constexpr double CHAT_STATUS_FONT = 13;
-// What the message area says while it has no bubble to show.
+// What the message area says while it has no bubble to show: no friend yet, friends but no chat
+// opened yet, a chat without messages.
 inline constexpr std::string_view CHAT_NO_PARTNER_LINE = "No chats yet. Add a friend to chat with first.";
+inline constexpr std::string_view CHAT_PICK_FRIEND_LINE = "Pick a friend in the Friends List to chat.";
 inline constexpr std::string_view CHAT_NO_MESSAGES_LINE = "No messages yet. Say hello!";
 inline constexpr Rgb CHAT_EMPTY_INK = {0.78, 0.79, 0.82};
 inline constexpr double CHAT_EMPTY_FONT = 16;
@@ -100,6 +102,8 @@ class ChatUi : public runtime::ChatSlot {
   const std::string& status() const { return status_; }
   const std::optional<MsgScrollGeom>& msg_scroll_geom() const { return msg_geom_; }
   MessageView& view() { return view_; }
+  // What the message area says while it shows no bubble.
+  std::string_view empty_line();
   // The threads the sidebar shows: those with a user name, newest first.
   std::vector<services::ThreadSummary> threads_for_sidebar();
 

@@ -263,6 +263,23 @@ TEST(ChatScreenTest, SendWithoutAPartnerKeepsTheDraft) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(CHAT_NO_PARTNER_LINE)), texts.end());
 }
 
+// With nobody to chat with, the way to a friend; with friends and no chat opened, the way to open one.
+TEST(ChatScreenTest, WithoutAnOpenChatTheAreaSaysWhatToDoNext) {
+  for (const bool befriended : {false, true}) {
+    SocialScreens s(befriended);
+    s.show({COND_CHAT_OFF});
+    s.chat.apply(*s.project);
+    ASSERT_EQ(s.chat.active_code(), "");
+    RecordingRenderer r;
+    s.chat.draw(r, *s.project);
+    const auto texts = r.texts();
+    const std::string wanted(befriended ? CHAT_PICK_FRIEND_LINE : CHAT_NO_PARTNER_LINE);
+    const std::string other(befriended ? CHAT_NO_PARTNER_LINE : CHAT_PICK_FRIEND_LINE);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << "befriended " << befriended;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), other), texts.end()) << "befriended " << befriended;
+  }
+}
+
 TEST(ChatScreenTest, AThreadWithoutMessagesSaysSoAndOneWithMessagesDoesNot) {
   SocialScreens s;
   ASSERT_TRUE(s.ann.chat.open_or_create(s.bob_code, "bob").ok);

@@ -69,15 +69,6 @@ std::string friend_name_in(const Json& state, const std::string& code) {
   return {};
 }
 
-bool has_friend(const Json& state, const std::string& code) {
-  auto list = state.find("friends_list");
-  if (list == state.end() || !list->is_array()) return false;
-  for (const Json& entry : *list) {
-    if (normalise_friend_code(text_value(entry, "friend_code")) == code) return true;
-  }
-  return false;
-}
-
 Json& thread_map(Json& state) {
   Json& threads = state["chat_threads"];
   if (!threads.is_object()) threads = Json::object();
@@ -172,9 +163,17 @@ OpResult Chat::open_or_create(std::string_view friend_code, std::string_view use
   return {.ok = true, .message = ""};
 }
 
+bool Chat::counts_as_friend(std::string_view code) const {
+  return std::find(friend_codes_.begin(), friend_codes_.end(), code) != friend_codes_.end();
+}
+
+bool Chat::has_friends() {
+  friends_.friend_codes(friend_codes_);
+  return !friend_codes_.empty();
+}
+
 std::vector<ThreadSummary> Chat::list_threads() {
-  std::vector<std::string> codes;
-  for (const FriendRecord& record : friends_.list_friends()) codes.push_back(normalise_friend_code(record.friend_code));
+  friends_.friend_codes(friend_codes_);
   std::vector<ThreadSummary> summaries;
   store_.read([&](const Json& state) {
     auto threads = state.find("chat_threads");
@@ -183,7 +182,7 @@ std::vector<ThreadSummary> Chat::list_threads() {
       if (!value.is_object()) continue;
       ChatThread thread = chat_thread_from(value);
       std::string code = normalise_friend_code(first_non_empty({thread.friend_code, key}));
-      if (std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+      if (!counts_as_friend(code)) continue;
       double last = thread.messages.empty() ? 0 : thread.messages.back().ts;
       summaries.push_back(ThreadSummary{.friend_code = code,
                                         .username = first_non_empty({thread.username, code}),
@@ -270,11 +269,11 @@ bool Chat::deliver(const std::string& recipient_code, const std::string& sender_
   for (const fs::path& file : friends_.other_profile_files()) {
     std::optional<Json> state = read_profile_file(context_, file);
     if (!state || session_code(*state) != recipient_code) continue;
-    // A message goes only to somebody who has the sender on their own friends list; anyone else
-    // would be written to by a stranger.
-    if (!has_friend(*state, sender_code)) continue;
+    // The sender cannot know whom the recipient counts as a friend: with a platform server that is
+    // the server's list, which only the recipient's own session may read. So the message is always
+    // written, and the recipient's window shows and counts only its friends' threads.
     bool delivered = update_profile_file(context_, file, [&](Json& other) {
-      if (session_code(other) != recipient_code || !has_friend(other, sender_code)) return false;
+      if (session_code(other) != recipient_code) return false;
       Json& threads = thread_map(other);
       if (!threads.contains(sender_code) || !threads[sender_code].is_object()) {
         threads[sender_code] =
@@ -294,15 +293,17 @@ bool Chat::deliver(const std::string& recipient_code, const std::string& sender_
 }
 
 long long Chat::unread_total() {
+  // Only friends' threads count: anybody's window on this machine may deliver into this profile
+  // (the stored "chat_unread_total" counts every thread), but a stranger raises no badge.
+  friends_.friend_codes(friend_codes_);
   long long total = 0;
+  if (friend_codes_.empty()) return 0;
   store_.read([&](const Json& state) {
-    auto stored = state.find("chat_unread_total");
-    if (stored != state.end() && stored->is_number() && stored->get<double>() > 0) {
-      total = to_whole(*stored).value_or(0);
-      return;
-    }
     auto threads = state.find("chat_threads");
-    if (threads != state.end()) total = sum_unread(*threads);
+    if (threads == state.end() || !threads->is_object()) return;
+    for (const auto& [key, thread] : threads->items()) {
+      if (counts_as_friend(normalise_friend_code(key))) total = saturating_add(total, stored_unread(thread));
+    }
   });
   return total;
 }

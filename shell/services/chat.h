@@ -1,6 +1,7 @@
 // shell/services/chat.h — one message thread per friend, kept in the profile's local state, and
 // delivery between client windows on one machine: a sent message is appended to the sender's
-// thread and written straight into the recipient profile's state file, where it counts as unread.
+// thread and written straight into the recipient profile's state file, where it counts as unread
+// once its sender is on the recipient's friends list (the local one, or the platform server's).
 // Every message passes the chat allowlist filter first.
 #pragma once
 
@@ -69,12 +70,16 @@ class Chat {
   // code that is not a friend's.
   ChatThread ensure_thread(std::string_view friend_code, std::string_view username = {});
   OpResult open_or_create(std::string_view friend_code, std::string_view username = {});
-  // The threads of current friends, newest last message first.
+  // The threads of current friends, newest last message first. A thread delivered by somebody who
+  // is no friend (any more) stays stored but is not listed.
   std::vector<ThreadSummary> list_threads();
+  // Whether the friends list holds anybody (what the chat's empty state says depends on it).
+  bool has_friends();
   std::vector<ChatMessage> get_messages(std::string_view friend_code);
   // Cheap enough for every frame: the screens read the messages again only when it changes.
   ThreadKey thread_key(std::string_view friend_code);
   OpResult send_message(std::string_view friend_code, std::string_view text);
+  // The unread messages of current friends' threads.
   long long unread_total();
   // One thread read, or all of them for an empty code.
   void clear_unread(std::string_view friend_code = {});
@@ -86,9 +91,14 @@ class Chat {
   bool deliver(const std::string& recipient_code, const std::string& sender_code, const std::string& sender_name,
                const std::string& text, double ts);
 
+  // Whether the code is among friend_codes_ as last read.
+  bool counts_as_friend(std::string_view code) const;
+
   Context& context_;
   LocalStateStore& store_;
   Friends& friends_;
+  // The friends' codes, read afresh by each call that needs them; kept to reuse the storage.
+  std::vector<std::string> friend_codes_;
 };
 
 }  // namespace morlo::services

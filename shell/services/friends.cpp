@@ -361,6 +361,34 @@ std::vector<FriendRecord> Friends::list_friends() {
   return local_friends();
 }
 
+void Friends::friend_codes(std::vector<std::string>& out) {
+  std::size_t n = 0;
+  const auto put = [&](std::string_view code) {
+    if (n == out.size()) out.emplace_back();
+    out[n++] = normalise_friend_code(code);
+  };
+  bool from_server = false;
+  if (api_.configured()) {
+    const std::string token = api_.token();
+    refresh_server_list(token);
+    std::lock_guard guard(server_mutex_);
+    if (server_friends_ && server_token_ == token) {
+      from_server = true;
+      for (const FriendRecord& record : *server_friends_) put(record.friend_code);
+    }
+  }
+  if (!from_server) {
+    store_.read([&](const Json& state) {
+      auto list = state.find("friends_list");
+      if (list == state.end() || !list->is_array()) return;
+      for (const Json& entry : *list) {
+        if (entry.is_object()) put(text_value(entry, "friend_code"));
+      }
+    });
+  }
+  out.resize(n);
+}
+
 std::vector<FriendRecord> Friends::local_friends() {
   std::vector<FriendRecord> records;
   store_.read([&](const Json& state) {

@@ -116,6 +116,9 @@ class Friends {
   // a background fetch started when that list is older than SERVER_FRIENDS_REFRESH. Never waits on
   // the network, so the screens may call it every frame.
   std::vector<FriendRecord> list_friends();
+  // The codes of the friends list_friends() answers (normalised), written into `out` so that a
+  // caller that asks every frame reuses its storage; same source and refresh as list_friends().
+  void friend_codes(std::vector<std::string>& out);
   // Blocks until no list fetch is running (tests).
   void wait_idle();
   std::vector<FriendRecord> search_friends(std::string_view query);

@@ -1,6 +1,7 @@
 // shell/services/tests/chat_test.cpp — chat threads: refusals and their messages, the filter in
-// between, delivery into the other profile with its unread count, delivery only to someone who has
-// the sender as a friend, listing order, and two processes writing to each other at once.
+// between, delivery into the other profile with its unread count, a stranger's message neither
+// listed nor counted, friends who are friends only on the platform server, listing order, and two
+// processes writing to each other at once.
 #include "shell/services/chat.h"
 
 #include <limits>
@@ -11,6 +12,8 @@
 #include "common/files.h"
 #include "common/utf8.h"
 #include "shell/services/tests/social_fixture.h"
+#include "tests/support/fake_server/fake_server.h"
+#include "tests/support/fake_server/social_routes.h"
 
 namespace morlo::services {
 namespace {
@@ -106,16 +109,24 @@ TEST_F(ChatTest, DeliveredMessageRaisesTheOthersBadgeUntilOpened) {
   EXPECT_EQ(bob.services.store.load()["chat_threads"][ann_code]["unread"], 0);
 }
 
-TEST_F(ChatTest, NothingIsDeliveredToSomeoneWhoHasNotAddedTheSender) {
+// The sender cannot see whom the recipient counts as a friend, so the message is written; the
+// recipient's window neither lists it nor counts it until the sender is a friend there too.
+TEST_F(ChatTest, AMessageFromSomebodyWhoIsNoFriendIsNeitherListedNorCounted) {
   // Cleo is on Ann's list, but Ann is not on Cleo's.
   SocialProfile cleo(world, "cleo");
   std::string cleo_code = cleo.sign_up("cleo", "Cleo");
   ASSERT_TRUE(ann.friends.add_friend_by_code(cleo_code, "cleo").ok);
-  std::string before = read_text(cleo.services.store.state_path());
   EXPECT_TRUE(ann.chat.send_message(cleo_code, "hi").ok);
   EXPECT_EQ(ann.chat.get_messages(cleo_code).size(), 1u);
-  EXPECT_EQ(read_text(cleo.services.store.state_path()), before);
+  EXPECT_TRUE(cleo.chat.list_threads().empty());
   EXPECT_EQ(cleo.chat.unread_total(), 0);
+  EXPECT_FALSE(cleo.chat.has_friends());
+
+  // Once Cleo adds Ann, nothing Ann wrote was lost.
+  ASSERT_TRUE(cleo.friends.add_friend_by_code(ann_code, "ann").ok);
+  ASSERT_EQ(cleo.chat.list_threads().size(), 1u);
+  EXPECT_EQ(cleo.chat.list_threads()[0].messages.at(0).text, "hi");
+  EXPECT_EQ(cleo.chat.unread_total(), 1);
 }
 
 TEST_F(ChatTest, SendingWhileTheRecipientHasNoProfileFileKeepsTheMessage) {
@@ -209,7 +220,8 @@ TEST_F(ChatTest, ThreadMapOfTheWrongShapeIsReplacedBeforeUse) {
     state["chat_threads"] = Json::array({1, 2});
     state["chat_unread_total"] = 5;
   });
-  EXPECT_EQ(ann.chat.unread_total(), 5);
+  // A stored count that no friend's thread holds raises no badge.
+  EXPECT_EQ(ann.chat.unread_total(), 0);
   ann.chat.clear_unread();
   EXPECT_EQ(ann.chat.unread_total(), 0);
   EXPECT_EQ(ann.services.store.load()["chat_unread_total"], 0);
@@ -297,6 +309,84 @@ TEST_F(ChatTest, TheThreadKeyChangesWithEveryDeliveredMessageOnly) {
   EXPECT_EQ(two.count, 2u);
   EXPECT_EQ(two.last_text, "gg");
   EXPECT_EQ(ann.chat.thread_key(" " + bob_code + " "), two);
+}
+
+// ---- Friends on the platform server ---------------------------------------------------------------
+
+// Ann and Bob are friends on the server only (their local lists are empty), each signed in on a
+// profile of this machine; Cleo has an account too but is nobody's friend.
+class ChatServerFriendsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using morlo::testing::FakeAccount;
+    morlo::testing::install_social_routes(server);
+    const auto entry = [](const FakeAccount& account) {
+      return Json{{"username", account.username}, {"display_name", account.display_name},
+                  {"friend_code", account.friend_code}};
+    };
+    const FakeAccount a = server.add_account({.username = "ann", .email = "ann@example.com", .password = "pass1",
+                                              .display_name = "Ann"});
+    const FakeAccount b = server.add_account({.username = "bob", .email = "bob@example.com", .password = "pass2",
+                                              .display_name = "Bob"});
+    morlo::testing::set_server_friends(server, "ann", Json::array({entry(b)}));
+    morlo::testing::set_server_friends(server, "bob", Json::array({entry(a)}));
+    world.env->set("MORLO_API_URL", server.base_url());
+    ASSERT_TRUE(ann.services.accounts.login("ann", "pass1").ok);
+    ASSERT_TRUE(bob.services.accounts.login("bob", "pass2").ok);
+    for (SocialProfile* p : {&ann, &bob}) {
+      p->friends.list_friends();
+      p->friends.wait_idle();
+    }
+    ann_code = ann.code();
+    bob_code = bob.code();
+    ASSERT_EQ(ann_code, a.friend_code);
+    ASSERT_EQ(bob_code, b.friend_code);
+    ASSERT_TRUE(ann.services.store.load()["friends_list"].empty());
+  }
+
+  morlo::testing::FakeServer server;
+  TestWorld world;
+  SocialProfile ann{world, "ann"};
+  SocialProfile bob{world, "bob"};
+  std::string ann_code, bob_code;
+};
+
+TEST_F(ChatServerFriendsTest, MessagesReachTheOtherProfileBothWays) {
+  ASSERT_TRUE(ann.chat.send_message(bob_code, "hello good game").ok);
+  const std::vector<ThreadSummary> bobs = bob.chat.list_threads();
+  ASSERT_EQ(bobs.size(), 1u) << bob.services.store.load().dump();
+  EXPECT_EQ(bobs[0].friend_code, ann_code);
+  EXPECT_EQ(bobs[0].username, "Ann");
+  ASSERT_EQ(bobs[0].messages.size(), 1u);
+  EXPECT_EQ(bobs[0].messages[0].from, "other");
+  EXPECT_EQ(bobs[0].messages[0].text, "hello good game");
+  EXPECT_EQ(bob.chat.unread_total(), 1);
+
+  ASSERT_TRUE(bob.chat.send_message(ann_code, "gg wp").ok);
+  EXPECT_EQ(ann.chat.unread_total(), 1);
+  const std::vector<ChatMessage> anns = ann.chat.get_messages(bob_code);
+  ASSERT_EQ(anns.size(), 2u);
+  EXPECT_EQ(anns[1].from, "other");
+  EXPECT_EQ(anns[1].text, "gg wp");
+}
+
+// A stranger's own client can put anybody on its local list and send: the message is written into
+// Ann's profile, but Ann's window lists no thread of the stranger's and counts none of it.
+TEST_F(ChatServerFriendsTest, AStrangersClientRaisesNoThreadAndNoBadge) {
+  ASSERT_TRUE(test::driver_available());
+  ASSERT_TRUE(bob.chat.send_message(ann_code, "hi").ok);
+  const test::DriverOptions cleo{.profile = "cleo"};
+  ASSERT_EQ(run_driver(world, cleo, {"register", "cleo", "cleo@example.com", "pass3", "Cleo"}).answer["ok"], true);
+  const std::string cleo_code = run_driver(world, cleo, {"whoami"}).answer["friend_code"];
+  ASSERT_EQ(run_driver(world, cleo, {"add-friend", ann_code, "ann"}).answer["ok"], true);
+  ASSERT_EQ(run_driver(world, cleo, {"chat-send", ann_code, "hi u"}).answer["ok"], true);
+  ASSERT_TRUE(ann.services.store.load()["chat_threads"].contains(cleo_code)) << "the stranger's client did not write";
+
+  const std::vector<ThreadSummary> threads = ann.chat.list_threads();
+  ASSERT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads[0].friend_code, bob_code);
+  EXPECT_EQ(ann.chat.unread_total(), 1);
+  EXPECT_EQ(ann.chat.open_or_create(cleo_code).message, "Can only chat with people on your friends list");
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
       result = op_result(friends.accept_incoming_request(arg_at(0)));
     } else if (op == "decline") {
       result = op_result(friends.decline_incoming_request(arg_at(0)));
+    } else if (op == "add-friend") {
+      result = op_result(friends.add_friend_by_code(arg_at(0), arg_at(1)));
     } else if (op == "remove") {
       result = op_result(friends.remove_friend(arg_at(0)));
     } else if (op == "friends") {

@@ -292,7 +292,7 @@ BENCHMARK(BM_ChatView1000Messages);
 // ---- the chat badge's count ------------------------------------------------------------------------
 // The Chat button's badge asks for the unread count every frame: 20 friends with a thread each, one
 // stranger's thread that must not count, without a server and with one configured (its friends list
-// answered from memory). Allocations per frame are reported.
+// answered from memory); and the usual frame, with nothing unread. Allocations per frame are reported.
 
 #include "shell/services/chat.h"
 #include "shell/services/friends.h"
@@ -300,19 +300,20 @@ BENCHMARK(BM_ChatView1000Messages);
 namespace {
 
 struct ChatBadgeWorld {
-  explicit ChatBadgeWorld(bool server) : root(PurchaseBenchWorld::make_root(server ? 101 : 100)) {
+  ChatBadgeWorld(bool server, bool unread) : root(PurchaseBenchWorld::make_root(server ? 101 : 100)) {
     // Nothing listens on the discard port: the list fetch fails at once and the local list answers.
     if (server) static_cast<services::MapEnvironment&>(*svc.env).set("MORLO_API_URL", "http://127.0.0.1:9");
-    store.update([](Json& s) {
+    store.update([unread](Json& s) {
       s["session"] = Json{{"logged_in", true}, {"username", "ann"}, {"friend_code", "ANN0-0000"}, {"api_token", "t"}};
       Json friends = Json::array();
       Json threads = Json::object();
       for (int i = 0; i < 20; ++i) {
         const std::string code = "FR" + std::to_string(10 + i) + "-0000";
         friends.push_back(Json{{"username", "f" + std::to_string(i)}, {"friend_code", code}});
-        threads[code] = Json{{"friend_code", code}, {"username", code}, {"messages", Json::array()}, {"unread", 1}};
+        threads[code] = Json{{"friend_code", code}, {"username", code}, {"messages", Json::array()}, {"unread", unread ? 1 : 0}};
       }
-      threads["STRA-0001"] = Json{{"friend_code", "STRA-0001"}, {"messages", Json::array()}, {"unread", 5}};
+      threads["STRA-0001"] =
+          Json{{"friend_code", "STRA-0001"}, {"messages", Json::array()}, {"unread", unread ? 5 : 0}};
       s["friends_list"] = friends;
       s["chat_threads"] = threads;
     });
@@ -340,19 +341,21 @@ struct ChatBadgeWorld {
 };
 
 void BM_ChatBadgeCount(benchmark::State& state) {
-  ChatBadgeWorld w(state.range(0) != 0);
-  long long unread = 0;
+  const bool server = state.range(0) == 1, unread = state.range(0) != 2;
+  ChatBadgeWorld w(server, unread);
+  long long unread_count = 0;
   const long long before = bench::allocation_count();
   long long frames = 0;
   for (auto _ : state) {
-    unread = w.chat.unread_total();
-    benchmark::DoNotOptimize(unread);
+    unread_count = w.chat.unread_total();
+    benchmark::DoNotOptimize(unread_count);
     ++frames;
   }
-  if (unread != 20) state.SkipWithError("the count is not the friends' 20");
+  if (unread_count != (unread ? 20 : 0)) state.SkipWithError("the count is not the friends' 20 (or 0)");
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::allocation_count() - before) / static_cast<double>(std::max(1LL, frames));
 }
-BENCHMARK(BM_ChatBadgeCount)->Arg(0)->Arg(1);
+// 0: unread messages, no server; 1: unread messages, a server; 2: nothing unread.
+BENCHMARK(BM_ChatBadgeCount)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

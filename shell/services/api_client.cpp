@@ -135,13 +135,27 @@ bool ApiClient::configured() { return !api_url().empty(); }
 
 std::string ApiClient::token() {
   std::string token;
+  token_into(token);
+  return token;
+}
+
+void ApiClient::token_into(std::string& out) {
+  out.clear();
   store_.read([&](const Json& state) {
     auto session = state.find("session");
     if (session == state.end() || !session->is_object()) return;
     auto value = session->find("api_token");
-    if (value != session->end() && value->is_string()) token = trim(value->get<std::string>());
+    if (value == session->end() || !value->is_string()) return;
+    const std::string& stored = value->get_ref<const std::string&>();
+    // A token is plain ASCII without blanks at its ends; anything else takes the full trim.
+    const auto plain = [](unsigned char c) { return c > ' ' && c < 0x7f; };
+    if (!stored.empty() && plain(static_cast<unsigned char>(stored.front())) &&
+        plain(static_cast<unsigned char>(stored.back()))) {
+      out.assign(stored);
+    } else {
+      out = trim(stored);
+    }
   });
-  return token;
 }
 
 ApiResult ApiClient::request(std::string_view method, std::string_view path, const RequestOptions& options) {

@@ -44,6 +44,8 @@ class ApiClient {
   bool configured();
   // The signed-in session's bearer token, trimmed; empty when signed out or signed in locally.
   std::string token();
+  // The same into `out`, reusing its storage (for callers that ask every frame).
+  void token_into(std::string& out);
 
   // `path` is the path and query below the base address, built by the caller with its values
   // percent-encoded (see encode_path_segment and encode_query_value).

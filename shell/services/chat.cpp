@@ -295,6 +295,20 @@ bool Chat::deliver(const std::string& recipient_code, const std::string& sender_
 long long Chat::unread_total() {
   // Only friends' threads count: anybody's window on this machine may deliver into this profile
   // (the stored "chat_unread_total" counts every thread), but a stranger raises no badge.
+  // Most frames nothing is unread: then the friends list (which may mean reading the server's
+  // settings) is not consulted at all.
+  bool any = false;
+  store_.read([&](const Json& state) {
+    auto threads = state.find("chat_threads");
+    if (threads == state.end() || !threads->is_object()) return;
+    for (const auto& [key, thread] : threads->items()) {
+      if (stored_unread(thread) > 0) {
+        any = true;
+        return;
+      }
+    }
+  });
+  if (!any) return 0;
   friends_.friend_codes(friend_codes_);
   long long total = 0;
   if (friend_codes_.empty()) return 0;
@@ -302,7 +316,8 @@ long long Chat::unread_total() {
     auto threads = state.find("chat_threads");
     if (threads == state.end() || !threads->is_object()) return;
     for (const auto& [key, thread] : threads->items()) {
-      if (counts_as_friend(normalise_friend_code(key))) total = saturating_add(total, stored_unread(thread));
+      normalise_friend_code_into(code_scratch_, key);
+      if (counts_as_friend(code_scratch_)) total = saturating_add(total, stored_unread(thread));
     }
   });
   return total;

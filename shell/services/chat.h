@@ -99,6 +99,7 @@ class Chat {
   Friends& friends_;
   // The friends' codes, read afresh by each call that needs them; kept to reuse the storage.
   std::vector<std::string> friend_codes_;
+  std::string code_scratch_;
 };
 
 }  // namespace morlo::services

@@ -185,6 +185,20 @@ FriendRequestRow request_row_from(const Json& value) {
 
 std::string normalise_friend_code(std::string_view code) { return to_upper(trim(code)); }
 
+void normalise_friend_code_into(std::string& out, std::string_view code) {
+  // Unicode white space within ASCII: tab to carriage return, and the blank.
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const bool ascii = std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii || (!code.empty() && (blank(code.front()) || blank(code.back())))) {
+    out = normalise_friend_code(code);
+    return;
+  }
+  out.assign(code);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
 bool is_no_code(std::string_view code) {
   std::string trimmed = trim(code);
   return trimmed.empty() || trimmed == "----";
@@ -365,14 +379,14 @@ void Friends::friend_codes(std::vector<std::string>& out) {
   std::size_t n = 0;
   const auto put = [&](std::string_view code) {
     if (n == out.size()) out.emplace_back();
-    out[n++] = normalise_friend_code(code);
+    normalise_friend_code_into(out[n++], code);
   };
   bool from_server = false;
   if (api_.configured()) {
-    const std::string token = api_.token();
-    refresh_server_list(token);
+    api_.token_into(token_scratch_);
+    refresh_server_list(token_scratch_);
     std::lock_guard guard(server_mutex_);
-    if (server_friends_ && server_token_ == token) {
+    if (server_friends_ && server_token_ == token_scratch_) {
       from_server = true;
       for (const FriendRecord& record : *server_friends_) put(record.friend_code);
     }
@@ -382,7 +396,10 @@ void Friends::friend_codes(std::vector<std::string>& out) {
       auto list = state.find("friends_list");
       if (list == state.end() || !list->is_array()) return;
       for (const Json& entry : *list) {
-        if (entry.is_object()) put(text_value(entry, "friend_code"));
+        if (!entry.is_object()) continue;
+        auto code = entry.find("friend_code");
+        if (code != entry.end() && code->is_string()) put(code->get_ref<const std::string&>());
+        else put(text_value(entry, "friend_code"));
       }
     });
   }

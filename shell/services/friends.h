@@ -93,6 +93,9 @@ FriendRequestRow request_row_from(const Json& value);
 
 // Codes are compared and stored trimmed and in capitals.
 std::string normalise_friend_code(std::string_view code);
+// The same into `out`, reusing its storage: a plain ASCII code (every stored one) costs no
+// allocation, so per-frame readers can normalise what they compare.
+void normalise_friend_code_into(std::string& out, std::string_view code);
 // Empty and "----" count as no code.
 bool is_no_code(std::string_view code);
 // A query (trimmed, lower-cased) inside the user name, display name and code joined by blanks.
@@ -117,7 +120,8 @@ class Friends {
   // the network, so the screens may call it every frame.
   std::vector<FriendRecord> list_friends();
   // The codes of the friends list_friends() answers (normalised), written into `out` so that a
-  // caller that asks every frame reuses its storage; same source and refresh as list_friends().
+  // caller that asks every frame reuses its storage and allocates nothing in a steady state; same
+  // source and refresh as list_friends().
   void friend_codes(std::vector<std::string>& out);
   // Blocks until no list fetch is running (tests).
   void wait_idle();
@@ -204,6 +208,7 @@ class Friends {
   std::optional<double> server_fetch_done_;  // when the last fetch ended, success or not
   bool server_fetching_ = false;
   std::thread server_worker_;
+  std::string token_scratch_;  // friend_codes()' copy of the session token, kept for its storage
   SharedFile presence_cache_;
   SharedFile requests_cache_;
 };

@@ -39,6 +39,11 @@ void check_code(std::string_view code) {
                 fuzz::preview(normal));
   fuzz::require(services::is_no_code(normal) == services::is_no_code(code), "normalising keeps 'no code'");
   fuzz::require(services::trim(normal) == normal, "a normalised friend code has no blanks at its ends");
+  // The allocation-free form the per-frame readers use agrees with the plain one, whatever the
+  // storage held before.
+  std::string into = "previous value";
+  services::normalise_friend_code_into(into, code);
+  fuzz::require(into == normal, "normalising into a string gives the same code", fuzz::preview(into));
 }
 
 void check_query(std::string_view username, std::string_view display, std::string_view code) {

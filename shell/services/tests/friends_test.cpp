@@ -362,6 +362,17 @@ TEST_F(FriendsTest, FriendsSearchEmptyQueryKeepsListOrderOtherwiseSortsByName) {
   EXPECT_EQ(codes_of(ann.friends.search_friends("ZE")), std::vector<std::string>{"ZED0-0001"});
 }
 
+// The allocation-free form takes the quick way only for plain ASCII codes; every other code gives
+// what the full rules give, and what the storage held before never shows through.
+TEST(FriendCodeTest, NormalisingIntoAStringAgreesWithTheFullRules) {
+  for (const std::string code : {"ab12-cd34", "AB12-CD34", "  ab12 ", "\tkim0-0001\n", "", "   ", "----",
+                                 "x\x1f", "\xc3\xa4" "bc-1", "ab\xc2\xa0", "\xe3\x80\x80" "abc", "mIxEd Case"}) {
+    std::string into = "a longer value that was there before";
+    normalise_friend_code_into(into, code);
+    EXPECT_EQ(into, normalise_friend_code(code)) << "[" << code << "]";
+  }
+}
+
 TEST_F(FriendsTest, QueryMaySpanTheBlankBetweenFields) {
   EXPECT_TRUE(matches_query("ann ann", "ann", "Ann", "X"));
   EXPECT_TRUE(matches_query("ie x", "ann", "Ann Marie", "X"));

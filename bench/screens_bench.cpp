@@ -179,6 +179,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The services of a profile in a temporary folder, on a clock that stands still.
+services::Context bench_services_context(const fs::path& root) {
+  return services::Context{.clock = std::make_shared<services::ManualClock>(),
+                           .random = std::make_shared<services::SystemRandom>(),
+                           .env = std::make_shared<services::MapEnvironment>(),
+                           .paths = {.shell_dir = root / "shell", .user_root = root / "user"},
+                           .http = std::make_shared<services::CurlHttpClient>(),
+                           .files = std::make_shared<services::FileOps>(),
+                           .vault = std::make_shared<services::KeyFileVault>(
+                               root / "user" / "token.key", std::make_shared<services::SystemRandom>())};
+}
+
 struct PurchaseBenchWorld {
   static fs::path make_root(int copies) {
     const fs::path root = fs::temp_directory_path() / ("morlo_purchase_bench_" + std::to_string(::getpid()) + "_" +
@@ -221,14 +233,7 @@ struct PurchaseBenchWorld {
   }
 
   fs::path root;
-  services::Context svc{.clock = std::make_shared<services::ManualClock>(),
-                        .random = std::make_shared<services::SystemRandom>(),
-                        .env = std::make_shared<services::MapEnvironment>(),
-                        .paths = {.shell_dir = root / "shell", .user_root = root / "user"},
-                        .http = std::make_shared<services::CurlHttpClient>(),
-                        .files = std::make_shared<services::FileOps>(),
-                        .vault = std::make_shared<services::KeyFileVault>(root / "user" / "token.key",
-                                                                          std::make_shared<services::SystemRandom>())};
+  services::Context svc = bench_services_context(root);
   services::LocalStateStore store{svc};
   services::ApiClient api{svc, store};
   services::Referrals referrals{svc, store};
@@ -326,14 +331,7 @@ struct ChatBadgeWorld {
   }
 
   fs::path root;
-  services::Context svc{.clock = std::make_shared<services::ManualClock>(),
-                        .random = std::make_shared<services::SystemRandom>(),
-                        .env = std::make_shared<services::MapEnvironment>(),
-                        .paths = {.shell_dir = root / "shell", .user_root = root / "user"},
-                        .http = std::make_shared<services::CurlHttpClient>(),
-                        .files = std::make_shared<services::FileOps>(),
-                        .vault = std::make_shared<services::KeyFileVault>(root / "user" / "token.key",
-                                                                          std::make_shared<services::SystemRandom>())};
+  services::Context svc = bench_services_context(root);
   services::LocalStateStore store{svc};
   services::ApiClient api{svc, store};
   services::Friends friends{svc, store, api};

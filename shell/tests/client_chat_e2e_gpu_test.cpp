@@ -174,6 +174,20 @@ int badge_pixels(const CapturedImage& img) {
   return pixels_near(img, BADGE_X0, BADGE_Y0, BADGE_X1, BADGE_Y1, screens::BADGE_GREEN, 30);
 }
 
+// The user's window with the chat closed carries the unread badge; the dock's Chat opens the chat
+// with the sender, whose bubble shows, and the badge goes.
+void expect_badge_then_bubble(ChatWorld& w, User& user, const std::string& badge_shot, const std::string& chat_shot) {
+  user.raise();
+  const CapturedImage badge = w.shot(user, badge_shot, [](const CapturedImage& img) { return badge_pixels(img) > 60; });
+  EXPECT_GT(badge_pixels(badge), 60) << "no unread badge on the Chat button of " << user.profile;
+  user.press(DOCK_CHAT.first, DOCK_CHAT.second);
+  ASSERT_TRUE(user.client->wait_for_line("[client] click Chat 2", 15s)) << user.client->log();
+  const CapturedImage chat =
+      w.shot(user, chat_shot, [](const CapturedImage& img) { return other_bubble_pixels(img) > 500; });
+  EXPECT_GT(other_bubble_pixels(chat), 500) << "the chat of " << user.profile << " shows no bubble from the sender";
+  EXPECT_EQ(badge_pixels(chat), 0) << "the badge stays while the chat is open";
+}
+
 void quit(User& user) {
   user.raise();
   pointer(user.d, user.wx + 700, user.wy + 500);
@@ -223,15 +237,7 @@ TEST(ClientChatEndToEnd, FriendsOnTheServerChatBothWaysBetweenTwoClients) {
       << a.client->log();
 
   // Bob's closed chat: the badge on its button; opened: Ann's bubble.
-  b.raise();
-  const CapturedImage badge = w.shot(b, "3_bob_badge", [](const CapturedImage& img) { return badge_pixels(img) > 60; });
-  EXPECT_GT(badge_pixels(badge), 60) << "no unread badge on Bob's Chat button";
-  b.press(DOCK_CHAT.first, DOCK_CHAT.second);
-  ASSERT_TRUE(b.client->wait_for_line("[client] click Chat 2", 15s)) << b.client->log();
-  const CapturedImage bubble =
-      w.shot(b, "4_bob_chat_with_ann", [](const CapturedImage& img) { return other_bubble_pixels(img) > 500; });
-  EXPECT_GT(other_bubble_pixels(bubble), 500) << "Bob's chat shows no bubble from Ann";
-  EXPECT_EQ(badge_pixels(bubble), 0) << "the badge stays while the chat is open";
+  ASSERT_NO_FATAL_FAILURE(expect_badge_then_bubble(w, b, "3_bob_badge", "4_bob_chat_with_ann"));
 
   // Ann closes her chat and the list; Bob answers.
   a.raise();
@@ -248,14 +254,7 @@ TEST(ClientChatEndToEnd, FriendsOnTheServerChatBothWaysBetweenTwoClients) {
       << "Ann's profile holds no unread message from Bob: " << a.thread(w.bob.friend_code).dump() << "\n"
       << b.client->log();
 
-  a.raise();
-  const CapturedImage a_badge =
-      w.shot(a, "6_ann_badge", [](const CapturedImage& img) { return badge_pixels(img) > 60; });
-  EXPECT_GT(badge_pixels(a_badge), 60) << "no unread badge on Ann's Chat button";
-  a.press(DOCK_CHAT.first, DOCK_CHAT.second);
-  const CapturedImage a_chat =
-      w.shot(a, "7_ann_chat_with_bob", [](const CapturedImage& img) { return other_bubble_pixels(img) > 500; });
-  EXPECT_GT(other_bubble_pixels(a_chat), 500) << "Ann's chat shows no bubble from Bob";
+  ASSERT_NO_FATAL_FAILURE(expect_badge_then_bubble(w, a, "6_ann_badge", "7_ann_chat_with_bob"));
 
   quit(a);
   quit(b);

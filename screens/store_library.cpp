@@ -61,15 +61,20 @@ double text_w(const EditorObject& o, std::string_view text) {
   }
 }
 
+// The text the generated project gave the object, remembered on it before it is first changed.
+const std::string& home_text(EditorObject& o) {
+  if (!o.extras.contains(HOME_TEXT)) o.extras[HOME_TEXT] = o.text;
+  return o.extras[HOME_TEXT].get_ref<const std::string&>();
+}
+
 // Puts the text (absent: the page's own) in the object and answers its centre x for that text.
 double set_text_keep_left(EditorObject& o, std::optional<std::string_view> text, double home_x) {
-  if (!o.extras.contains(HOME_TEXT)) o.extras[HOME_TEXT] = o.text;
-  const std::string& home_text = o.extras[HOME_TEXT].get_ref<const std::string&>();
+  const std::string& home = home_text(o);
   if (!text) {
-    set_text(o, home_text);
+    set_text(o, home);
     return home_x;
   }
-  const double old_w = text_w(o, home_text), new_w = text_w(o, *text);
+  const double old_w = text_w(o, home), new_w = text_w(o, *text);
   set_text(o, *text);
   return home_x - old_w / 2 + new_w / 2;
 }
@@ -112,6 +117,49 @@ void owned_look(EditorObject& o, bool owned) {
     if (o.rect_layer_gaps.size() != 1 || o.rect_layer_gaps.front() != 4) o.rect_layer_gaps = {4};
   } else if (!o.rect_layer_gaps.empty()) {
     o.rect_layer_gaps.clear();
+  }
+}
+
+void strip_hitbox(EditorObject& o) {
+  if (!o.hitbox_actions.empty()) o.hitbox_actions.clear();
+  o.hitbox_defaults_seeded = true;
+  o.has_hitbox = false;
+}
+
+// No game owned: the first card's frame stays in slot 0 and says so, and its button offers the
+// Store. The press belongs to the whole card, which runs the page's own Store button's actions as a
+// Store tile runs its game page's; the button keeps no hitbox, so a press on it is never a Play.
+void lay_out_empty_library(PlayProject& project) {
+  const LibraryCard& card = LIBRARY_GROUPS.front();
+  EditorObject* frame = project.find(card.container);
+  if (!frame) return;
+  const EditorObject* store = project.find(LIBRARY_STORE_BUTTON);
+  const bool offers_store = store && !store->hitbox_actions.empty();
+  // Places as the grid sets them (the centre only), so that a card laid out later starts from them.
+  frame->x = card.container_x;
+  frame->y = card.container_y;
+  show(*frame);
+  strip_hitbox(*frame);
+  if (offers_store) {
+    frame->hitbox_actions = store->hitbox_actions;
+    frame->has_hitbox = true;
+  }
+  struct Line {
+    std::string_view name, text;
+    double y;
+  };
+  const Line lines[] = {{card.title, LIBRARY_EMPTY_LINE, LIBRARY_EMPTY_LINE_Y},
+                        {card.elo, LIBRARY_EMPTY_HINT, LIBRARY_EMPTY_HINT_Y},
+                        {card.play, LIBRARY_EMPTY_BUTTON, LIBRARY_EMPTY_BUTTON_Y}};
+  for (const Line& line : lines) {
+    EditorObject* o = project.find(line.name);
+    if (!o) continue;
+    if (line.name == card.play && !offers_store) continue;
+    set_text(*o, line.text);
+    o->x = card.container_x;
+    o->y = line.y;
+    show(*o);
+    strip_hitbox(*o);
   }
 }
 
@@ -322,8 +370,18 @@ void StoreLibrary::apply_library_owned(PlayProject& project) {
 
   for (const LibraryCard& card : LIBRARY_GROUPS) {
     for (std::string_view name : {card.container, card.title, card.play, card.elo}) {
-      if (EditorObject* o = project.find(name)) hide(*o);
+      EditorObject* o = project.find(name);
+      if (!o) continue;
+      hide(*o);
+      strip_hitbox(*o);
+      // The empty card borrows the title's and the button's texts (remembered here before it does);
+      // an owned card's rating is written below.
+      if (name == card.title || name == card.play) set_text(*o, home_text(*o));
     }
+  }
+  if (order.empty()) {
+    lay_out_empty_library(project);
+    return;
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
     const auto card = std::find_if(LIBRARY_GROUPS.begin(), LIBRARY_GROUPS.end(),
@@ -342,9 +400,7 @@ void StoreLibrary::apply_library_owned(PlayProject& project) {
       o->x = card->container_x + dx;
       o->y = part.y + dy;
       show(*o);
-      if (!o->hitbox_actions.empty()) o->hitbox_actions.clear();
-      o->hitbox_defaults_seeded = true;
-      o->has_hitbox = false;
+      strip_hitbox(*o);
     }
     if (EditorObject* play = project.find(card->play)) {
       play->has_hitbox = true;
@@ -366,7 +422,8 @@ std::string StoreLibrary::play_game_at_point(PlayProject& project, double sx, do
   if (!condition_on(project, "Library")) return {};
   for (const LibraryCard& card : {LIBRARY_GROUPS[0], LIBRARY_GROUPS[1]}) {
     const EditorObject* o = project.find(card.play);
-    if (!o || o->transparency <= 0.01) continue;
+    // The empty Library's button shows without a hitbox: it offers the Store, not a game.
+    if (!o || o->transparency <= 0.01 || !o->has_hitbox) continue;
     double w = o->box_width != 0 ? o->box_width : (o->rect_w != 0 ? o->rect_w : 146);
     double h = o->box_height != 0 ? o->box_height : (o->rect_h != 0 ? o->rect_h : 40);
     if (w < 8) w = 146;

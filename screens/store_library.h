@@ -1,7 +1,8 @@
 // screens/store_library.h — the store pages and the Library follow the user's purchases: the per-turn
 // checkout follow-up, the price labels ("Free" or the catalog price), the two purchase buttons'
 // owned and not-owned looks, the Library's two-column grid of owned games in purchase order with
-// their Elo ratings, and the Play Game hit test. They write fields of named objects; none draws.
+// their Elo ratings (or, with none owned, an empty card that offers the Store), and the Play Game hit
+// test. They write fields of named objects; none draws.
 #pragma once
 
 #include <array>
@@ -32,6 +33,14 @@ inline constexpr std::array<LibraryCard, 2> LIBRARY_GROUPS = {{
 }};
 // The centre of Library slot k.
 std::pair<double, double> library_slot_xy(int k);
+// The Library with no game keeps the first card's frame for these lines and its button; the card
+// leads to the Store as the page's own button does.
+inline constexpr std::string_view LIBRARY_EMPTY_LINE = "No games yet";
+inline constexpr std::string_view LIBRARY_EMPTY_HINT = "Browse the Store to find a game.";
+inline constexpr std::string_view LIBRARY_EMPTY_BUTTON = "Go to Store";
+inline constexpr const char* LIBRARY_STORE_BUTTON = "Store 9";
+// Their rows, down the middle of the first card (y 301 to 485), all centred on its x.
+inline constexpr double LIBRARY_EMPTY_LINE_Y = 343, LIBRARY_EMPTY_HINT_Y = 377, LIBRARY_EMPTY_BUTTON_Y = 435;
 
 // One game card of the Store page: its objects, the card's own first.
 struct StoreCard {

@@ -1,7 +1,7 @@
 // screens/tests/purchase_display_gpu_test.cpp — the purchase flow drawn through the client's frame on
 // the real renderer and read back from the X server: the store, the card list and forms, the
-// confirmation, the Complete panel, the Library and its launch, the hosted payment, the Profile list,
-// the limit banner and the profile confirmations. One picture per state.
+// confirmation, the Complete panel, the Library and its launch, the Library with no game, the hosted
+// payment, the Profile list, the limit banner and the profile confirmations. One picture per state.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "designer/scene/list_layout.h"
 #include "designer/scene/scene_hooks.h"
 #include "screens/payment_banner.h"
+#include "screens/store_library.h"
 #include "screens/tests/purchase_fixture.h"
 #include "shared_engine/font_registry.h"
 #include "shell/services/catalog.h"
@@ -104,6 +105,20 @@ class PurchaseDisplayGpuTest : public ::testing::Test {
     const auto span = testing::ink_span(img, v, o.x - room / 2, o.x + room / 2, o.y - o.font_size / 2,
                                         o.y + o.font_size / 2, testing::away_from(ground));
     return span ? span->second - span->first : 0;
+  }
+  // Where the ink of a centred one-line text object is drawn within `half_room` either side of it:
+  // the points on its rows that stand away from the ground at the room's left end.
+  std::optional<std::pair<double, double>> ink_across(const Image& img, const EditorObject& o, double half_room) {
+    return testing::ink_span(img, w_->pr().view, o.x - half_room, o.x + half_room, o.y - o.font_size / 2,
+                             o.y + o.font_size / 2, testing::away_from(at(img, o.x - half_room, o.y)));
+  }
+  // The object's line is drawn whole: as wide as `text` in its font, and centred on the object.
+  void expect_centred_line(const Image& img, const EditorObject& o, std::string_view text, double half_room) {
+    const auto span = ink_across(img, o, half_room);
+    ASSERT_TRUE(span) << o.name << " is not drawn";
+    const double text_w = scene::measure_text_width(text, o.font_type, o.font_size, o.bold);
+    EXPECT_NEAR(span->second - span->first, text_w, 8) << o.name << " is not drawn as \"" << text << "\"";
+    EXPECT_NEAR((span->first + span->second) / 2, o.x, 4) << o.name << " is not centred";
   }
   // Distinct colours in a box: one for an empty area.
   bool uniform(const Image& img, const Box& r) {
@@ -260,6 +275,58 @@ TEST_F(PurchaseDisplayGpuTest, ASimulatedPurchaseFromTheStoreToTheLibraryAndTheL
   })) << "the game never reported";
   frame("09_launched");
   EXPECT_TRUE(store::eventually([&] { return w.svc->launcher.running_count() == 0; }));
+}
+
+TEST_F(PurchaseDisplayGpuTest, TheLibraryWithNoGameSaysSoOnTheFirstCardUntilAGameIsBought) {
+  PurchaseWorld w;
+  use(w);
+  w.sign_in();
+  w.show({"Library", "Friends, Chat closed"});
+  const Image empty = frame("11_library_no_game");
+  const LibraryCard& first = LIBRARY_GROUPS.front();
+  const EditorObject& card = w.obj(first.container);
+  const EditorObject& line = w.obj(first.title);
+  const EditorObject& hint = w.obj(first.elo);
+  const EditorObject& button = w.obj(first.play);
+  const double inside = card.rect_w / 2 - 14;
+  expect_centred_line(empty, line, LIBRARY_EMPTY_LINE, inside);
+  expect_centred_line(empty, hint, LIBRARY_EMPTY_HINT, inside);
+  // A white line over the page's grey hint.
+  const auto brightest = [&](const EditorObject& o) {
+    int most = 0;
+    for (double x = o.x - inside; x <= o.x + inside; x += 0.5)
+      for (double y = o.y - o.font_size / 2; y <= o.y + o.font_size / 2; y += 1) {
+        const auto px = at(empty, x, y);
+        most = std::max({most, static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2])});
+      }
+    return most;
+  };
+  EXPECT_GT(brightest(line), 225) << "the line is not white";
+  EXPECT_LT(brightest(hint), 200) << "the hint is not grey";
+  EXPECT_GT(brightest(hint), 140) << "the hint is not grey";
+  // The button: the accent's fill on both sides of its label, the label dark on it.
+  for (const double dx : {-button.box_width / 2 + 12, button.box_width / 2 - 12})
+    EXPECT_TRUE(green(at(empty, button.x + dx, button.y))) << "no button at " << dx;
+  const auto label = testing::ink_span(empty, w.pr().view, button.x - button.box_width / 2 + 6,
+                                       button.x + button.box_width / 2 - 6, button.y - 6, button.y + 6,
+                                       [](const auto& px) { return !green(px); });
+  ASSERT_TRUE(label) << "the button has no label";
+  EXPECT_NEAR(label->second - label->first,
+              scene::measure_text_width(LIBRARY_EMPTY_BUTTON, button.font_type, button.font_size, button.bold), 8)
+      << "the button does not read \"" << LIBRARY_EMPTY_BUTTON << "\"";
+  EXPECT_TRUE(uniform(empty, {529 - 140, 305, 529 + 140, 480})) << "something is drawn in the second slot";
+
+  // Bought: the game's card, with its own title where the line was.
+  ASSERT_TRUE(w.svc->catalog.mock_purchase(services::STAKKOR_ID).ok);
+  const Image owned = frame("11_library_one_game");
+  const EditorObject& title = w.obj("3D Stakkor 3");
+  EXPECT_EQ(title.x, card.x);
+  expect_centred_line(owned, title, "3D Stakkor", inside);
+  // The hint's row left of the game's Play button, where the hint's first words stood, is the card.
+  const EditorObject& play = w.obj("Play Game 2");
+  EXPECT_TRUE(uniform(owned, {card.x - inside, hint.y - hint.font_size / 2, play.x - play.box_width / 2 - 4,
+                              hint.y + hint.font_size / 2}))
+      << "the hint outlived the empty Library";
 }
 
 TEST_F(PurchaseDisplayGpuTest, AHostedPaymentWaitsInTheBrowserThenCompletes) {

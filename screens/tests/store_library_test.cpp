@@ -1,9 +1,10 @@
 // screens/tests/store_library_test.cpp — the store's price labels and purchase buttons, the Library
-// grid, the Play Game hit test and the per-turn checkout follow-up.
+// grid and its empty card, the Play Game hit test and the per-turn checkout follow-up.
 #include <gtest/gtest.h>
 
 #include "screens/tests/purchase_fixture.h"
 #include "designer/scene/list_layout.h"
+#include "shell/runtime/hit_test.h"
 #include "shell/services/catalog.h"
 
 namespace morlo::screens {
@@ -12,6 +13,12 @@ namespace {
 using testing::PurchaseWorld;
 using services::STAKKOR_ID;
 using services::TAVLO_ID;
+
+bool on_show(runtime::PlayProject& p, std::string_view name) {
+  for (const EditorObject* o : runtime::visible(p))
+    if (o->name == name && o->transparency > 0.01) return true;
+  return false;
+}
 
 struct LabelCase {
   const char* name;
@@ -98,7 +105,7 @@ TEST(Library, CardsFollowThePurchaseOrder) {
   w.sign_in();
   w.show({"Library"});
   w.flow->apply_library_owned(w.pr());
-  for (const char* n : {"Game: 3D Tavlo [Cont]", "Play Game", "Game: Stakkor [Cont]", "3D Stakkor Elo"})
+  for (const char* n : {"Game: Stakkor [Cont]", "3D Stakkor Elo", "Play Game 2"})
     EXPECT_EQ(w.obj(n).transparency, 0) << "no game owned, no card: " << n;
   ASSERT_TRUE(w.svc->catalog.mock_purchase(STAKKOR_ID).ok);
   w.svc->profile.store.update([](Json& s) { s["_elo_ratings"] = Json{{STAKKOR_ID, 1234}}; });
@@ -129,6 +136,111 @@ TEST(Library, AThirdOwnedProductIsNotShown) {
   w.flow->apply_library_owned(w.pr());
   EXPECT_EQ(w.obj("Game: Stakkor [Cont]").x, 217);
   EXPECT_EQ(w.obj("Game: 3D Tavlo [Cont]").transparency, 0);
+}
+
+// What a press at a point of the Library takes, and where it leads: the hit object's name and the
+// pages on after its click actions.
+struct LibraryPress {
+  std::string hit;
+  std::vector<std::string> pages;
+  std::string play;
+};
+LibraryPress press_library(PurchaseWorld& w, double x, double y) {
+  LibraryPress out;
+  out.play = w.flow->play_game_at_point(w.pr(), x, y).value_or("");
+  if (!out.play.empty()) return out;
+  EditorObject* hit = runtime::hitbox_at(w.pr(), w.ctx.context, x, y);
+  if (!hit) return out;
+  out.hit = hit->name;
+  w.pr().model->run_hitbox_actions(hit, "click");
+  out.pages = w.active();
+  w.show({"Library"});
+  return out;
+}
+
+// The objects of the empty card and the Stakkor card that show, by name.
+std::vector<std::string> library_on_show(PurchaseWorld& w) {
+  std::vector<std::string> out;
+  for (const LibraryCard& card : LIBRARY_GROUPS)
+    for (std::string_view n : {card.container, card.title, card.play, card.elo})
+      if (on_show(w.pr(), n)) out.emplace_back(n);
+  return out;
+}
+
+TEST(Library, NoGameShowsTheFirstCardsFrameSayingSoAndItsPressLeadsToTheStore) {
+  PurchaseWorld w;
+  w.sign_in();
+  w.show({"Library"});
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(library_on_show(w),
+            (std::vector<std::string>{"Game: 3D Tavlo [Cont]", "3D Tavlo 3", "Play Game", "3D Tavlo Elo"}));
+  const EditorObject& frame = w.obj("Game: 3D Tavlo [Cont]");
+  const EditorObject& line = w.obj("3D Tavlo 3");
+  const EditorObject& hint = w.obj("3D Tavlo Elo");
+  const EditorObject& button = w.obj("Play Game");
+  EXPECT_EQ((std::vector<std::string>{line.text, hint.text, button.text}),
+            (std::vector<std::string>{std::string(LIBRARY_EMPTY_LINE), std::string(LIBRARY_EMPTY_HINT),
+                                      std::string(LIBRARY_EMPTY_BUTTON)}));
+  EXPECT_EQ(std::make_pair(frame.x, frame.y), library_slot_xy(0));
+  // Down the middle of the frame, in reading order, the button wholly inside it.
+  for (const EditorObject* o : {&line, &hint, &button}) EXPECT_EQ(o->x, frame.x) << o->name;
+  EXPECT_LT(frame.y - frame.rect_h / 2, line.y - line.font_size);
+  EXPECT_LT(line.y, hint.y);
+  EXPECT_LT(hint.y + hint.font_size, button.y - button.box_height / 2);
+  EXPECT_LT(button.y + button.box_height / 2, frame.y + frame.rect_h / 2);
+  EXPECT_EQ(frame.hitbox_actions, w.obj(LIBRARY_STORE_BUTTON).hitbox_actions);
+  // The button, the lines and the frame's corner all take the page's way to the Store; none plays.
+  const std::pair<double, double> points[] = {{button.x, button.y}, {line.x, line.y}, {hint.x, hint.y},
+                                              {frame.x - 120, frame.y + 70}};
+  for (const auto& [x, y] : points) {
+    const LibraryPress p = press_library(w, x, y);
+    EXPECT_EQ(p.play, "") << "a press on the empty card at " << x << ", " << y << " launches";
+    EXPECT_EQ(p.hit, "Game: 3D Tavlo [Cont]") << x << ", " << y;
+    EXPECT_EQ(p.pages, std::vector<std::string>{"Store"}) << x << ", " << y;
+  }
+  EXPECT_EQ(press_library(w, 529, 393).hit, "") << "the second slot stays empty";
+}
+
+TEST(Library, TheEmptyCardFollowsTheOwnedGames) {
+  PurchaseWorld w;
+  w.sign_in();
+  w.show({"Library"});
+  const EditorObject before = w.obj("3D Tavlo 3");
+  w.flow->apply_library_owned(w.pr());
+  ASSERT_EQ(w.obj("3D Tavlo 3").text, LIBRARY_EMPTY_LINE);
+
+  // Bought: the game's card in slot 0, and nothing of the empty card left, not even its press.
+  ASSERT_TRUE(w.svc->catalog.mock_purchase(STAKKOR_ID).ok);
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(library_on_show(w),
+            (std::vector<std::string>{"Game: Stakkor [Cont]", "3D Stakkor 3", "Play Game 2", "3D Stakkor Elo"}));
+  EXPECT_EQ(std::make_pair(w.obj("Game: Stakkor [Cont]").x, w.obj("Game: Stakkor [Cont]").y), library_slot_xy(0));
+  EXPECT_TRUE(w.obj("Game: 3D Tavlo [Cont]").hitbox_actions.empty());
+  EXPECT_EQ(w.obj("3D Tavlo 3").text, before.text);
+  EXPECT_EQ(w.obj("Play Game").text, "Play");
+  EXPECT_EQ(press_library(w, 217, 393).play, STAKKOR_ID);
+  EXPECT_EQ(press_library(w, 217, 320).hit, "") << "the empty card's press outlived it";
+
+  // A sign-in whose library holds nothing brings it back.
+  w.svc->profile.store.update([](Json& s) { s["owned_product_ids"] = Json::array(); });
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(w.obj("3D Tavlo 3").text, LIBRARY_EMPTY_LINE);
+  EXPECT_EQ(press_library(w, 217, 393).pages, std::vector<std::string>{"Store"});
+
+  // The first card's own game, bought: its card reads as it was designed, at its designed places.
+  ASSERT_TRUE(w.svc->catalog.mock_purchase(TAVLO_ID).ok);
+  w.flow->apply_library_owned(w.pr());
+  EXPECT_EQ(library_on_show(w),
+            (std::vector<std::string>{"Game: 3D Tavlo [Cont]", "3D Tavlo 3", "Play Game", "3D Tavlo Elo"}));
+  EXPECT_EQ(w.obj("3D Tavlo 3").text, before.text);
+  EXPECT_EQ(w.obj("3D Tavlo 3").y, 331);
+  EXPECT_EQ(w.obj("Play Game").text, "Play");
+  EXPECT_EQ(w.obj("Play Game").y, 393);
+  EXPECT_EQ(w.obj("3D Tavlo Elo").text, "Elo: 1000");
+  EXPECT_EQ(w.obj("3D Tavlo Elo").y, 437);
+  EXPECT_TRUE(w.obj("Game: 3D Tavlo [Cont]").hitbox_actions.empty());
+  EXPECT_FALSE(w.obj("Game: 3D Tavlo [Cont]").has_hitbox);
+  EXPECT_EQ(press_library(w, 217, 393).play, TAVLO_ID);
 }
 
 struct HitCase {
@@ -209,12 +321,6 @@ TEST(CheckoutFollowUp, AnErrorShowsOnlyWhileAPaymentIsAwaited) {
 }
 
 // ---- the Store search ---------------------------------------------------------------------------
-
-bool on_show(runtime::PlayProject& p, std::string_view name) {
-  for (const EditorObject* o : runtime::visible(p))
-    if (o->name == name && o->transparency > 0.01) return true;
-  return false;
-}
 
 struct SearchCase {
   const char* typed;

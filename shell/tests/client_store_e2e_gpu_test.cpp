@@ -1,6 +1,6 @@
 // Buying a game in the client program end to end: against the fake platform server, which prices
-// both games and leaves the account's library empty, the game page offers it for sale, Library does
-// not list it and nothing asks for its package; the hosted checkout opens its page through the
+// both games and leaves the account's library empty, Library says it holds no game and leads to the
+// Store, the game page offers it for sale and nothing asks for its package; the hosted checkout opens its page through the
 // system opener (a recorder stands in for xdg-open) and, once the server reports it paid, the game
 // is in Library, downloads (its digest checked) and starts. Then the same without a server, through
 // the development prices, a demo card and the simulated purchase.
@@ -25,6 +25,7 @@
 #include "designer/scene/list_layout.h"
 #include "screens/home_page.h"
 #include "screens/purchase_confirm.h"
+#include "screens/store_library.h"
 #include "shell/app_services.h"
 #include "shell/services/update_archive.h"
 #include "shell/tests/client_process_gpu_support.h"
@@ -105,6 +106,21 @@ bool shows_line(const morlo::testing::CapturedImage& img, int left, int y, std::
   return span && std::abs(span->first - left) <= 3 && std::abs(span->second - span->first - width) <= 8;
 }
 
+// A picture whose line of `text` in that font, centred on design x, stands on row y.
+bool shows_centred(const morlo::testing::CapturedImage& img, int x, int y, std::string_view text, const char* font,
+                   double size) {
+  const auto span = light_span(img, x - 140, x + 140, y - 6, y + 6);
+  const double width = scene::measure_text_width(text, font, size);
+  return span && std::abs(span->second - span->first - width) <= 8 && std::abs((span->first + span->second) / 2.0 - x) <= 4;
+}
+
+// The Store page: its first card's name under the cover.
+bool shows_store(const morlo::testing::CapturedImage& img) {
+  const auto span = light_span(img, 82, 400, 668, 684);
+  return span && std::abs(span->first - 90) <= 3 &&
+         std::abs(span->second - span->first - scene::measure_text_width("3D Tavlo", "lilitaone", 26)) <= 8;
+}
+
 // The first object of that name in the built project the client plays (its stored fields).
 std::optional<Json> project_object(std::string_view name) {
   const fs::path project = client_program().parent_path() / "ui_scenes" / "client_ui.json";
@@ -182,12 +198,25 @@ void open_tavlo_page(StoreWorld& w, ClientProcess& client) {
 // Library's first card is where a listed game's Play Game button would be.
 void press_first_library_play(StoreWorld& w) { w.press(217, 393); }
 
-// Library lists nothing the account has not bought; a press where a card would be starts nothing.
+// Library lists nothing the account has not bought: its first card says so, and its button leads to
+// the Store page without starting anything.
 void expect_empty_library(StoreWorld& w, ClientProcess& client) {
   w.press(600, 100);
   ASSERT_TRUE(client.wait_for_line("[client] click Library", 15s)) << client.log();
-  press_first_library_play(w);
-  w.shot("1_library_empty");
+  const auto says_empty = [](const morlo::testing::CapturedImage& img) {
+    return shows_centred(img, 217, screens::LIBRARY_EMPTY_LINE_Y, screens::LIBRARY_EMPTY_LINE, "lilitaone", 24) &&
+           shows_centred(img, 217, screens::LIBRARY_EMPTY_HINT_Y, screens::LIBRARY_EMPTY_HINT, "arial", 16);
+  };
+  const auto empty = wait_for_picture(w.win, says_empty);
+  keep_picture(w.shots, "1_library_empty", empty);
+  ASSERT_TRUE(empty.ok) << empty.error;
+  EXPECT_TRUE(says_empty(empty.image)) << "the empty Library does not say \"" << screens::LIBRARY_EMPTY_LINE << "\"";
+  w.press(217, static_cast<int>(screens::LIBRARY_EMPTY_BUTTON_Y));
+  ASSERT_TRUE(client.wait_for_line("[client] click Game: 3D Tavlo [Cont]", 15s)) << client.log();
+  const auto store = wait_for_picture(w.win, shows_store);
+  keep_picture(w.shots, "1_library_empty_to_store", store);
+  ASSERT_TRUE(store.ok) << store.error;
+  EXPECT_TRUE(shows_store(store.image)) << "the empty Library's button did not open the Store";
   EXPECT_EQ(client.log().find("launch confirm open"), std::string::npos) << client.log();
 }
 

@@ -1,0 +1,40 @@
+// The client program started without a display on a played project nested far deeper than any
+// reader allows, wherever the nesting lies on the way to the "Client" object: it ends with code 1,
+// not a signal, its start-up log says "Morlo failed to start" and why (the nesting), and the project
+// file stays byte for byte as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "common/json.h"
+#include "shell/tests/damaged_project_support.h"
+
+namespace morlo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using morlo::testing::read_text;
+using namespace test;
+
+TEST(StartupDamagedProject, WithoutADisplayTheReportNamesTheNestingAndTheProjectStays) {
+  for (const DamagedProject& damaged : damaged_projects()) {
+    SCOPED_TRACE(damaged.name);
+    ASSERT_GT(damaged.text.size(), 2 * DAMAGE_LEVELS);
+    ProgramFolder folder(damaged.text);
+    const fs::path console_log = folder.home() / "console.log";
+    const int code = run_without_display(folder.program(), {"--profile", ""}, folder.env(), console_log, 120s);
+    const std::string console = read_text(console_log);
+    EXPECT_EQ(code, 1) << console;
+    const std::string log = read_text(folder.start_log());
+    EXPECT_EQ(log.rfind("Morlo failed to start\n", 0), 0u) << log;
+    EXPECT_NE(log.find(json_depth_error()), std::string::npos) << log;
+    EXPECT_NE(console.find("Morlo failed to start: " + json_depth_error()), std::string::npos) << console;
+    EXPECT_TRUE(read_text(folder.project()) == damaged.text) << "the project file changed";
+  }
+}
+
+}  // namespace
+}  // namespace morlo::shell

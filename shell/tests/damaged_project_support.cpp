@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string generated() {
-  const std::optional<std::string> text =
-      read_file(fs::path(MORLO_BINARY_DIR) / "shell" / "ui_scenes" / "client_ui.json");
-  return text ? *text : std::string();
-}
-
 std::string nested_lists() { return std::string(DAMAGE_LEVELS, '[') + std::string(DAMAGE_LEVELS, ']'); }
 
 // The text with [from, to) replaced by the damage; empty when a place was not found.
@@ -52,8 +46,14 @@ std::size_t map_holding(const std::string& text, const std::string& what) {
 
 }  // namespace
 
+std::string generated_project() {
+  const std::optional<std::string> text =
+      read_file(fs::path(MORLO_BINARY_DIR) / "shell" / "ui_scenes" / "client_ui.json");
+  return text ? *text : std::string();
+}
+
 std::vector<DamagedProject> damaged_projects() {
-  const std::string text = generated();
+  const std::string text = generated_project();
   // The root's "settings" is its last member, so the model's value ends at the comma before it.
   const std::size_t settings = text.rfind("\"settings\": ");
   const std::size_t model_end = settings == std::string::npos ? settings : text.rfind(',', settings);
@@ -65,7 +65,7 @@ std::vector<DamagedProject> damaged_projects() {
 }
 
 DamagedProject damaged_after_client() {
-  const std::string text = generated();
+  const std::string text = generated_project();
   const std::string key = "\"settings\": ";
   const std::size_t settings = text.rfind(key);
   const std::size_t from = settings == std::string::npos ? settings : settings + key.size();

@@ -21,6 +21,9 @@ struct DamagedProject {
   std::string text;  // empty when the generated project could not be read or spliced
 };
 
+// The played project as the build generates it (empty when it cannot be read).
+std::string generated_project();
+
 // The generated project, damaged in the model itself (its whole value replaced), in a member of the
 // first state ahead of its objects (so the "Client" object comes after it) and in a member of the
 // "Client" object.

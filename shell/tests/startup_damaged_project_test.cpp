@@ -1,7 +1,8 @@
 // The client program started without a display on a played project nested far deeper than any
 // reader allows, wherever the nesting lies on the way to the "Client" object: it ends with code 1,
 // not a signal, its start-up log says "Morlo failed to start" and why (the nesting), and the project
-// file stays byte for byte as it was.
+// file stays byte for byte as it was. The same for a designer's live save played in place of the
+// local copy, which the refused save leaves as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +35,26 @@ TEST(StartupDamagedProject, WithoutADisplayTheReportNamesTheNestingAndTheProject
     EXPECT_NE(console.find("Morlo failed to start: " + json_depth_error()), std::string::npos) << console;
     EXPECT_TRUE(read_text(folder.project()) == damaged.text) << "the project file changed";
   }
+}
+
+TEST(StartupDamagedProject, ADesignersSaveNestedTooDeeplyIsReportedAndReplacesNothing) {
+  const std::string local = generated_project();
+  const std::vector<DamagedProject> damaged = damaged_projects();
+  ASSERT_FALSE(local.empty());
+  ASSERT_GT(damaged.front().text.size(), 2 * DAMAGE_LEVELS);
+  ProgramFolder folder(local);
+  morlo::testing::TempDir designer;
+  const fs::path save = designer.path() / "games" / "new_game" / "project.json";
+  morlo::testing::write_text(save, damaged.front().text);
+  const fs::path console_log = folder.home() / "console.log";
+  const int code = run_without_display(folder.program(), {"--profile", "", "--designer-dir", designer.path().string()},
+                                       folder.env(), console_log, 120s);
+  const std::string console = read_text(console_log);
+  EXPECT_EQ(code, 1) << console;
+  EXPECT_NE(console.find("designer save not copied"), std::string::npos) << console;
+  EXPECT_NE(read_text(folder.start_log()).find(json_depth_error()), std::string::npos);
+  EXPECT_TRUE(read_text(folder.project()) == local) << "the local copy changed";
+  EXPECT_TRUE(read_text(save) == damaged.front().text) << "the designer's save changed";
 }
 
 }  // namespace

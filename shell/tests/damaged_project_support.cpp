@@ -1,17 +1,13 @@
 // See damaged_project_support.h.
 #include "shell/tests/damaged_project_support.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "common/files.h"
+#include "common/json.h"
 
 namespace morlo::shell::test {
 
@@ -86,34 +82,14 @@ std::map<std::string, std::string> ProgramFolder::env() const {
   return {{"LOCALAPPDATA", home().string()}, {"MORLO_API_URL", "http://127.0.0.1:9"}};
 }
 
-int run_without_display(const fs::path& program, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env, const fs::path& log,
-                        std::chrono::seconds timeout) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    if (FILE* out = std::fopen(log.c_str(), "w")) {
-      dup2(fileno(out), 1);
-      dup2(fileno(out), 2);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+void expect_start_refused(int code, const std::string& console, const ProgramFolder& folder,
+                          const fs::path& project, const std::string& text) {
+  EXPECT_EQ(code, 1) << console;
+  EXPECT_NE(console.find("Morlo failed to start: " + json_depth_error()), std::string::npos) << console;
+  const std::string log = morlo::testing::read_text(folder.start_log());
+  EXPECT_EQ(log.rfind("Morlo failed to start\n", 0), 0u) << log;
+  EXPECT_NE(log.find(json_depth_error()), std::string::npos) << log;
+  EXPECT_TRUE(morlo::testing::read_text(project) == text) << project << " changed";
 }
 
 }  // namespace morlo::shell::test

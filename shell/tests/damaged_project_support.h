@@ -3,7 +3,6 @@
 // program folder of a test's own whose client program plays such a project.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -49,11 +48,10 @@ class ProgramFolder {
   morlo::testing::TempDir dir_;
 };
 
-// Runs the program to its end with the environment changed by `env` and without any display, its
-// output in `log`: the exit code, 128 + the signal that ended it, or -1 when it did not end in time
-// (it is killed then).
-int run_without_display(const std::filesystem::path& program, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env, const std::filesystem::path& log,
-                        std::chrono::seconds timeout);
+// The failed start as the user meets it: exit code 1, the start-up log beginning "Morlo failed to
+// start" and naming the nesting, the same words on the console (`console`, the program's output),
+// and the project file (`project`) byte for byte `text`.
+void expect_start_refused(int code, const std::string& console, const ProgramFolder& folder,
+                          const std::filesystem::path& project, const std::string& text);
 
 }  // namespace morlo::shell::test

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "common/json.h"
 #include "shell/tests/client_process_gpu_support.h"
 #include "shell/tests/damaged_project_support.h"
 #include "shell/tests/window_waits.h"
@@ -83,14 +82,9 @@ void expect_reported(const DamagedProject& damaged, bool window_first) {
   XCloseDisplay(d);
 
   const std::string console = read_text(console_log);
-  EXPECT_EQ(code, 1) << console;
+  expect_start_refused(code, console, folder, folder.project(), damaged.text);
   EXPECT_EQ(console.find(WINDOW_OPENED) != std::string::npos, window_first) << console;
-  EXPECT_NE(console.find("Morlo failed to start: " + json_depth_error()), std::string::npos) << console;
-  const std::string log = read_text(folder.start_log());
-  EXPECT_EQ(log.rfind("Morlo failed to start\n", 0), 0u) << log;
-  EXPECT_NE(log.find(json_depth_error()), std::string::npos) << log;
-  morlo::testing::write_text(shots / ("startup_damaged_" + damaged.name + ".log"), log);
-  EXPECT_TRUE(read_text(folder.project()) == damaged.text) << "the project file changed";
+  morlo::testing::write_text(shots / ("startup_damaged_" + damaged.name + ".log"), read_text(folder.start_log()));
 }
 
 TEST(StartupDamagedProjectGpu, TheErrorBoxNamesTheNestingWhereverItLies) {

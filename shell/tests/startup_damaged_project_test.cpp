@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/json.h"
+#include "shell/tests/child_program.h"
 #include "shell/tests/damaged_project_support.h"
 
 namespace morlo::shell {
@@ -27,13 +27,7 @@ TEST(StartupDamagedProject, WithoutADisplayTheReportNamesTheNestingAndTheProject
     ProgramFolder folder(damaged.text);
     const fs::path console_log = folder.home() / "console.log";
     const int code = run_without_display(folder.program(), {"--profile", ""}, folder.env(), console_log, 120s);
-    const std::string console = read_text(console_log);
-    EXPECT_EQ(code, 1) << console;
-    const std::string log = read_text(folder.start_log());
-    EXPECT_EQ(log.rfind("Morlo failed to start\n", 0), 0u) << log;
-    EXPECT_NE(log.find(json_depth_error()), std::string::npos) << log;
-    EXPECT_NE(console.find("Morlo failed to start: " + json_depth_error()), std::string::npos) << console;
-    EXPECT_TRUE(read_text(folder.project()) == damaged.text) << "the project file changed";
+    expect_start_refused(code, read_text(console_log), folder, folder.project(), damaged.text);
   }
 }
 
@@ -50,11 +44,9 @@ TEST(StartupDamagedProject, ADesignersSaveNestedTooDeeplyIsReportedAndReplacesNo
   const int code = run_without_display(folder.program(), {"--profile", "", "--designer-dir", designer.path().string()},
                                        folder.env(), console_log, 120s);
   const std::string console = read_text(console_log);
-  EXPECT_EQ(code, 1) << console;
+  expect_start_refused(code, console, folder, save, damaged.front().text);
   EXPECT_NE(console.find("designer save not copied"), std::string::npos) << console;
-  EXPECT_NE(read_text(folder.start_log()).find(json_depth_error()), std::string::npos);
   EXPECT_TRUE(read_text(folder.project()) == local) << "the local copy changed";
-  EXPECT_TRUE(read_text(save) == damaged.front().text) << "the designer's save changed";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "shell/tests/child_program.h"
+
 namespace morlo::shell::test {
 
 namespace fs = std::filesystem;
@@ -22,17 +24,7 @@ ClientProcess::ClientProcess(const fs::path& program, const std::vector<std::str
                              const std::map<std::string, std::string>& env, fs::path log)
     : log_(std::move(log)) {
   pid_ = fork();
-  if (pid_ != 0) return;
-  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-  if (FILE* out = std::fopen(log_.c_str(), "w")) {
-    dup2(fileno(out), 1);
-    dup2(fileno(out), 2);
-  }
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
-  _exit(127);
+  if (pid_ == 0) become_program(program, args, env, log_);
 }
 
 ClientProcess::~ClientProcess() {

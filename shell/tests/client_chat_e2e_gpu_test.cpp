@@ -43,6 +43,9 @@ constexpr int ON_SHIFT = 416;
 // close buttons.
 constexpr std::pair<int, int> DOCK_FRIENDS{1278, 1012}, DOCK_CHAT{1386, 1012}, LIST_CHAT{1358, 546},
     LIST_CLOSE{1408, 546}, LIST_ROW0{1100, 630}, CHAT_CLOSE{1398, 558}, COMPOSE{1174, 970};
+// How long a wait for the client may take before the test gives up on it: a guard against a hang on
+// a busy machine, not a bound on how fast anything must be.
+constexpr auto HANG_GUARD = 30s;
 // The unread badge on "Chat 2": 26 x 26 around (1419.5, 998.5).
 constexpr int BADGE_X0 = 1408, BADGE_X1 = 1431, BADGE_Y0 = 987, BADGE_Y1 = 1010;
 
@@ -92,6 +95,11 @@ struct User : ClientView {
     XSetInputFocus(d, win, RevertToPointerRoot, CurrentTime);
     XSync(d, False);
     std::this_thread::sleep_for(600ms);
+  }
+  // A press at a design point, and whether the console then shows the line it should cause.
+  bool pressed(std::pair<int, int> at, const std::string& line) {
+    press(at.first, at.second);
+    return client->wait_for_line(line, HANG_GUARD);
   }
   // Words typed one key each, with a space between them.
   void type_words(const std::vector<std::string>& words) {
@@ -161,7 +169,7 @@ struct ChatWorld {
     ASSERT_TRUE(user.open_window(profile)) << user.client->log();
   }
   CapturedImage shot(User& user, const std::string& name, const std::function<bool(const CapturedImage&)>& shown) {
-    return keep_picture(shots, name, wait_for_picture(user.win, shown, 20s));
+    return keep_picture(shots, name, wait_for_picture(user.win, shown, HANG_GUARD));
   }
 };
 
@@ -174,14 +182,29 @@ int badge_pixels(const CapturedImage& img) {
   return pixels_near(img, BADGE_X0, BADGE_Y0, BADGE_X1, BADGE_Y1, screens::BADGE_GREEN, 30);
 }
 
+// Types the words into the open chat's compose box at `compose` and sends them with Enter; the
+// recipient's profile then holds them as unread from the sender's code.
+void send_words(ChatWorld& w, User& from, std::pair<int, int> compose, const std::vector<std::string>& words, const User& to,
+          const std::string& from_code, const std::string& shot) {
+  from.press(compose.first, compose.second);
+  from.type_words(words);
+  key(from.d, "Return");
+  w.shot(from, shot, [](const CapturedImage&) { return true; });
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  ASSERT_TRUE(wait_until([&] { return to.holds_unread_from(from_code, text); }, HANG_GUARD))
+      << to.profile << "'s profile holds no unread \"" << text << "\" from " << from_code << ": "
+      << to.thread(from_code).dump() << "\n"
+      << from.client->log();
+}
+
 // The user's window with the chat closed carries the unread badge; the dock's Chat opens the chat
 // with the sender, whose bubble shows, and the badge goes.
 void expect_badge_then_bubble(ChatWorld& w, User& user, const std::string& badge_shot, const std::string& chat_shot) {
   user.raise();
   const CapturedImage badge = w.shot(user, badge_shot, [](const CapturedImage& img) { return badge_pixels(img) > 60; });
   EXPECT_GT(badge_pixels(badge), 60) << "no unread badge on the Chat button of " << user.profile;
-  user.press(DOCK_CHAT.first, DOCK_CHAT.second);
-  ASSERT_TRUE(user.client->wait_for_line("[client] click Chat 2", 15s)) << user.client->log();
+  ASSERT_TRUE(user.pressed(DOCK_CHAT, "[client] click Chat 2")) << user.client->log();
   const CapturedImage chat =
       w.shot(user, chat_shot, [](const CapturedImage& img) { return other_bubble_pixels(img) > 500; });
   EXPECT_GT(other_bubble_pixels(chat), 500) << "the chat of " << user.profile << " shows no bubble from the sender";
@@ -192,7 +215,7 @@ void quit(User& user) {
   user.raise();
   pointer(user.d, user.wx + 700, user.wy + 500);
   for (int i = 0; i < 6 && !user.client->wait_for_line("[client] closed", 400ms); ++i) key(user.d, "Escape");
-  EXPECT_EQ(user.client->wait_exit(15s), 0) << user.client->log();
+  EXPECT_EQ(user.client->wait_exit(HANG_GUARD), 0) << user.client->log();
 }
 
 TEST(ClientChatEndToEnd, FriendsOnTheServerChatBothWaysBetweenTwoClients) {
@@ -204,8 +227,7 @@ TEST(ClientChatEndToEnd, FriendsOnTheServerChatBothWaysBetweenTwoClients) {
 
   // Ann's chat with a friend on the list and no chat opened yet says how to open one.
   a.raise();
-  a.press(DOCK_CHAT.first, DOCK_CHAT.second);
-  ASSERT_TRUE(a.client->wait_for_line("[client] click Chat 2", 15s)) << a.client->log();
+  ASSERT_TRUE(a.pressed(DOCK_CHAT, "[client] click Chat 2")) << a.client->log();
   const std::string pick(screens::CHAT_PICK_FRIEND_LINE);
   const double pick_w = scene::measure_text_width(pick, "arial", screens::CHAT_EMPTY_FONT);
   const int mid_y = (AREA_Y0 + AREA_Y1) / 2;
@@ -218,41 +240,24 @@ TEST(ClientChatEndToEnd, FriendsOnTheServerChatBothWaysBetweenTwoClients) {
   });
   const auto [lo, hi] = pick_span(empty);
   EXPECT_NEAR(hi - lo, pick_w, 10) << "the chat does not say \"" << pick << "\"";
-  a.press(CHAT_CLOSE.first, CHAT_CLOSE.second);
-  ASSERT_TRUE(a.client->wait_for_line("[client] click Rect 116", 15s)) << a.client->log();
+  ASSERT_TRUE(a.pressed(CHAT_CLOSE, "[client] click Rect 116")) << a.client->log();
 
   // Friends, the list's Chat, Bob's row: the chat with Bob beside the list.
-  a.press(DOCK_FRIENDS.first, DOCK_FRIENDS.second);
-  ASSERT_TRUE(a.client->wait_for_line("[client] click Friends List", 15s)) << a.client->log();
-  a.press(LIST_CHAT.first, LIST_CHAT.second);
-  ASSERT_TRUE(a.client->wait_for_line("[client] click Chat 4", 15s)) << a.client->log();
-  a.press(LIST_ROW0.first, LIST_ROW0.second);
-  ASSERT_TRUE(a.client->wait_for_line("[chat] open Bob", 15s)) << a.client->log();
-  a.press(COMPOSE.first - ON_SHIFT, COMPOSE.second);
-  a.type_words({"hello", "good", "game"});
-  key(a.d, "Return");
-  w.shot(a, "2_ann_sent", [&](const CapturedImage&) { return true; });
-  ASSERT_TRUE(wait_until([&] { return b.holds_unread_from(w.ann.friend_code, "hello good game"); }, 15s))
-      << "Bob's profile holds no unread message from Ann: " << b.thread(w.ann.friend_code).dump() << "\n"
-      << a.client->log();
+  ASSERT_TRUE(a.pressed(DOCK_FRIENDS, "[client] click Friends List")) << a.client->log();
+  ASSERT_TRUE(a.pressed(LIST_CHAT, "[client] click Chat 4")) << a.client->log();
+  ASSERT_TRUE(a.pressed(LIST_ROW0, "[chat] open Bob")) << a.client->log();
+  ASSERT_NO_FATAL_FAILURE(send_words(w, a, {COMPOSE.first - ON_SHIFT, COMPOSE.second}, {"hello", "good", "game"},
+                                     b, w.ann.friend_code, "2_ann_sent"));
 
   // Bob's closed chat: the badge on its button; opened: Ann's bubble.
   ASSERT_NO_FATAL_FAILURE(expect_badge_then_bubble(w, b, "3_bob_badge", "4_bob_chat_with_ann"));
 
   // Ann closes her chat and the list; Bob answers.
   a.raise();
-  a.press(CHAT_CLOSE.first - ON_SHIFT, CHAT_CLOSE.second);
-  ASSERT_TRUE(a.client->wait_for_line("[client] click Rect 128", 15s)) << a.client->log();
-  a.press(LIST_CLOSE.first, LIST_CLOSE.second);
-  ASSERT_TRUE(a.client->wait_for_line("[client] click Rect 132", 15s)) << a.client->log();
+  ASSERT_TRUE(a.pressed({CHAT_CLOSE.first - ON_SHIFT, CHAT_CLOSE.second}, "[client] click Rect 128")) << a.client->log();
+  ASSERT_TRUE(a.pressed(LIST_CLOSE, "[client] click Rect 132")) << a.client->log();
   b.raise();
-  b.press(COMPOSE.first, COMPOSE.second);
-  b.type_words({"gg", "wp"});
-  key(b.d, "Return");
-  w.shot(b, "5_bob_sent", [&](const CapturedImage&) { return true; });
-  ASSERT_TRUE(wait_until([&] { return a.holds_unread_from(w.bob.friend_code, "gg wp"); }, 15s))
-      << "Ann's profile holds no unread message from Bob: " << a.thread(w.bob.friend_code).dump() << "\n"
-      << b.client->log();
+  ASSERT_NO_FATAL_FAILURE(send_words(w, b, COMPOSE, {"gg", "wp"}, a, w.bob.friend_code, "5_bob_sent"));
 
   ASSERT_NO_FATAL_FAILURE(expect_badge_then_bubble(w, a, "6_ann_badge", "7_ann_chat_with_bob"));
 
